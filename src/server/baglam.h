@@ -1,0 +1,53 @@
+#pragma once
+// The request context handed to every route handler, and the answer forms.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "storage/baglanti.h"
+#include "storage/json.h"
+
+struct Baglam {
+  Baglanti& con;  // the request's connection; the pipeline commits or rolls back
+  // Session record {token, firma_id, bitis, id, ad, kullanici_adi, rol}, or null.
+  Json kul;
+  std::map<std::string, std::string> q;  // decoded query, last value wins
+  Json govde;                             // body when it is a JSON object, else {}
+  std::vector<std::string> m;             // groups of the route pattern
+  std::optional<std::string> ham;         // raw body on a raw-body route
+  std::optional<std::string> cerez;       // token: set cookie; "": clear; none: leave
+  std::string ip;                         // client address
+
+  Baglam(Baglanti& con_, Json kul_, std::map<std::string, std::string> q_, Json govde_,
+         std::vector<std::string> m_, std::optional<std::string> ham_)
+      : con(con_), kul(std::move(kul_)), q(std::move(q_)),
+        govde(govde_.is_object() ? std::move(govde_) : Json::object()), m(std::move(m_)),
+        ham(std::move(ham_)) {}
+
+  // The company selected in the session. Only `oturum` routes read it, whose
+  // level guarantees a session with a company; anything else is a fault of
+  // the program and surfaces as an unexpected error (500).
+  int64_t fid() const {
+    if (!kul.is_object() || !kul.contains("firma_id") || !kul["firma_id"].is_number_integer())
+      throw std::logic_error("oturumda firma yok");
+    return kul["firma_id"].get<int64_t>();
+  }
+};
+
+// A file to download: sent as an attachment with its name.
+struct Indirme {
+  std::string veri;
+  std::string tip;
+  std::string ad;
+};
+
+// What a handler answers: a JSON value, or a download.
+struct Yanit {
+  Json deger;
+  std::optional<Indirme> dosya;
+  Yanit(Json j) : deger(std::move(j)) {}
+  Yanit(Indirme d) : dosya(std::move(d)) {}
+};

@@ -1,0 +1,38 @@
+#pragma once
+// The one database file of the installation.
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "storage/baglanti.h"
+#include "storage/json.h"
+
+class Veritabani {
+ public:
+  // Brings the file up to date: makes its folder, copies it aside when the
+  // stored version differs from VERSION, switches to WAL, applies and
+  // completes the schema, rebuilds the views, records the version and
+  // deletes expired sessions. Every error reaches the caller.
+  explicit Veritabani(std::string yol);
+
+  const std::string yol;
+  std::mutex kilit;  // held by every writing "/api/" request
+  // None, or {"eski": stored version, "dosya": copy's file name}.
+  std::optional<Json> guncelleme_yedegi;
+
+  // A new connection: busy time-out 20 s, foreign keys on, SQL function
+  // trlow registered. The caller owns it; it serves the calling thread only.
+  Baglanti baglan() const;
+  // Copies the whole live database over the file `hedef` with SQLite's
+  // online backup.
+  void yedekle(const std::string& hedef) const;
+
+ private:
+  void _surum_yedegi();
+};
+
+// One key of the table `meta`, or `vars_` when missing or NULL.
+std::string meta_al(Baglanti& con, std::string_view anahtar, std::string vars_ = "");
+// Writes one key of `meta` without committing (null stores NULL).
+void meta_yaz(Baglanti& con, std::string_view anahtar, const Json& deger);

@@ -1,0 +1,74 @@
+#pragma once
+// Value helpers shared by every subsystem: clock, money rounding, lenient
+// input readers, Turkish lower-casing, Unicode text rules, password hashing
+// and the two readers of query results.
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "storage/baglanti.h"
+#include "storage/hata.h"
+#include "storage/json.h"
+
+// Local date and time to the microsecond, without a time zone.
+struct Zaman {
+  std::tm tm{};   // local broken-down time (tm_year is years since 1900)
+  int mikro = 0;  // microseconds
+  std::string bicim(const char* strftime_bicimi) const;  // e.g. "%Y%m%d_%H%M%S"
+  std::string iso_saniye() const;                        // YYYY-MM-DDTHH:MM:SS
+};
+Zaman simdi();
+std::string bugun();  // YYYY-MM-DD, local
+double unix_simdi();  // current Unix time in seconds, with its fraction
+
+// A value counts as empty when it is null, false, a number equal to zero,
+// empty text, or an empty array or object.
+bool bos_mu(const Json& v);
+// The text of a value: text unchanged, a number in its decimal form
+// (floats as the shortest round-trip text), other values as JSON text.
+std::string metni(const Json& v);
+
+// Money: half away from zero to two decimals, done in decimal on the
+// shortest round-trip text of the value. Empty values give 0.0; -0.004
+// gives -0.0. Text that is no decimal number throws std::invalid_argument.
+double para(const Json& x);
+double para(double x);
+// Lenient number: Turkish or plain notation, blanks and "₺" ignored.
+// Throws Hata("Geçersiz sayı: " + text) for anything else (and for results
+// that are not finite).
+double sayi(const Json& v, double varsayilan = 0.0);
+// Optional whole number: empty values and the text "0" give none.
+// Throws Hata("Geçersiz değer: " + text).
+std::optional<int64_t> tamsayi(const Json& v);
+// Date as day.month.year or ISO 8601, answered as YYYY-MM-DD; empty gives
+// none. Throws Hata("Geçersiz tarih: " + text).
+std::optional<std::string> tarih_al(const Json& v);
+
+// Turkish lower-casing: "I" -> "ı", "İ" -> "i", then Unicode's default
+// lower-casing. Null gives empty text, a number its decimal text.
+std::string trlow(const Json& s);
+std::string trlow(std::string_view s);
+// Unicode text rules (code points, not bytes).
+std::string kirp(std::string_view s);                 // white space cut at both ends (u_isspace)
+size_t karakter_sayisi(std::string_view s);           // length in code points
+std::string kes(std::string_view s, size_t en_fazla);  // first `en_fazla` code points
+
+// PBKDF2-HMAC-SHA256, 200,000 iterations, 32-byte key as 64 lower-case hex
+// digits. An empty `tuz` makes a new 16-byte salt (32 hex digits) from the
+// secure random source. Answers (key hex, salt hex).
+std::pair<std::string, std::string> sifre_hash(std::string_view sifre, std::string_view tuz = {});
+// `n` bytes from the operating system's secure random source.
+std::string guvenli_rastgele(size_t n);
+
+// The first column of the first row of a query, or the integer 0 when there
+// is no row or the value is NULL. Database errors pass through.
+Json tek(Baglanti& con, std::string_view sql, const Json& p = nullptr);
+// Every remaining row of an executed query as a JSON array of objects.
+Json satirlar(Sorgu& cur);
+
+// Version text as one to four numbers, compared element by element.
+std::vector<int64_t> surum_tuple(const Json& s);
