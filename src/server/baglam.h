@@ -2,6 +2,7 @@
 // The request context handed to every route handler, and the answer forms.
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,9 @@ struct Baglam {
   std::optional<std::string> ham;         // raw body on a raw-body route
   std::optional<std::string> cerez;       // token: set cookie; "": clear; none: leave
   std::string ip;                         // client address
+  // The database write lock this request holds (null for GET). A handler
+  // lets it go for a while only through KilitBirak (server/kilit_birak.h).
+  std::unique_lock<std::mutex>* yazma_kilidi = nullptr;
 
   Baglam(Baglanti& con_, Json kul_, std::map<std::string, std::string> q_, Json govde_,
          std::vector<std::string> m_, std::optional<std::string> ham_)

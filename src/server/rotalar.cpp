@@ -3,6 +3,8 @@
 // pattern match wins.
 #include "server/rota.h"
 
+#include "accounts/hesaplar.h"
+
 std::vector<Rota> ROTALAR;
 
 namespace {
@@ -23,4 +25,18 @@ void rotalari_kaydet() {
   // status; update check, start with Windows, app window; chat; set-up,
   // sign-in and administration; cards; documents; money; reports;
   // reminders and notes; backups.
+
+  // Set-up, sign-in, companies and users.
+  rota("POST", "/api/kurulum", Yetki::acik, r_kurulum);
+  rota("POST", "/api/giris", Yetki::acik, r_giris);
+  rota("GET", "/api/giris-firmalar", Yetki::acik, r_giris_firmalar);
+  rota("POST", "/api/cikis", Yetki::acik, r_cikis);
+  rota("POST", "/api/firma-sec", Yetki::giris, r_firma_sec);
+  rota("POST", "/api/sifre-degistir", Yetki::giris, r_sifre);
+  rota("GET", "/api/firmalar", Yetki::giris, r_firmalar);
+  rota("POST", "/api/firmalar", Yetki::yonetici, r_firma_ekle);
+  rota("PUT", "/api/firmalar/(\\d+)", Yetki::yonetici, r_firma_guncelle);
+  rota("GET", "/api/kullanicilar", Yetki::yonetici, r_kullanicilar);
+  rota("PUT", "/api/kullanicilar/(\\d+)", Yetki::yonetici, r_kullanici_kaydet);
+  rota("POST", "/api/kullanicilar", Yetki::yonetici, r_kullanici_kaydet);
 }
