@@ -1,5 +1,6 @@
 #pragma once
 // The one database file of the installation.
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -24,9 +25,12 @@ class Veritabani {
   // A new connection: busy time-out 20 s, foreign keys on, SQL function
   // trlow registered. The caller owns it; it serves the calling thread only.
   Baglanti baglan() const;
-  // Copies the whole live database over the file `hedef` with SQLite's
-  // online backup.
-  void yedekle(const std::string& hedef) const;
+  // Copies the whole live database over the file `hedef` (in an existing
+  // folder) with SQLite's online backup, all pages in one step. A step that
+  // finds a database busy or locked is retried every 250 ms; after `sinir`
+  // (20 s) of such retries the copy fails with the busy error.
+  void yedekle(const std::string& hedef,
+               std::chrono::milliseconds sinir = std::chrono::seconds(20)) const;
 
  private:
   void _surum_yedegi();

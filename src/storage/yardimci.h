@@ -31,6 +31,10 @@ bool bos_mu(const Json& v);
 // The text of a value: text unchanged, a number in its decimal form
 // (floats as the shortest round-trip text), other values as JSON text.
 std::string metni(const Json& v);
+// A floating number as its shortest round-trip text: fixed notation with at
+// least one decimal ("20.0", "-0.0") for exponents -4..15, else d.ddde±XX;
+// "inf", "-inf", "nan".
+std::string sayi_metni(double d);
 
 // Money: half away from zero to two decimals, done in decimal on the
 // shortest round-trip text of the value. Empty values give 0.0; -0.004
@@ -52,6 +56,8 @@ std::optional<std::string> tarih_al(const Json& v);
 // lower-casing. Null gives empty text, a number its decimal text.
 std::string trlow(const Json& s);
 std::string trlow(std::string_view s);
+inline std::string trlow(const std::string& s) { return trlow(std::string_view(s)); }
+inline std::string trlow(const char* s) { return trlow(std::string_view(s)); }
 // Unicode text rules (code points, not bytes).
 std::string kirp(std::string_view s);                 // white space cut at both ends (u_isspace)
 size_t karakter_sayisi(std::string_view s);           // length in code points
@@ -61,6 +67,8 @@ std::string kes(std::string_view s, size_t en_fazla);  // first `en_fazla` code 
 // digits. An empty `tuz` makes a new 16-byte salt (32 hex digits) from the
 // secure random source. Answers (key hex, salt hex).
 std::pair<std::string, std::string> sifre_hash(std::string_view sifre, std::string_view tuz = {});
+// PBKDF2-HMAC-SHA256 of the raw salt bytes, `uzunluk` bytes as hex.
+std::string pbkdf2_sha256_hex(std::string_view sifre, std::string_view tuz_bayt, int tur, size_t uzunluk);
 // `n` bytes from the operating system's secure random source.
 std::string guvenli_rastgele(size_t n);
 

@@ -1,0 +1,143 @@
+// The three movement views and the label tables they use.
+#include <string>
+
+#include "storage/sema.h"
+
+const std::vector<BelgeEtiketi> BELGE_ETIKET = {
+    {"fatura", "satis", "Satış Faturası"},
+    {"fatura", "alis", "Alış Faturası"},
+    {"fatura", "satis_iade", "Satış İade Faturası"},
+    {"fatura", "alis_iade", "Alış İade Faturası"},
+    {"irsaliye", "satis", "Sevk İrsaliyesi"},
+    {"irsaliye", "alis", "Alış İrsaliyesi"},
+    {"irsaliye", "satis_iade", "Satış İade İrsaliyesi"},
+    {"irsaliye", "alis_iade", "Alış İade İrsaliyesi"},
+    {"siparis", "satis", "Satış Siparişi"},
+    {"siparis", "alis", "Alış Siparişi"},
+    {"teklif", "satis", "Satış Teklifi"},
+    {"teklif", "alis", "Alış Teklifi"},
+};
+
+const Etiketler FIN_ETIKET = {
+    {"tahsilat", "Tahsilat"},
+    {"odeme", "Ödeme"},
+    {"gelir", "Genel Gelir"},
+    {"gider", "Genel Gider"},
+    {"virman", "Virman"},
+    {"borc_dekont", "Borç Dekontu"},
+    {"alacak_dekont", "Alacak Dekontu"},
+    {"acilis", "Açılış Bakiyesi"},
+    {"cek_tahsil", "Çek/Senet Tahsili"},
+    {"cek_odeme", "Çek/Senet Ödemesi"},
+};
+
+const Etiketler STOK_HAR_ETIKET = {
+    {"giris", "Stok Girişi"},
+    {"cikis", "Stok Çıkışı"},
+    {"fire", "Fire"},
+    {"devir", "Devir / Açılış"},
+    {"sayim_fazla", "Sayım Fazlası"},
+    {"sayim_eksik", "Sayım Eksiği"},
+};
+
+namespace {
+
+std::string _etiket(const Etiketler& t, std::string_view tur) {
+  for (const auto& [k, e] : t)
+    if (k == tur) return e;
+  return std::string(tur);
+}
+
+// "(CASE <ifade> WHEN 'k' THEN 'e' ... ELSE <yedek> END)"; keys and labels
+// hold no single quote.
+std::string _case(const std::string& ifade, const Etiketler& t, const std::string& yedek) {
+  std::string s = "(CASE " + ifade;
+  for (const auto& [k, e] : t) s += " WHEN '" + k + "' THEN '" + e + "'";
+  return s + " ELSE " + yedek + " END)";
+}
+
+}  // namespace
+
+std::string belge_etiketi(std::string_view tur, std::string_view yon) {
+  for (const BelgeEtiketi& b : BELGE_ETIKET)
+    if (b.tur == tur && b.yon == yon) return b.etiket;
+  return std::string(tur);
+}
+
+std::string fin_etiketi(std::string_view tur) { return _etiket(FIN_ETIKET, tur); }
+std::string stokhar_etiketi(std::string_view tur) { return _etiket(STOK_HAR_ETIKET, tur); }
+
+std::string _belge_case(std::string_view alias) {
+  std::string a(alias);
+  Etiketler t;
+  for (const BelgeEtiketi& b : BELGE_ETIKET) t.emplace_back(b.tur + "_" + b.yon, b.etiket);
+  return _case(a + ".tur||'_'||" + a + ".yon", t, a + ".tur");
+}
+
+std::string _fin_case(std::string_view alias) {
+  std::string a(alias);
+  return _case(a + ".tur", FIN_ETIKET, a + ".tur");
+}
+
+std::string _stokhar_case(std::string_view alias) {
+  std::string a(alias);
+  return _case(a + ".tur", STOK_HAR_ETIKET, a + ".tur");
+}
+
+std::string gorunumler() {
+  std::string s;
+  s += "DROP VIEW IF EXISTS v_cari_hareket;\n";
+  s += "CREATE VIEW v_cari_hareket AS\n"
+       "SELECT b.firma_id AS firma_id, b.cari_id AS cari_id, b.tarih AS tarih, b.vade AS vade,\n"
+       "  'belge' AS kaynak, b.id AS kaynak_id, " + _belge_case("b") + " AS islem,\n"
+       "  b.no AS belge_no, b.aciklama AS aciklama,\n"
+       "  CASE WHEN b.yon IN ('satis','alis_iade') THEN b.odenecek ELSE 0 END AS borc,\n"
+       "  CASE WHEN b.yon IN ('alis','satis_iade') THEN b.odenecek ELSE 0 END AS alacak\n"
+       "FROM belge b\n"
+       "WHERE b.tur='fatura' AND b.proforma=0 AND b.durum!='iptal' AND b.cari_id IS NOT NULL\n"
+       "UNION ALL\n"
+       "SELECT f.firma_id, f.cari_id, f.tarih, NULL,\n"
+       "  'finans', f.id, " + _fin_case("f") +
+       " || CASE WHEN COALESCE(f.odeme_sekli,'')!='' THEN ' ('||f.odeme_sekli||')' ELSE '' END,\n"
+       "  f.belge_no, f.aciklama,\n"
+       "  CASE WHEN f.tur IN ('odeme','borc_dekont') THEN f.tutar ELSE 0 END,\n"
+       "  CASE WHEN f.tur IN ('tahsilat','alacak_dekont') THEN f.tutar ELSE 0 END\n"
+       "FROM finans f\n"
+       "WHERE f.cari_id IS NOT NULL;\n";
+  s += "DROP VIEW IF EXISTS v_hesap_hareket;\n";
+  s += "CREATE VIEW v_hesap_hareket AS\n"
+       "SELECT f.firma_id AS firma_id, f.hesap_tur AS hesap_tur, f.hesap_id AS hesap_id, f.tarih AS tarih,\n"
+       "  f.id AS finans_id, f.tur AS tur, " + _fin_case("f") + " AS islem,\n"
+       "  f.aciklama AS aciklama, f.cari_id AS cari_id, f.belge_no AS belge_no,\n"
+       "  CASE WHEN f.tur IN ('tahsilat','gelir','acilis','cek_tahsil') THEN f.tutar ELSE 0 END AS giris,\n"
+       "  CASE WHEN f.tur IN ('odeme','gider','cek_odeme','virman') THEN f.tutar ELSE 0 END AS cikis\n"
+       "FROM finans f\n"
+       "WHERE f.hesap_tur IN ('kasa','banka') AND f.hesap_id IS NOT NULL\n"
+       "UNION ALL\n"
+       "SELECT f.firma_id, f.hedef_tur, f.hedef_id, f.tarih,\n"
+       "  f.id, f.tur, 'Virman (Giriş)',\n"
+       "  f.aciklama, NULL, f.belge_no,\n"
+       "  f.tutar, 0\n"
+       "FROM finans f\n"
+       "WHERE f.tur='virman' AND f.hedef_id IS NOT NULL;\n";
+  s += "DROP VIEW IF EXISTS v_stok_hareket;\n";
+  s += "CREATE VIEW v_stok_hareket AS\n"
+       "SELECT b.firma_id AS firma_id, s.stok_id AS stok_id, b.tarih AS tarih,\n"
+       "  'belge' AS kaynak, b.id AS kaynak_id, " + _belge_case("b") + " AS islem,\n"
+       "  b.no AS belge_no, b.cari_id AS cari_id,\n"
+       "  CASE WHEN b.yon IN ('alis','satis_iade') THEN s.miktar ELSE 0 END AS giris,\n"
+       "  CASE WHEN b.yon IN ('satis','alis_iade') THEN s.miktar ELSE 0 END AS cikis,\n"
+       "  CASE WHEN s.miktar!=0 THEN s.tutar/s.miktar ELSE 0 END AS birim_fiyat\n"
+       "FROM belge_satir s JOIN belge b ON b.id=s.belge_id\n"
+       "WHERE s.stok_id IS NOT NULL AND b.durum!='iptal' AND b.proforma=0\n"
+       "  AND ((b.tur='fatura' AND b.irsaliyeli=0) OR b.tur='irsaliye')\n"
+       "UNION ALL\n"
+       "SELECT h.firma_id, h.stok_id, h.tarih,\n"
+       "  'stok', h.id, " + _stokhar_case("h") + ",\n"
+       "  h.belge_no, NULL,\n"
+       "  CASE WHEN h.tur IN ('giris','devir','sayim_fazla') THEN h.miktar ELSE 0 END,\n"
+       "  CASE WHEN h.tur IN ('cikis','fire','sayim_eksik') THEN h.miktar ELSE 0 END,\n"
+       "  h.fiyat\n"
+       "FROM stok_hareket h;\n";
+  return s;
+}

@@ -1,0 +1,137 @@
+// The database file: its start-up steps, connections and online copy.
+#include "storage/veritabani.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include "server/ayarlar.h"
+#include "storage/sema.h"
+#include "storage/yardimci.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The SQL function trlow(x): NULL gives empty text, a number its decimal
+// text, text its Turkish lower-case form.
+void _sql_trlow(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  try {
+    std::string sonuc;
+    sqlite3_value* v = argv[0];
+    switch (sqlite3_value_type(v)) {
+      case SQLITE_NULL:
+        break;
+      case SQLITE_INTEGER:
+        sonuc = std::to_string(sqlite3_value_int64(v));
+        break;
+      case SQLITE_FLOAT:
+        sonuc = sayi_metni(sqlite3_value_double(v));
+        break;
+      default: {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        int n = sqlite3_value_bytes(v);
+        sonuc = trlow(std::string_view(t ? t : "", static_cast<size_t>(n)));
+      }
+    }
+    sqlite3_result_text64(ctx, sonuc.data(), sonuc.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  } catch (const std::exception& e) {
+    sqlite3_result_error(ctx, e.what(), -1);
+  }
+}
+
+std::string _temiz_surum(const std::string& s) {
+  std::string r;
+  for (char c : s)
+    if ((c >= '0' && c <= '9') || c == '.') r += c;
+  return r.empty() ? "eski" : r;
+}
+
+}  // namespace
+
+Veritabani::Veritabani(std::string yol_) : yol(std::move(yol_)) {
+  fs::create_directories(fs::absolute(yol).parent_path());
+  _surum_yedegi();
+  Baglanti con = baglan();
+  con.calistir("PRAGMA journal_mode=WAL");
+  std::vector<std::string> eklenen = sema_uygula(con);
+  if (!eklenen.empty()) {
+    std::string satir = "  Veri yapısı güncellendi:";
+    for (size_t i = 0; i < eklenen.size(); ++i) satir += (i ? ", " : " ") + eklenen[i];
+    std::cout << satir << std::endl;
+  }
+  con.betik(gorunumler());
+  con.calistir("INSERT OR REPLACE INTO meta(anahtar, deger) VALUES('surum', ?)", Json::array({VERSION}));
+  con.calistir("DELETE FROM oturum WHERE bitis < ?", Json::array({unix_simdi()}));
+  con.commit();
+}
+
+void Veritabani::_surum_yedegi() {
+  std::error_code ec;
+  if (!fs::is_regular_file(yol, ec) || fs::file_size(yol, ec) == 0 || ec) return;
+  std::optional<std::string> eski;
+  try {
+    Baglanti c = Baglanti::ac(yol, 20000);
+    auto s = c.calistir("SELECT deger FROM meta WHERE anahtar='surum'").satir();
+    if (s && !(*s)["deger"].is_null()) eski = metni((*s)["deger"]);
+  } catch (const VeritabaniHatasi&) {
+    return;  // no database, no meta table, locked too long: nothing to copy
+  }
+  if (!eski || eski->empty() || *eski == VERSION) return;
+  fs::path klasor = fs::absolute(yol).parent_path() / "yedek";
+  fs::create_directories(klasor);
+  char ad[512];
+  std::snprintf(ad, sizeof ad, "guncelleme_oncesi_%s_%s.db", _temiz_surum(*eski).c_str(),
+                simdi().bicim("%Y%m%d_%H%M%S").c_str());
+  yedekle((klasor / ad).string());
+  guncelleme_yedegi = Json{{"eski", *eski}, {"dosya", std::string(ad)}};
+  std::cout << "  Sürüm " << *eski << " -> " << VERSION << ": güncelleme öncesi yedek alındı (yedek\\" << ad << ")"
+            << std::endl;
+}
+
+Baglanti Veritabani::baglan() const {
+  Baglanti con = Baglanti::ac(yol, 20000);
+  con.calistir("PRAGMA foreign_keys=ON");
+  int rc = sqlite3_create_function_v2(con.ham(), "trlow", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, _sql_trlow,
+                                      nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) throw VeritabaniHatasi(rc, sqlite3_errmsg(con.ham()));
+  return con;
+}
+
+void Veritabani::yedekle(const std::string& hedef, std::chrono::milliseconds sinir) const {
+  using namespace std::chrono;
+  Baglanti kaynak = baglan();
+  int hedef_bekleme = static_cast<int>(std::min<int64_t>(5000, sinir.count()));
+  Baglanti hedef_con = Baglanti::ac(hedef, hedef_bekleme);
+  sqlite3_backup* b = sqlite3_backup_init(hedef_con.ham(), "main", kaynak.ham(), "main");
+  if (!b) throw VeritabaniHatasi(sqlite3_extended_errcode(hedef_con.ham()), sqlite3_errmsg(hedef_con.ham()));
+  const auto bitis = steady_clock::now() + sinir;
+  int rc;
+  for (;;) {
+    rc = sqlite3_backup_step(b, -1);
+    if (rc == SQLITE_DONE) break;
+    bool mesgul = rc == SQLITE_BUSY || rc == SQLITE_LOCKED || (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+    if (!mesgul || steady_clock::now() + milliseconds(250) > bitis) break;
+    std::this_thread::sleep_for(milliseconds(250));
+  }
+  sqlite3_backup_finish(b);
+  if (rc != SQLITE_DONE) {
+    std::string m = sqlite3_errstr(rc);
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+      m = "Yedek alınamadı: veritabanı " + std::to_string(duration_cast<seconds>(sinir).count()) +
+          " saniye boyunca meşgul kaldı (" + m + ")";
+    throw VeritabaniHatasi(rc, m);
+  }
+}
+
+std::string meta_al(Baglanti& con, std::string_view anahtar, std::string vars_) {
+  auto s = con.calistir("SELECT deger FROM meta WHERE anahtar=?", Json::array({std::string(anahtar)})).satir();
+  if (!s || (*s)["deger"].is_null()) return vars_;
+  return metni((*s)["deger"]);
+}
+
+void meta_yaz(Baglanti& con, std::string_view anahtar, const Json& deger) {
+  con.calistir("INSERT OR REPLACE INTO meta(anahtar, deger) VALUES(?, ?)", Json::array({std::string(anahtar), deger}));
+}
