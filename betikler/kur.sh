@@ -15,7 +15,7 @@ PAKETLER=(
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
   clang libclang-rt-14-dev
-  chromium chromium-driver
+  chromium chromium-driver fonts-noto-color-emoji
   nodejs
   zenity
   python3

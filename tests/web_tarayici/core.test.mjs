@@ -1,0 +1,63 @@
+// Ortak kitaplığın biçim ve giriş yardımcıları (tarayıcısız, Node'da).
+import { readFileSync } from 'node:fs';
+import vm from 'node:vm';
+import assert from 'node:assert/strict';
+
+const kaynak = readFileSync(new URL('../../src/web/core.js', import.meta.url), 'utf8');
+const ctx = vm.createContext({ Intl, setTimeout, clearTimeout, console });
+vm.runInContext(kaynak, ctx);
+const f = (ad) => vm.runInContext(ad, ctx);
+const sayi = f('sayi'), r2 = f('r2'), para = f('para'), tl = f('tl'), miktar = f('miktar'), tarihTR = f('tarihTR');
+const trlow = f('trlow'), esc = f('esc'), yaziyla = f('yaziyla'), qs = f('qs'), csvCoz = f('csvCoz');
+const eanGecerli = f('eanGecerli'), eanUret = f('eanUret'), gunEkle = f('gunEkle'), sayiYaz = f('sayiYaz');
+
+// Sunucudaki sayi ile aynı esnek okuma.
+for (const [girdi, beklenen] of [
+  ['1.234,50', 1234.5], ['12,5', 12.5], ['1234.5', 1234.5], ['₺ 12 500', 12500], ['  7 ', 7],
+  ['-3,25', -3.25], ['1.000.000,01', 1000000.01], ['', 0], [null, 0], [true, 1], [false, 0], [42, 42],
+]) assert.equal(sayi(girdi), beklenen, `sayi(${JSON.stringify(girdi)})`);
+assert.equal(sayi('', 20), 20);
+assert.throws(() => sayi('abc'), /^Error: Geçersiz sayı: abc$/);
+assert.throws(() => sayi('%18'), /Geçersiz sayı: %18/);
+
+// Yarımlar sıfırdan uzağa, en kısa ondalık yazımdan.
+for (const [girdi, beklenen] of [[2.675, 2.68], [-2.675, -2.68], [1.005, 1.01], [0.125, 0.13], [1.234, 1.23], [0, 0], [-0.001, 0]])
+  assert.equal(r2(girdi), beklenen, `r2(${girdi})`);
+
+assert.equal(para(1234.5), '1.234,50');
+assert.equal(para(-0.001), '0,00');
+assert.equal(tl(1234.567), '1.234,57 ₺');
+assert.equal(miktar(2.5), '2,5');
+assert.equal(miktar(2), '2');
+assert.equal(miktar(1234.5678), '1.234,568');
+assert.equal(tarihTR('2025-03-15'), '15.03.2025');
+assert.equal(tarihTR('2025-03-15T10:00:00'), '15.03.2025');
+assert.equal(tarihTR(null), '');
+assert.equal(sayiYaz(1234.5), '1234,5');
+assert.equal(sayiYaz(null), '');
+assert.equal(gunEkle('2024-02-28', 1), '2024-02-29');
+assert.equal(gunEkle('2025-01-01', -1), '2024-12-31');
+
+// Türkçe küçük harf: I -> ı, İ -> i.
+assert.equal(trlow('IĞDIR İSTANBUL Ilık'), 'ığdır istanbul ılık');
+assert.equal(trlow(null), '');
+
+assert.equal(esc('<a href="x">&\'</a>'), '&lt;a href=&quot;x&quot;&gt;&amp;&#39;&lt;/a&gt;');
+assert.equal(esc(null), '');
+assert.equal(esc(0), '0');
+
+assert.equal(yaziyla(1200), 'Bin İki Yüz Türk Lirası');
+assert.equal(yaziyla(12.5), 'On İki Türk Lirası Elli Kuruş');
+assert.equal(yaziyla(2001001), 'İki Milyon Bin Bir Türk Lirası');
+assert.equal(yaziyla(0), 'Sıfır Türk Lirası');
+
+assert.equal(qs({ a: 1, b: '', c: null, d: 'ş ğ' }), 'a=1&d=%C5%9F%20%C4%9F');
+assert.deepEqual(JSON.parse(JSON.stringify(csvCoz('Ünvan;Tel\n"A; B";"0 ""532"""\r\nC;\n'))), [['Ünvan', 'Tel'], ['A; B', '0 "532"'], ['C', '']]);
+assert.deepEqual(JSON.parse(JSON.stringify(csvCoz('\ufeffa,b\n1,2'))), [['a', 'b'], ['1', '2']]);
+
+assert.equal(eanGecerli('4006381333931'), true);
+assert.equal(eanGecerli('4006381333932'), false);
+assert.equal(eanGecerli('96385074'), true);
+for (let i = 0; i < 20; i++) assert.equal(eanGecerli(eanUret()), true);
+
+console.log('core: tamam');

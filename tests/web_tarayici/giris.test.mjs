@@ -1,0 +1,80 @@
+// İlk kurulum, giriş, çıkış, hatalı şifre, süresi biten oturum, tema ve
+// kullanıcı metninin kaçışı; gerçek program ve başsız chromium ile.
+import { senaryo, esit, dogru } from './wd.mjs';
+import { kurulumYap, girisYap, cikisYap, KOTU_UNVAN } from './ortak.mjs';
+
+await senaryo('giris', {}, async ({ program, t, adim }) => {
+  adim('yeni kurulum: kurulum ekranı ve başlık');
+  await t.git(program.adres);
+  await t.kosul('return !!document.querySelector("#kurulumForm")', 'kurulum ekranı');
+  await t.ekran('01-kurulum');
+
+  adim('zorunlu alanlar boşken sunucunun değil formun uyarısı');
+  await t.tikla('#kKur');
+  await t.kosul('const m=document.querySelector(".giris-mesaj"); return m && !m.hidden && /zorunlu/.test(m.textContent)', 'zorunlu alan uyarısı');
+
+  adim('kurulum: HTML içeren firma ünvanı');
+  await kurulumYap(t, program, { unvan: KOTU_UNVAN });
+  await t.kosul(`return document.querySelector("#firmaAd").textContent === ${JSON.stringify(KOTU_UNVAN)}`, 'yan çubukta firma adı metin olarak');
+  esit(await t.js('return document.querySelectorAll("#firmaAd *").length'), 0, 'firma adında öğe yok');
+  esit(await t.js('return document.querySelector("#kulAd").textContent'), 'Ayşe Yılmaz', 'kullanıcı adı');
+  esit(await t.js('return document.querySelector("#kulAvatar").textContent'), 'AY', 'avatar baş harfleri');
+  await t.kosul('return document.querySelector("#icerik").textContent.includes("Yıldız & <b>Ortak</b>")', "karşılamada firma adı metin olarak");
+  await t.ekran('02-uygulama-acik');
+
+  adim('çıkış ve giriş ekranında firma listesi');
+  await cikisYap(t);
+  await t.kosul('return /Çıkış yaptınız/.test(document.querySelector(".giris-mesaj").textContent)', 'çıkış bilgisi');
+  await t.ekran('03-giris');
+
+  adim('hatalı şifre sunucunun mesajını gösterir');
+  await girisYap(t, 'ayse', 'yanlis-sifre');
+  await t.kosul('const m=document.querySelector(".giris-mesaj"); return !m.hidden && m.textContent === "Kullanıcı adı veya şifre hatalı"', 'hatalı şifre mesajı');
+  dogru(await t.js('return document.querySelector("#uygulama").hidden'), 'hatalı şifreyle uygulama açılmamalı');
+  await t.ekran('04-hatali-sifre');
+
+  adim('doğru şifreyle giriş');
+  await girisYap(t, 'ayse', 'gizli123');
+  await t.kosul('return !document.querySelector("#uygulama").hidden', 'girişten sonra uygulama');
+  await t.kosul(`return document.querySelector("#firmaAd").textContent === ${JSON.stringify(KOTU_UNVAN)}`, 'girişten sonra firma adı');
+
+  adim('tema değiştirme yeniden yüklemeden sonra da kalır');
+  const ilk = await t.js('return document.documentElement.getAttribute("data-tema")');
+  await t.tikla('#temaBtn');
+  const ikinci = await t.js('return document.documentElement.getAttribute("data-tema")');
+  dogru(ilk !== ikinci, 'tema değişmeli');
+  if (ikinci !== 'koyu') await t.tikla('#temaBtn');
+  esit(await t.js('return document.documentElement.getAttribute("data-tema")'), 'koyu', 'koyu tema');
+  await t.yenile();
+  await t.kosul('return !document.querySelector("#uygulama").hidden', 'yeniden yüklemeden sonra uygulama (oturum sürer)');
+  esit(await t.js('return document.documentElement.getAttribute("data-tema")'), 'koyu', 'yeniden yüklemeden sonra koyu tema');
+  esit(await t.js('return getComputedStyle(document.body).backgroundColor'), 'rgb(15, 22, 35)', 'koyu zemin rengi');
+  await t.ekran('05-uygulama-koyu');
+
+  adim('Hakkında: koyu temada yalnızca koyu logo');
+  await t.tikla('#hakkindaAc');
+  await t.kosul('return document.querySelector("#hakkindaDlg").open', 'Hakkında açık');
+  esit(await t.js('return [getComputedStyle(document.querySelector(".hk-logo.logo-koyu")).display, getComputedStyle(document.querySelector(".hk-logo.logo-acik")).display].join()'), 'block,none', 'koyu temada logolar');
+  esit(await t.metin('#hkSurum'), '1.0.0', 'sürüm');
+  await t.ekran('06-hakkinda-koyu');
+  await t.tikla('#hakkindaDlg .hk-kapat');
+  await t.kosul('return !document.querySelector("#hakkindaDlg").open', 'Hakkında kapandı');
+  await t.tikla('#temaBtn');
+  esit(await t.js('return document.documentElement.getAttribute("data-tema")'), null, 'açık tema');
+  esit(await t.js('return [getComputedStyle(document.querySelector(".hk-logo.logo-koyu")).display, getComputedStyle(document.querySelector(".hk-logo.logo-acik")).display].join()'), 'none,block', 'açık temada logolar');
+
+  adim('süresi biten oturum giriş ekranına sunucunun mesajıyla döner');
+  program.sql('UPDATE oturum SET bitis = 1;');
+  await t.tikla('#firmaSec');
+  await t.kosul('return !!document.querySelector("#girisForm")', 'oturum bitince giriş ekranı');
+  esit(await t.metin('.giris-mesaj'), 'Oturumunuz sona erdi, lütfen tekrar giriş yapın', 'oturum bitti mesajı');
+  esit(await t.js('return document.querySelectorAll(".modal-arka").length'), 0, 'açık pencere kalmaz');
+  await t.ekran('07-oturum-bitti');
+
+  adim('tek firma varken firma seçimi gizli, girişte kaçış');
+  esit(await t.js('return document.querySelector("#gFirmaAlan").hidden'), true, 'tek firmada seçim gizli');
+  esit(await t.js('return document.querySelector("#gFirma option").textContent'), KOTU_UNVAN, 'girişteki firma adı metin');
+  await girisYap(t, 'AYSE', 'gizli123');
+  await t.kosul('return !document.querySelector("#uygulama").hidden', 'büyük harfli adla giriş');
+  esit(await t.js('return window.__xss === undefined'), true, 'kullanıcı metni hiç çalışmadı');
+});

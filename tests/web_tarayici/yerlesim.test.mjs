@@ -1,0 +1,47 @@
+// Yerleşim: 820 piksel ve altında yan çubuk çekmece olur; 821'de yerindedir.
+// "hidden" her display kuralını yener. Gerçek program ve başsız chromium ile.
+import { senaryo, esit, dogru, bekle } from './wd.mjs';
+import { kurulumYap } from './ortak.mjs';
+
+async function genislikAyarla(t, g) {
+  await t.pencere(g, 800);
+  // Başsız pencerede görünüm alanı pencereden farklıysa farkı kapat.
+  const ic = await t.js('return window.innerWidth');
+  if (ic !== g) await t.pencere(g + (g - ic), 800);
+  await t.kosul(`return window.innerWidth === ${g}`, `görünüm genişliği ${g}`);
+}
+const yanSag = 'return Math.round(document.querySelector("#yan").getBoundingClientRect().right)';
+const yanSol = 'return Math.round(document.querySelector("#yan").getBoundingClientRect().left)';
+
+await senaryo('yerlesim', {}, async ({ program, t, adim }) => {
+  adim('kurulum');
+  await kurulumYap(t, program);
+
+  adim('hidden, sınıfın display kuralını yener');
+  esit(await t.js('return getComputedStyle(document.querySelector("#sbPanel")).display'), 'none', 'sohbet paneli gizli');
+  esit(await t.js('return getComputedStyle(document.querySelector("#zilRozet")).display'), 'none', 'rozet gizli');
+
+  adim('820 piksel: yan çubuk görünmez, menü düğmesi var');
+  await genislikAyarla(t, 820);
+  await bekle(300);
+  dogru(await t.js(yanSag) <= 0, 'yan çubuk sola kaymış olmalı');
+  dogru(await t.js('return getComputedStyle(document.querySelector("#menuAc")).display !== "none"'), 'menü düğmesi görünür');
+  esit(await t.js('return getComputedStyle(document.querySelector("#kulAd")).display'), 'none', 'kullanıcı adı gizli');
+  await t.ekran('20-dar-kapali');
+
+  adim('menü düğmesi çekmeceyi açar, perde kapatır');
+  await t.tikla('#menuAc');
+  await t.kosul('return document.querySelector("#yan").classList.contains("acik")', 'acik sınıfı');
+  await t.kosul(yanSol + ' === 0', 'çekmece içeri kaydı');
+  await t.ekran('21-dar-cekmece');
+  await t.js('document.querySelector(".yan-perde").click()');
+  await t.kosul('return !document.querySelector("#yan").classList.contains("acik")', 'perde çekmeceyi kapattı');
+
+  adim('821 piksel: yan çubuk yerinde, menü düğmesi yok');
+  await genislikAyarla(t, 821);
+  await bekle(300);
+  esit(await t.js(yanSol), 0, 'yan çubuk solda');
+  esit(await t.js('return Math.round(document.querySelector("#yan").getBoundingClientRect().width)'), 236, 'yan çubuk 236 piksel');
+  esit(await t.js('return getComputedStyle(document.querySelector("#menuAc")).display'), 'none', 'menü düğmesi gizli');
+  await t.ekran('22-genis');
+});
