@@ -55,3 +55,17 @@ struct Yanit {
   Yanit(Json j) : deger(std::move(j)) {}
   Yanit(Indirme d) : dosya(std::move(d)) {}
 };
+
+// A whole number written in a path ("12" of /api/belge/12), or none when
+// it does not fit a 64-bit integer (such an id names no row: not found).
+inline std::optional<int64_t> yol_sayisi(const std::string& s) {
+  if (s.empty() || s.size() > 19) return std::nullopt;
+  int64_t n = 0;
+  for (char ch : s) {
+    if (ch < '0' || ch > '9') return std::nullopt;
+    const int d = ch - '0';
+    if (n > (INT64_MAX - d) / 10) return std::nullopt;
+    n = n * 10 + d;
+  }
+  return n;
+}

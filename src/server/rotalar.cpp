@@ -4,6 +4,7 @@
 #include "server/rota.h"
 
 #include "accounts/hesaplar.h"
+#include "server/durum.h"
 
 std::vector<Rota> ROTALAR;
 
@@ -11,7 +12,7 @@ namespace {
 
 const std::string KART_DESEN = "/api/k/(cari|stok|kasa|banka|grup)";
 
-[[maybe_unused]] void rota(const char* metod, const std::string& desen, Yetki yetki, RotaIsleyici isleyici,
+void rota(const char* metod, const std::string& desen, Yetki yetki, RotaIsleyici isleyici,
           bool ham = false) {
   ROTALAR.push_back(Rota{metod, desen, std::regex("^" + desen + "$"), yetki, ham, isleyici});
 }
@@ -25,6 +26,9 @@ void rotalari_kaydet() {
   // status; update check, start with Windows, app window; chat; set-up,
   // sign-in and administration; cards; documents; money; reports;
   // reminders and notes; backups.
+
+  // Status.
+  rota("GET", "/api/durum", Yetki::acik, r_durum);
 
   // Set-up, sign-in, companies and users.
   rota("POST", "/api/kurulum", Yetki::acik, r_kurulum);

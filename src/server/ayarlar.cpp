@@ -1,0 +1,3 @@
+#include "server/ayarlar.h"
+
+Veritabani* DB = nullptr;

@@ -1,0 +1,89 @@
+#pragma once
+// The request handler: everything between a parsed HTTP request and the
+// answer written back, independent of the socket layer (server/sunucu.cpp).
+//
+// For one request the HTTP layer calls, in order:
+//   on_denetim(bas, uzunluk)  before the body is read: an answer here ends
+//                             the request without reading the body and the
+//                             connection is closed;
+//   isle(bas, govde)          with the whole body: the answer to send.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "server/web.h"
+#include "storage/json.h"
+
+class Veritabani;
+
+// What the server is told by start-up.
+struct SunucuAyar {
+  bool lan = false;        // serve other hosts than this computer
+  bool ayrintili = false;  // a line per request and error reports on stderr
+  // Front-end files: the built-in package, or (when null) the folder.
+  const WebPaket* paket = WEB_PAKET;
+  std::string web_klasoru;
+};
+
+// The request as the HTTP layer read it, body aside.
+struct IstekBasi {
+  std::string metod;  // exactly as sent
+  std::string hedef;  // the request target
+  // Header values; of a repeated header the first one.
+  std::optional<std::string> cerez;  // Cookie
+  std::optional<std::string> yazma;  // the write-guard header
+  std::optional<std::string> host;   // Host
+  std::string ip;                    // the peer's address
+};
+
+// One answer. `ek` follows the standard headers in its order.
+struct Cevap {
+  int kod = 200;
+  std::string tip;
+  std::string govde;
+  std::vector<std::pair<std::string, std::string>> ek;
+  bool kapat = false;  // close the connection after it
+};
+
+// The path of a request target: before "?" or "#", less a ";" in its last
+// segment and what follows; the scheme and host of an absolute target are
+// dropped; nothing is decoded.
+std::string yol_ayir(const std::string& hedef);
+// The query part of a request target (after the first "?", before "#").
+std::string sorgu_ayir(const std::string& hedef);
+// Query pairs: "+" is a blank, percent escapes decoded as UTF-8 (invalid
+// sequences become U+FFFD); pairs without "=" or with an empty value are
+// dropped; the last value of a name wins.
+std::map<std::string, std::string> sorgu_coz(const std::string& sorgu);
+// Cookies of a Cookie header by the usual cookie syntax; none when the
+// reader refuses the header as a whole.
+std::optional<std::map<std::string, std::string>> cerezleri_oku(const std::string& baslik);
+// A request body as JSON, nesting limited; throws Hata("Geçersiz veri").
+Json govde_coz(const std::string& govde);
+
+class Isleyici {
+ public:
+  Isleyici(Veritabani& db, const SunucuAyar& ayar) : db_(db), ayar_(ayar) {}
+
+  std::optional<Cevap> on_denetim(const IstekBasi& bas, uint64_t uzunluk) const;
+  Cevap isle(const IstekBasi& bas, std::string govde);
+
+  // The answer writers: every answer has its type, length and the headers
+  // "Cache-Control: no-store" and "X-Content-Type-Options: nosniff".
+  static Cevap gonder(int kod, std::string govde, std::string tip,
+                      std::vector<std::pair<std::string, std::string>> ek = {});
+  static Cevap json(const Json& veri, int kod = 200,
+                    std::vector<std::pair<std::string, std::string>> ek = {});
+  // A front-end file for a GET outside "/api/"; throws when the package or
+  // folder cannot give even "index.html".
+  Cevap statik(const std::string& yol) const;
+  // The session token of the Cookie header, or none.
+  static std::optional<std::string> token(const std::optional<std::string>& cerez_basligi);
+
+ private:
+  Veritabani& db_;
+  const SunucuAyar& ayar_;
+};

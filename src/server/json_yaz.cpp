@@ -1,0 +1,220 @@
+#include "server/json_yaz.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Length of the valid UTF-8 sequence at s[i], or 0 with `gecerli_on`
+// holding the length of the longest valid prefix (at least 1).
+size_t _dizi_boyu(std::string_view s, size_t i, size_t& gecerli_on) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  gecerli_on = 1;
+  if (b < 0x80) return 1;
+  size_t n;
+  unsigned char alt = 0x80, ust = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) {
+    n = 2;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    n = 3;
+    if (b == 0xE0) alt = 0xA0;
+    if (b == 0xED) ust = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    n = 4;
+    if (b == 0xF0) alt = 0x90;
+    if (b == 0xF4) ust = 0x8F;
+  } else {
+    return 0;
+  }
+  for (size_t k = 1; k < n; ++k) {
+    if (i + k >= s.size()) return 0;
+    const auto c = static_cast<unsigned char>(s[i + k]);
+    const unsigned char a = k == 1 ? alt : 0x80, u = k == 1 ? ust : 0xBF;
+    if (c < a || c > u) return 0;
+    gecerli_on = k + 1;
+  }
+  return n;
+}
+
+void _metin_yaz(std::string& o, std::string_view s) {
+  o.push_back('"');
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b >= 0x80) {
+      size_t on;
+      const size_t n = _dizi_boyu(s, i, on);
+      if (n) {
+        o.append(s.substr(i, n));
+        i += n;
+      } else {
+        o.append("\xEF\xBF\xBD");
+        i += on;
+      }
+      continue;
+    }
+    switch (b) {
+      case '"': o.append("\\\""); break;
+      case '\\': o.append("\\\\"); break;
+      case '\n': o.append("\\n"); break;
+      case '\r': o.append("\\r"); break;
+      case '\t': o.append("\\t"); break;
+      case '\b': o.append("\\b"); break;
+      case '\f': o.append("\\f"); break;
+      default:
+        if (b < 0x20) {
+          char k[8];
+          std::snprintf(k, sizeof k, "\\u%04x", b);
+          o.append(k);
+        } else {
+          o.push_back(static_cast<char>(b));
+        }
+    }
+    ++i;
+  }
+  o.push_back('"');
+}
+
+void _yaz(std::string& o, const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::null:
+    case Json::value_t::discarded:
+      o.append("null");
+      return;
+    case Json::value_t::boolean:
+      o.append(v.get<bool>() ? "true" : "false");
+      return;
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: {
+      char k[32];
+      auto r = v.is_number_unsigned() ? std::to_chars(k, k + sizeof k, v.get<uint64_t>())
+                                      : std::to_chars(k, k + sizeof k, v.get<int64_t>());
+      o.append(k, r.ptr);
+      return;
+    }
+    case Json::value_t::number_float:
+      ondalik_yaz(o, v.get<double>());
+      return;
+    case Json::value_t::string:
+      _metin_yaz(o, v.get_ref<const std::string&>());
+      return;
+    case Json::value_t::binary: {
+      const auto& b = v.get_binary();
+      _metin_yaz(o, std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
+      return;
+    }
+    case Json::value_t::array: {
+      o.push_back('[');
+      bool ilk = true;
+      for (const auto& e : v) {
+        if (!ilk) o.append(", ");
+        ilk = false;
+        _yaz(o, e);
+      }
+      o.push_back(']');
+      return;
+    }
+    case Json::value_t::object: {
+      o.push_back('{');
+      bool ilk = true;
+      for (auto it = v.begin(); it != v.end(); ++it) {
+        if (!ilk) o.append(", ");
+        ilk = false;
+        _metin_yaz(o, it.key());
+        o.append(": ");
+        _yaz(o, it.value());
+      }
+      o.push_back('}');
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void ondalik_yaz(std::string& o, double d) {
+  // JSON has no form for these; null keeps the answer readable by browsers.
+  if (!std::isfinite(d)) {
+    o.append("null");
+    return;
+  }
+  char k[64];
+  auto r = std::to_chars(k, k + sizeof k, d, std::chars_format::scientific);
+  std::string_view bilimsel(k, static_cast<size_t>(r.ptr - k));
+  // bilimsel: [-]d[.ddd]e(+|-)XX
+  const bool eksi = bilimsel.front() == '-';
+  if (eksi) bilimsel.remove_prefix(1);
+  const size_t e_yeri = bilimsel.find('e');
+  std::string rakamlar;
+  for (char c : bilimsel.substr(0, e_yeri))
+    if (c != '.') rakamlar.push_back(c);
+  int us = 0;
+  std::from_chars(bilimsel.data() + e_yeri + 1 + (bilimsel[e_yeri + 1] == '+'),
+                  bilimsel.data() + bilimsel.size(), us);
+  if (eksi) o.push_back('-');
+  const int n = static_cast<int>(rakamlar.size());
+  if (us >= -4 && us < 16) {
+    if (us >= 0) {
+      if (n <= us + 1) {
+        o.append(rakamlar);
+        o.append(static_cast<size_t>(us + 1 - n), '0');
+        o.append(".0");
+      } else {
+        o.append(rakamlar, 0, static_cast<size_t>(us + 1));
+        o.push_back('.');
+        o.append(rakamlar, static_cast<size_t>(us + 1));
+      }
+    } else {
+      o.append("0.");
+      o.append(static_cast<size_t>(-us - 1), '0');
+      o.append(rakamlar);
+    }
+  } else {
+    o.push_back(rakamlar[0]);
+    if (n > 1) {
+      o.push_back('.');
+      o.append(rakamlar, 1);
+    }
+    char e[16];
+    std::snprintf(e, sizeof e, "e%c%02d", us < 0 ? '-' : '+', us < 0 ? -us : us);
+    o.append(e);
+  }
+}
+
+std::string json_metni(const Json& veri) {
+  std::string o;
+  o.reserve(256);
+  _yaz(o, veri);
+  return o;
+}
+
+std::string utf8_onar(std::string_view s) {
+  std::string o;
+  o.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    size_t on;
+    const size_t n = _dizi_boyu(s, i, on);
+    if (n) {
+      o.append(s.substr(i, n));
+      i += n;
+    } else {
+      o.append("\xEF\xBF\xBD");
+      i += on;
+    }
+  }
+  return o;
+}
+
+bool utf8_gecerli(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    size_t on;
+    const size_t n = _dizi_boyu(s, i, on);
+    if (!n) return false;
+    i += n;
+  }
+  return true;
+}
