@@ -19,7 +19,7 @@ const char* const JSON_TIPI = "application/json; charset=utf-8";
 // no later copy or walk of the body can exhaust the stack.
 constexpr int EN_DERIN = 1000;
 
-Cevap _hata(int kod, const std::string& mesaj) {
+Gonderi _hata(int kod, const std::string& mesaj) {
   return Isleyici::json(Json{{"hata", mesaj}}, kod);
 }
 
@@ -156,9 +156,9 @@ Json govde_coz(const std::string& govde) {
   return j;
 }
 
-Cevap Isleyici::gonder(int kod, std::string govde, std::string tip,
+Gonderi Isleyici::gonder(int kod, std::string govde, std::string tip,
                        std::vector<std::pair<std::string, std::string>> ek) {
-  Cevap c;
+  Gonderi c;
   c.kod = kod;
   c.govde = std::move(govde);
   c.tip = std::move(tip);
@@ -166,11 +166,11 @@ Cevap Isleyici::gonder(int kod, std::string govde, std::string tip,
   return c;
 }
 
-Cevap Isleyici::json(const Json& veri, int kod, std::vector<std::pair<std::string, std::string>> ek) {
+Gonderi Isleyici::json(const Json& veri, int kod, std::vector<std::pair<std::string, std::string>> ek) {
   return gonder(kod, json_metni(veri), JSON_TIPI, std::move(ek));
 }
 
-Cevap Isleyici::statik(const std::string& yol) const {
+Gonderi Isleyici::statik(const std::string& yol) const {
   auto [govde, tip] = web_dosyasi(ayar_.paket, ayar_.web_klasoru, yol);
   return gonder(200, std::move(govde), std::move(tip));
 }
@@ -183,9 +183,9 @@ std::optional<std::string> Isleyici::token(const std::optional<std::string>& cer
   return it->second;
 }
 
-std::optional<Cevap> Isleyici::on_denetim(const IstekBasi& bas, uint64_t uzunluk) const {
+std::optional<Gonderi> Isleyici::on_denetim(const IstekBasi& bas, uint64_t uzunluk) const {
   if (uzunluk > EN_BUYUK_GOVDE) {
-    Cevap c = _hata(413, "İstek çok büyük");
+    Gonderi c = _hata(413, "İstek çok büyük");
     c.kapat = true;
     return c;
   }
@@ -194,7 +194,7 @@ std::optional<Cevap> Isleyici::on_denetim(const IstekBasi& bas, uint64_t uzunluk
   if (!ayar_.lan) {
     const std::string h = bas.host ? _host_adi(*bas.host) : std::string();
     if (h != "127.0.0.1" && h != "localhost" && h != "[::1]") {
-      Cevap c = _hata(403, "Geçersiz istek");
+      Gonderi c = _hata(403, "Geçersiz istek");
       c.kapat = true;
       return c;
     }
@@ -203,7 +203,7 @@ std::optional<Cevap> Isleyici::on_denetim(const IstekBasi& bas, uint64_t uzunluk
   const std::string yol = yol_ayir(bas.hedef);
   if (yol.rfind("/api/", 0) != 0) return std::nullopt;
   // A write that is refused here is not read at all.
-  std::optional<Cevap> c;
+  std::optional<Gonderi> c;
   if (!_yazma_var(bas))
     c = _hata(403, "Geçersiz istek");
   else if (!_rota_bul(bas.metod, yol, nullptr))
@@ -212,7 +212,7 @@ std::optional<Cevap> Isleyici::on_denetim(const IstekBasi& bas, uint64_t uzunluk
   return c;
 }
 
-Cevap Isleyici::isle(const IstekBasi& bas, std::string govde) {
+Gonderi Isleyici::isle(const IstekBasi& bas, std::string govde) {
   const std::string yol = yol_ayir(bas.hedef);
   const std::string& metod = bas.metod;
   if (yol.rfind("/api/", 0) != 0) {
@@ -232,7 +232,7 @@ Cevap Isleyici::isle(const IstekBasi& bas, std::string govde) {
   std::optional<Baglanti> con;
   con.emplace(db_.baglan());  // a failure releases the lock and ends the request
 
-  std::optional<Cevap> hata;
+  std::optional<Gonderi> hata;
   std::optional<Yanit> sonuc;
   std::optional<std::string> cerez;
   try {

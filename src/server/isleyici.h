@@ -40,7 +40,7 @@ struct IstekBasi {
 };
 
 // One answer. `ek` follows the standard headers in its order.
-struct Cevap {
+struct Gonderi {
   int kod = 200;
   std::string tip;
   std::string govde;
@@ -68,18 +68,18 @@ class Isleyici {
  public:
   Isleyici(Veritabani& db, const SunucuAyar& ayar) : db_(db), ayar_(ayar) {}
 
-  std::optional<Cevap> on_denetim(const IstekBasi& bas, uint64_t uzunluk) const;
-  Cevap isle(const IstekBasi& bas, std::string govde);
+  std::optional<Gonderi> on_denetim(const IstekBasi& bas, uint64_t uzunluk) const;
+  Gonderi isle(const IstekBasi& bas, std::string govde);
 
   // The answer writers: every answer has its type, length and the headers
   // "Cache-Control: no-store" and "X-Content-Type-Options: nosniff".
-  static Cevap gonder(int kod, std::string govde, std::string tip,
+  static Gonderi gonder(int kod, std::string govde, std::string tip,
                       std::vector<std::pair<std::string, std::string>> ek = {});
-  static Cevap json(const Json& veri, int kod = 200,
+  static Gonderi json(const Json& veri, int kod = 200,
                     std::vector<std::pair<std::string, std::string>> ek = {});
   // A front-end file for a GET outside "/api/"; throws when the package or
   // folder cannot give even "index.html".
-  Cevap statik(const std::string& yol) const;
+  Gonderi statik(const std::string& yol) const;
   // The session token of the Cookie header, or none.
   static std::optional<std::string> token(const std::optional<std::string>& cerez_basligi);
 

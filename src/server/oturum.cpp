@@ -50,14 +50,17 @@ void oturum_ac(Baglam& c, int64_t kullanici_id, const Json& firma_id) {
 Json oturum_yukle(Baglanti& con, const std::string& token) {
   if (token.empty()) return nullptr;
   const double su_an = unix_simdi();
-  auto s = con.calistir(
-      "SELECT o.token, o.firma_id, o.bitis, k.id, k.ad, k.kullanici_adi, k.rol "
-      "FROM oturum o JOIN kullanici k ON k.id = o.kullanici_id "
-      "WHERE o.token = ? AND o.bitis > ? AND k.aktif = 1",
-      Json::array({oturum_ozeti(token), su_an}));
-  auto satir = s.satir();
-  if (!satir) return nullptr;
-  Json kayit = std::move(*satir);
+  Json kayit;
+  {
+    auto s = con.calistir(
+        "SELECT o.token, o.firma_id, o.bitis, k.id, k.ad, k.kullanici_adi, k.rol "
+        "FROM oturum o JOIN kullanici k ON k.id = o.kullanici_id "
+        "WHERE o.token = ? AND o.bitis > ? AND k.aktif = 1",
+        Json::array({oturum_ozeti(token), su_an}));
+    auto satir = s.satir();
+    if (!satir) return nullptr;
+    kayit = std::move(*satir);
+  }
   const double bitis = kayit["bitis"].get<double>();
   if (bitis - su_an < OTURUM_SURE / 2.0) {
     try {

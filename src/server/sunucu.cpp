@@ -3,6 +3,7 @@
 #include "server/sunucu.h"
 
 #include <sys/socket.h>
+#include <sys/time.h>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
@@ -42,8 +43,8 @@ const std::string& _tarih() {
   return metin;
 }
 
-Cevap _duz(int kod, const char* metin) {
-  Cevap c = Isleyici::gonder(kod, metin, "text/plain; charset=utf-8");
+Gonderi _duz(int kod, const char* metin) {
+  Gonderi c = Isleyici::gonder(kod, metin, "text/plain; charset=utf-8");
   c.kapat = true;
   return c;
 }
@@ -74,12 +75,33 @@ struct Sunucu::Ic {
   bool calisiyor = false;
   bool dinliyor = false;
 
-  void yaz(tcp::socket& s, const Cevap& c, bool kapat, const std::string& ip,
+  // After an answer that refuses a request whose body is left unread:
+  // end our side, then take in (and drop) what the client still sends for
+  // a short while, so that closing does not reset the connection before
+  // the client has read the answer.
+  static void kapat_bekle(tcp::socket& s) {
+    boost::system::error_code ec;
+    s.shutdown(tcp::socket::shutdown_send, ec);
+    const int fd = s.native_handle();
+    timeval tv{0, 200 * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    const auto son = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    char cop[65536];
+    size_t toplam = 0;
+    while (std::chrono::steady_clock::now() < son && toplam < (16u << 20)) {
+      const ssize_t n = ::recv(fd, cop, sizeof cop, 0);
+      if (n <= 0) break;
+      toplam += static_cast<size_t>(n);
+    }
+  }
+
+  void yaz(tcp::socket& s, const Gonderi& c, bool kapat, const std::string& ip,
            const std::string& istek_satiri) {
     std::string b;
     b.reserve(256 + c.ek.size() * 64);
     b.append("HTTP/1.1 ").append(std::to_string(c.kod)).append(" ");
-    b.append(http::obsolete_reason(http::int_to_status(static_cast<unsigned>(c.kod))));
+    const auto neden = http::obsolete_reason(http::int_to_status(static_cast<unsigned>(c.kod)));
+    b.append(neden.data(), neden.size());
     b.append("\r\nServer: ").append(SUNUCU_BASLIGI);
     b.append("\r\nDate: ").append(_tarih());
     b.append("\r\nContent-Type: ").append(c.tip);
@@ -108,6 +130,7 @@ struct Sunucu::Ic {
       http::read_header(s, buf, p, ec);
       if (ec == http::error::body_limit) {
         yaz(s, Isleyici::json(Json{{"hata", "İstek çok büyük"}}, 413), true, ip, "-");
+        kapat_bekle(s);
         return;
       }
       if (ec) {
@@ -122,6 +145,7 @@ struct Sunucu::Ic {
                           (istek.version() == 10 ? " HTTP/1.0" : " HTTP/1.1");
       if (metod != "GET" && metod != "POST" && metod != "PUT" && metod != "DELETE") {
         yaz(s, _duz(501, "501 Not Implemented\n"), true, ip, satir);
+        kapat_bekle(s);
         return;
       }
       IstekBasi bas;
@@ -138,6 +162,7 @@ struct Sunucu::Ic {
       bas.host = basligi(http::field::host);
       if (auto c = isl.on_denetim(bas, p.content_length().value_or(0))) {
         yaz(s, *c, true, ip, satir);
+        kapat_bekle(s);
         return;
       }
       if (!p.is_done()) {
@@ -147,12 +172,13 @@ struct Sunucu::Ic {
         http::read(s, buf, p, ec);
         if (ec == http::error::body_limit) {
           yaz(s, Isleyici::json(Json{{"hata", "İstek çok büyük"}}, 413), true, ip, satir);
+          kapat_bekle(s);
           return;
         }
         if (ec) return;
       }
       const bool surdur = istek.keep_alive();
-      const Cevap c = isl.isle(bas, std::move(istek.body()));
+      const Gonderi c = isl.isle(bas, std::move(istek.body()));
       const bool kapat = !surdur || c.kapat;
       yaz(s, c, kapat, ip, satir);
       if (kapat) return;

@@ -1,0 +1,96 @@
+// Reading requests: path, query, cookies, bodies and path numbers.
+#include <gtest/gtest.h>
+
+#include "server/baglam.h"
+#include "server/isleyici.h"
+#include "storage/hata.h"
+
+TEST(Istek, YolAyirma) {
+  const std::vector<std::pair<std::string, std::string>> ornekler = {
+      {"/api/durum", "/api/durum"},
+      {"/api/belge?tur=fatura", "/api/belge"},
+      {"/index.html#x?y", "/index.html"},
+      {"/a/b;p=1?q=2", "/a/b"},
+      {"/a;x/b", "/a;x/b"},  // only the last segment loses its parameters
+      {"/assets%2Ffavicon.svg", "/assets%2Ffavicon.svg"},
+      {"//style.css", "//style.css"},
+      {"http://evil.example:80/api/durum?x=1", "/api/durum"},
+      {"http://evil.example", ""},
+      {"", ""},
+      {"/", "/"},
+  };
+  for (const auto& [hedef, yol] : ornekler) EXPECT_EQ(yol_ayir(hedef), yol) << hedef;
+  EXPECT_EQ(sorgu_ayir("/a?b=1&c=2#frag"), "b=1&c=2");
+  EXPECT_EQ(sorgu_ayir("/a"), "");
+}
+
+TEST(Istek, SorguCozme) {
+  auto q = sorgu_coz("tur=a&tur=b&bos=&yalniz&arti=bir+iki&harf=%C3%A7&k%C4%B1=v&kotu=%FF&yarim=%4&=x");
+  EXPECT_EQ(q["tur"], "b");
+  EXPECT_FALSE(q.count("bos"));
+  EXPECT_FALSE(q.count("yalniz"));
+  EXPECT_EQ(q["arti"], "bir iki");
+  EXPECT_EQ(q["harf"], "ç");
+  EXPECT_EQ(q["kı"], "v");
+  EXPECT_EQ(q["kotu"], "\xEF\xBF\xBD");
+  EXPECT_EQ(q["yarim"], "%4");
+  EXPECT_EQ(q[""], "x");
+  EXPECT_EQ(sorgu_coz("a=%2B").at("a"), "+");
+  EXPECT_TRUE(sorgu_coz("").empty());
+}
+
+TEST(Istek, CerezOkuma) {
+  auto oku = [](const std::string& h) { return cerezleri_oku(h); };
+  EXPECT_EQ(oku("hv_oturum=abc")->at("hv_oturum"), "abc");
+  EXPECT_EQ(oku("a=1; hv_oturum=x1; hv_oturum=x2")->at("hv_oturum"), "x2");
+  EXPECT_EQ(oku("hv_oturum=\"t\\\"k\"; b=2")->at("hv_oturum"), "t\"k");
+  EXPECT_EQ(oku("  a=1;b=2  ;c=3")->at("c"), "3");
+  // Attributes belong to the cookie before them.
+  auto a = oku("hv_oturum=t; Path=/; a=2; $Version=1");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->at("hv_oturum"), "t");
+  EXPECT_FALSE(a->count("Path"));
+  EXPECT_EQ(oku("hv_oturum=")->at("hv_oturum"), "");
+  EXPECT_TRUE(oku("")->empty());
+  // Refused as a whole, even though the session cookie stands in it.
+  EXPECT_FALSE(oku("Path=/; hv_oturum=t"));
+  EXPECT_FALSE(oku("hv_oturum=t; yalniz; b=1"));
+  EXPECT_EQ(Isleyici::token(std::string("a=1; hv_oturum=tok")), "tok");
+  EXPECT_FALSE(Isleyici::token(std::nullopt));
+  EXPECT_FALSE(Isleyici::token(std::string("baska=1")));
+}
+
+TEST(Istek, GovdeCozme) {
+  EXPECT_EQ(govde_coz("{\"a\": [1, 2.5, \"ş\"]}")["a"][2], "ş");
+  EXPECT_TRUE(govde_coz("[1,2]").is_array());
+  const std::vector<std::string> kotu = {
+      "{\"a\": 1",          // cut inside an object
+      "{\"a\": \"\xff\"}",  // invalid UTF-8
+      "\"\\ud800\"",        // lone surrogate escape
+      "1e400",              // beyond a double
+      "\xEF\xBB\xBF{}",     // byte order mark
+      "{} x",
+      " ",
+  };
+  for (const auto& g : kotu) {
+    try {
+      govde_coz(g);
+      ADD_FAILURE() << "kabul edildi: " << g;
+    } catch (const Hata& h) {
+      EXPECT_EQ(h.mesaj, "Geçersiz veri");
+      EXPECT_EQ(h.kod, 400);
+    }
+  }
+  // Deep nesting is refused before a tree is built; a moderate depth passes.
+  EXPECT_THROW(govde_coz(std::string(100000, '[') + std::string(100000, ']')), Hata);
+  EXPECT_NO_THROW(govde_coz(std::string(500, '[') + std::string(500, ']')));
+}
+
+TEST(Istek, YolSayisi) {
+  EXPECT_EQ(yol_sayisi("12"), 12);
+  EXPECT_EQ(yol_sayisi("9223372036854775807"), INT64_MAX);
+  EXPECT_FALSE(yol_sayisi("9223372036854775808"));
+  EXPECT_FALSE(yol_sayisi("123456789012345678901234"));
+  EXPECT_FALSE(yol_sayisi(""));
+  EXPECT_FALSE(yol_sayisi("12a"));
+}
