@@ -243,6 +243,7 @@ Gonderi Isleyici::isle(const IstekBasi& bas, std::string govde) {
     Baglam c(*con, std::move(kul), std::move(q), std::move(j), std::move(m),
              rota->ham ? std::optional<std::string>(std::move(govde)) : std::nullopt);
     c.ip = bas.ip;
+    if (kilit.owns_lock()) c.yazma_kilidi = &kilit;
     if (rota->yetki != Yetki::acik) {
       if (c.kul.is_null()) throw Hata("Oturumunuz sona erdi, lütfen tekrar giriş yapın", 401);
       if (rota->yetki == Yetki::yonetici && c.kul.value("rol", "") != "yonetici")

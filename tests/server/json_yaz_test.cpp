@@ -1,6 +1,7 @@
 // The JSON text of answers: layout, escaping and number forms.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -33,7 +34,9 @@ TEST(JsonYaz, OndalikSayilarKisaVeGeriOkunur) {
   };
   for (const auto& [d, beklenen] : ornekler) {
     EXPECT_EQ(json_metni(Json(d)), beklenen) << d;
-    EXPECT_EQ(std::stod(beklenen), d);
+    double geri = 0;
+    std::from_chars(beklenen.data(), beklenen.data() + beklenen.size(), geri);
+    EXPECT_EQ(geri, d) << beklenen;
   }
 }
 

@@ -174,8 +174,9 @@ TEST_F(SunucuTest, KeepAliveBaglantisi) {
     EXPECT_EQ(c.durum, 200);
     EXPECT_FALSE(c.kapandi);
   }
-  // A GET with a body keeps the connection in step.
-  EXPECT_EQ(i.istek("GET", "/api/deneme/yanki", "abcde").durum, 200);
+  // A GET with a body keeps the connection in step (the body is no JSON).
+  EXPECT_EQ(i.istek("GET", "/api/deneme/yanki", "abcde").durum, 400);
+  EXPECT_EQ(i.istek("GET", "/", "abcde").durum, 200);
   EXPECT_EQ(i.istek("POST", "/api/deneme/yanki", "{\"a\":1}", yazma()).json()["govde"]["a"], 1);
   EXPECT_FALSE(i.kapandi(100));
   // The client asks to close.
@@ -233,7 +234,9 @@ TEST_F(SunucuTest, YazmaKorumasi) {
     if (d.baslik) b = yazma();
     Cevap c = s.istek(d.metod, d.yol, "", b);
     EXPECT_EQ(c.durum, d.kod) << d.metod << " " << d.yol;
-    if (d.hata) EXPECT_EQ(hata_metni(c), d.hata) << d.metod << " " << d.yol;
+    if (d.hata) {
+      EXPECT_EQ(hata_metni(c), d.hata) << d.metod << " " << d.yol;
+    }
   }
   // A wrong value is no guard.
   EXPECT_EQ(s.istek("POST", "/api/deneme/yanki", "", {{YAZMA_BASLIGI, "2"}}).durum, 403);
@@ -295,7 +298,7 @@ TEST_F(SunucuTest, BaglamKurulur) {
   EXPECT_EQ(s.istek("POST", "/api/deneme/yanki", "[1, 2]", yazma()).json()["govde"], Json::object());
   EXPECT_EQ(s.istek("POST", "/api/deneme/yanki", "\"5\"", yazma()).json()["govde"], Json::object());
   EXPECT_EQ(s.istek("POST", "/api/deneme/yanki", "{\"a\": {\"b\": [1]}}", yazma()).json()["govde"]["a"]["b"][0], 1);
-  for (const std::string kotu : {"{\"a\": 1", "{\"a\": \"\xff\"}", "nope"}) {
+  for (std::string kotu : {"{\"a\": 1", "{\"a\": \"\xff\"}", "nope"}) {
     Cevap c = s.istek("POST", "/api/deneme/yanki", kotu, yazma());
     EXPECT_EQ(c.durum, 400) << kotu;
     EXPECT_EQ(hata_metni(c), "Geçersiz veri");
@@ -396,7 +399,9 @@ TEST_F(SunucuTest, YetkiDuzeyleri) {
   for (const auto& d : durumlar) {
     Cevap c = s.get(d.yol, d.cerez);
     EXPECT_EQ(c.durum, d.kod) << d.yol << " " << d.cerez;
-    if (d.hata) EXPECT_EQ(hata_metni(c), d.hata) << d.yol;
+    if (d.hata) {
+      EXPECT_EQ(hata_metni(c), d.hata) << d.yol;
+    }
   }
 }
 
