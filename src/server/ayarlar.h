@@ -1,5 +1,6 @@
 #pragma once
 // Program-wide settings and the state holders written once by main.
+#include <optional>
 #include <string>
 
 inline constexpr const char* VERSION = PV_SURUM;
@@ -17,3 +18,32 @@ class Veritabani;
 // before the HTTP server starts; read by the handlers that need the
 // database object itself (the status answer, the backups).
 extern Veritabani* DB;
+
+// ---- Set once by kurulum(), before anything else; read-only afterwards ----
+
+// The program's folder: the executable's in the installed program, the
+// folder of the main source file in a development run; then "veri" (the
+// default database folder) and "web" (front-end files when not built in).
+extern std::string APP_DIR;
+extern std::string VERI_DIR;
+extern std::string WEB_DIR;
+
+// The parsed command line.
+struct Secenekler {
+  int port = 8765;
+  std::string veri;  // the database file; relative to the working folder
+  bool lan = false;
+  bool tarayici_acma = false;
+  bool ayrintili = false;
+  bool tepsi = false;
+};
+// None until main has read the command line; every reader checks.
+extern std::optional<Secenekler> ARGS;
+// Tray mode: set by main right after ARGS.
+extern bool TEPSI;
+
+// The set-up of the program-wide settings and tables, in a fixed order:
+// the folders, then DB = none, then the route table, then ARGS = none and
+// TEPSI = false. Touches nothing outside the program. main calls it first;
+// a test program may call it again.
+void kurulum();

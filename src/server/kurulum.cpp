@@ -1,0 +1,57 @@
+// The program-wide settings and the one set-up that makes them, with the
+// route table, in a fixed order before main reads its command line.
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "server/ayarlar.h"
+#include "server/rota.h"
+
+namespace fs = std::filesystem;
+
+std::string APP_DIR;
+std::string VERI_DIR;
+std::string WEB_DIR;
+std::optional<Secenekler> ARGS;
+bool TEPSI = false;
+
+namespace {
+
+// The normalised absolute form of a folder, without a trailing separator
+// (the root stays "/").
+std::string _klasor_bicimi(const fs::path& p) {
+  std::error_code e;
+  fs::path k = fs::weakly_canonical(fs::absolute(p), e);
+  if (e) k = fs::absolute(p).lexically_normal();
+  std::string s = k.string();
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+// The folder of the running executable, as the system reports it for this
+// process (not the name it was started by, nor the working folder).
+std::string _program_klasoru() {
+  std::error_code e;
+  fs::path exe = fs::read_symlink("/proc/self/exe", e);
+  if (e) return _klasor_bicimi(fs::current_path());
+  return _klasor_bicimi(exe.parent_path());
+}
+
+}  // namespace
+
+void kurulum() {
+  // 1. Settings: the folders (VERSION, KURULU, OTURUM_SURE and CEREZ are
+  //    constants; the front-end package is a constant table).
+  APP_DIR = KURULU ? _program_klasoru() : _klasor_bicimi(PV_KAYNAK_DIZINI);
+  VERI_DIR = (fs::path(APP_DIR) / "veri").string();
+  WEB_DIR = (fs::path(APP_DIR) / "web").string();
+  // 2. The storage core: no database yet.
+  DB = nullptr;
+  // 3. Backups: their settings and lock are constants of their own files.
+  // 4.-5. The route table, in its registration order.
+  rotalari_kaydet();
+  // 6. The holders main fills.
+  ARGS.reset();
+  TEPSI = false;
+}
