@@ -296,3 +296,1497 @@ function _ayarGorunum(kap) {
   });
   $('#ayarSifre', kap).onclick = sifreDegistir;
 }
+
+/* ---------- Kartlar ve belgeler ---------- */
+
+// Labels of the twelve document kinds, as the server names them.
+var _BELGE_ETIKET = {
+  fatura: { satis: 'Satış Faturası', alis: 'Alış Faturası', satis_iade: 'Satış İade Faturası', alis_iade: 'Alış İade Faturası' },
+  irsaliye: { satis: 'Sevk İrsaliyesi', alis: 'Alış İrsaliyesi', satis_iade: 'Satış İade İrsaliyesi', alis_iade: 'Alış İade İrsaliyesi' },
+  siparis: { satis: 'Satış Siparişi', alis: 'Alış Siparişi' },
+  teklif: { satis: 'Satış Teklifi', alis: 'Alış Teklifi' }
+};
+// The directions each document kind allows, in menu order.
+var _BELGE_YONLER = {
+  fatura: ['satis', 'alis', 'satis_iade', 'alis_iade'],
+  irsaliye: ['satis', 'alis', 'satis_iade', 'alis_iade'],
+  siparis: ['satis', 'alis'],
+  teklif: ['satis', 'alis']
+};
+
+// The label of a document kind and direction ("Satış Faturası").
+function turAd(tur, yon) {
+  var t = _BELGE_ETIKET[tur];
+  if (t && t[yon]) return t[yon];
+  return [YON_AD[yon], BELGE_TEKIL[tur]].filter(Boolean).join(' ') || 'Belge';
+}
+
+// Sets the page title in the header; the window title keeps the product
+// word at its end.
+function baslik(metin) {
+  var h = $('#baslik');
+  if (h) h.textContent = metin;
+  document.title = metin ? metin + ' — Polvarine' : 'Polvarine';
+}
+
+// A key-figure tile: label, value (safe HTML), optional note and colour.
+function kpi(ad, degerHtml, alt, renk) {
+  return '<div' + (renk ? ' style="--renk:' + esc(renk) + '"' : '') + '><div class="kpi-ad">' + esc(ad) + '</div>' +
+    '<div class="kpi-deger">' + degerHtml + '</div>' + (alt ? '<div class="kpi-alt">' + esc(alt) + '</div>' : '') + '</div>';
+}
+
+// ISO date and time ("2025-03-01T14:05:09" or with a blank) as "01.03.2025 14:05".
+function tarihSaat(v) {
+  if (!v) return '';
+  var m = /^(\d{4})-(\d{2})-(\d{2})[T ](\d{2}):(\d{2})/.exec(String(v));
+  return m ? m[3] + '.' + m[2] + '.' + m[1] + ' ' + m[4] + ':' + m[5] : tarihTR(v);
+}
+
+// How many days from today to an ISO date, as words ("3 gün sonra", "bugün").
+function gunMetni(iso) {
+  if (!iso) return '';
+  var fark = Math.round((Date.parse(String(iso).slice(0, 10)) - Date.parse(bugun())) / 86400000);
+  if (fark === 0) return 'bugün';
+  if (fark === 1) return 'yarın';
+  if (fark === -1) return 'dün';
+  return fark > 0 ? fark + ' gün sonra' : (-fark) + ' gün önce';
+}
+
+function _git(h) {
+  if (typeof git === 'function') git(h); else location.hash = h;
+}
+
+// The page's drawing area; `surum` tells whether the route is still the one
+// that started drawing, so that a slow answer never paints over a newer page.
+function _sayfa(kap, p) {
+  var el = kap || $('#icerik');
+  var sayac = p && p.sayac !== undefined ? p.sayac : (typeof rotaSayac !== 'undefined' ? rotaSayac : 0);
+  return {
+    el: el,
+    gecerli: function () { return (typeof rotaSayac === 'undefined' || rotaSayac === sayac) && document.contains(el); }
+  };
+}
+
+function _hataKutusu(el, e) {
+  el.innerHTML = '<div class="uyari">' + esc(e && e.message ? e.message : String(e)) + '</div>';
+}
+
+// Filter chips: a row of buttons of which one is active. secenekler:
+// [[deger, etiket], ...]; degisti(deger) runs on a change.
+function _cipler(kap, secenekler, deger, degisti) {
+  kap.classList.add('secenekler');
+  kap.innerHTML = secenekler.map(function (s) {
+    return '<button type="button" class="secenek' + (String(s[0]) === String(deger) ? ' aktif' : '') + '" data-d="' + esc(s[0]) + '">' + esc(s[1]) + '</button>';
+  }).join('');
+  $$('button', kap).forEach(function (b) {
+    b.onclick = function () {
+      $$('button', kap).forEach(function (x) { x.classList.toggle('aktif', x === b); });
+      degisti(b.dataset.d);
+    };
+  });
+}
+
+/* Date-range filter: a preset chooser and two date fields inside `kap`.
+ * o: {on (preset key, default 'ay'), degisti({bas, bit})}. Answers {deger()}. */
+function tarihFiltre(kap, o) {
+  o = o || {};
+  var on = o.on || 'ay';
+  kap.classList.add('tarih-filtre');
+  kap.innerHTML = '<select class="tf-on" title="Dönem">' +
+    [['bugun', 'Bugün'], ['hafta', 'Son 7 gün'], ['ay', 'Bu ay'], ['gecenay', 'Geçen ay'], ['yil', 'Bu yıl'], ['tum', 'Tüm zamanlar'], ['ozel', 'Tarih aralığı']]
+      .map(function (s) { return '<option value="' + s[0] + '"' + (s[0] === on ? ' selected' : '') + '>' + esc(s[1]) + '</option>'; }).join('') +
+    '</select> <input type="date" class="tf-bas" title="Başlangıç"> <input type="date" class="tf-bit" title="Bitiş">';
+  var sec = $('.tf-on', kap), bas = $('.tf-bas', kap), bit = $('.tf-bit', kap);
+  function uygula() {
+    var b = bugun(), v = sec.value;
+    if (v === 'bugun') { bas.value = b; bit.value = b; }
+    else if (v === 'hafta') { bas.value = gunEkle(b, -6); bit.value = b; }
+    else if (v === 'ay') { bas.value = ayBasi(b); bit.value = b; }
+    else if (v === 'gecenay') { var gb = ayBasi(gunEkle(ayBasi(b), -1)); bas.value = gb; bit.value = gunEkle(ayBasi(b), -1); }
+    else if (v === 'yil') { bas.value = yilBasi(b); bit.value = b; }
+    else if (v === 'tum') { bas.value = ''; bit.value = ''; }
+    var ozel = v === 'ozel';
+    bas.hidden = bit.hidden = !ozel && v === 'tum';
+  }
+  sec.onchange = function () { uygula(); if (o.degisti) o.degisti(nesne.deger()); };
+  [bas, bit].forEach(function (g) { g.onchange = function () { sec.value = 'ozel'; if (o.degisti) o.degisti(nesne.deger()); }; });
+  var nesne = { deger: function () { return { bas: bas.value, bit: bit.value }; } };
+  uygula();
+  return nesne;
+}
+
+/* ---------- Exact document totals ---------- */
+
+// A line as the server keeps it: blank lines (no stock item and no text) are
+// skipped; empty numbers take the server's defaults. Throws the server's
+// messages for values that it would refuse, with the line number `i`.
+function _satirTemiz(s, i) {
+  var stokId = s.stok_id ? Number(s.stok_id) : null;
+  var aciklama = String(s.aciklama || '').trim();
+  if (!stokId && !aciklama) return null;
+  var t = {
+    stok_id: stokId, aciklama: aciklama,
+    miktar: sayi(s.miktar, 1), birim: String(s.birim === undefined || s.birim === null || s.birim === '' ? 'Adet' : s.birim).trim(),
+    fiyat: sayi(s.fiyat, 0), iskonto_oran: sayi(s.iskonto_oran, 0), kdv_oran: sayi(s.kdv_oran, 20)
+  };
+  if (!(t.miktar > 0)) throw new Error(i + '. satırda miktar sıfırdan büyük olmalı');
+  if (!(t.fiyat >= 0)) throw new Error(i + '. satırda fiyat negatif olamaz');
+  if (!(t.iskonto_oran >= 0 && t.iskonto_oran <= 100 && t.kdv_oran >= 0 && t.kdv_oran <= 100)) {
+    throw new Error(i + '. satırda iskonto/KDV oranı 0-100 arasında olmalı');
+  }
+  return t;
+}
+
+/* The document totals exactly as the server computes them, operation by
+ * operation in the same order and with the same rounding: fills `tutar` and
+ * `kdv_tutar` into each line and answers the six header totals. */
+function belgeHesapla(satirlar, kdvDahil, tevPay, tevPayda) {
+  var brut = 0, isk = 0, tutar = 0, kdv = 0;
+  satirlar.forEach(function (s) {
+    var g = s.miktar * s.fiyat;
+    var ind = g * s.iskonto_oran / 100;
+    var net = g - ind;
+    var netH = net, brutH = g, indH = ind;
+    if (kdvDahil) {
+      var bolen = 1 + (s.kdv_oran / 100);
+      netH = net / bolen;
+      brutH = g / bolen;
+      indH = brutH - netH;
+    }
+    s.tutar = paraYuvarla(netH);
+    s.kdv_tutar = paraYuvarla(netH * s.kdv_oran / 100);
+    brut += brutH;
+    isk += indH;
+    tutar += s.tutar;
+    kdv += s.kdv_tutar;
+  });
+  var kdvToplam = paraYuvarla(kdv);
+  var genel = paraYuvarla(paraYuvarla(tutar) + kdvToplam);
+  var tev = tevPay > 0 ? paraYuvarla(kdvToplam * tevPay / tevPayda) : 0;
+  return {
+    ara_toplam: paraYuvarla(brut), iskonto_toplam: paraYuvarla(isk), kdv_toplam: kdvToplam,
+    genel_toplam: genel, tevkifat_tutar: tev, odenecek: paraYuvarla(genel - tev)
+  };
+}
+
+/* ---------- Groups ---------- */
+
+// The groups of one kind ('cari' or 'stok'), cached until a group changes.
+function _gruplar(tur) { return liste('grup:' + tur, '/k/grup', { tur: tur }); }
+
+function _grupSecenek(gruplar) {
+  return [['', '— Grup yok —']].concat(gruplar.map(function (g) { return [g.id, g.ad]; }));
+}
+
+// The dialog that keeps the groups of one kind: add, rename, delete.
+async function _grupPenceresi(tur, bitince) {
+  var kap = document.createElement('div');
+  var ekle = '<div class="arac"><input type="text" class="g-yeni" placeholder="Yeni grup adı" maxlength="80">' +
+    '<button type="button" class="btn ana-btn g-ekle">＋ Ekle</button></div><div class="g-liste"></div>';
+  kap.innerHTML = ekle;
+  var m = modal({ baslik: (tur === 'cari' ? 'Cari' : 'Stok') + ' Grupları', govde: kap, boyut: 'dar', butonlar: [{ metin: 'Kapat' }], kapaninca: bitince });
+  async function yukle() {
+    onbellekSil('grup:' + tur);
+    var l = await _gruplar(tur);
+    tablo($('.g-liste', kap), {
+      kolonlar: [
+        { ad: 'ad', baslik: 'Grup' },
+        { ad: 'adet', baslik: 'Kart', tur: 'sayi' },
+        { ad: 'id', baslik: '', sirala: false, html: function (g) {
+          return '<button type="button" class="btn mini g-ad" data-id="' + esc(g.id) + '">Adı değiştir</button>' +
+            (yonetici() ? ' <button type="button" class="btn mini tehlike g-sil" data-id="' + esc(g.id) + '">Sil</button>' : '');
+        } }
+      ],
+      satirlar: l, bos: 'Henüz grup yok'
+    });
+    $$('.g-ad', kap).forEach(function (b) {
+      b.onclick = async function () {
+        var g = l.find(function (x) { return String(x.id) === b.dataset.id; });
+        var v = await formModal({ baslik: 'Grup adı', boyut: 'dar', alanlar: [{ ad: 'ad', etiket: 'Ad', zorunlu: true }], deger: g,
+          kaydet: function (veri) { return apiPut('/k/grup/' + g.id, veri); } });
+        if (v) { bildir(v.ad + ' kaydedildi'); yukle(); }
+      };
+    });
+    $$('.g-sil', kap).forEach(function (b) {
+      b.onclick = async function () {
+        var g = l.find(function (x) { return String(x.id) === b.dataset.id; });
+        if (!await onayla('"' + g.ad + '" grubu silinsin mi? Gruptaki kartlar grupsuz kalır.', { evet: 'Sil' })) return;
+        if (await dene(function () { return apiDel('/k/grup/' + g.id); }, g.ad + ' silindi')) yukle();
+      };
+    });
+  }
+  $('.g-ekle', kap).onclick = async function () {
+    var g = $('.g-yeni', kap), ad = g.value.trim();
+    if (!ad) { g.focus(); return; }
+    if (await dene(function () { return apiPost('/k/grup', { tur: tur, ad: ad }); }, ad + ' eklendi')) { g.value = ''; yukle(); }
+  };
+  $('.g-yeni', kap).addEventListener('keydown', function (e) { if (e.key === 'Enter') { e.preventDefault(); e.stopPropagation(); $('.g-ekle', kap).click(); } });
+  await dene(yukle);
+  return m;
+}
+
+/* ---------- Card forms ---------- */
+
+// The current-account form. Answers the saved card, or null when cancelled.
+async function cariFormu(kart) {
+  var gruplar = await dene(function () { return _gruplar('cari'); }) || [];
+  var yeni = !kart || !kart.id;
+  var alanlar = [
+    { ad: 'unvan', etiket: 'Ünvan', zorunlu: true, genis: true, en: 200 },
+    { ad: 'kod', etiket: 'Kod', yerTutucu: yeni ? 'Boş bırakılırsa otomatik' : '' },
+    { ad: 'tur', etiket: 'Tür', tur: 'secim', secenekler: Object.keys(CARI_TUR).map(function (k) { return [k, CARI_TUR[k]]; }) },
+    { ad: 'grup_id', etiket: 'Grup', tur: 'secim', secenekler: _grupSecenek(gruplar) },
+    { ad: 'yetkili', etiket: 'Yetkili' },
+    { ad: 'tel', etiket: 'Telefon', tur: 'tel' },
+    { ad: 'gsm', etiket: 'Cep Telefonu', tur: 'tel' },
+    { ad: 'eposta', etiket: 'E-posta', tur: 'eposta' },
+    { ad: 'il', etiket: 'İl' },
+    { ad: 'ilce', etiket: 'İlçe' },
+    { ad: 'adres', etiket: 'Adres', tur: 'uzun', genis: true, satir: 2 },
+    { ad: 'vergi_dairesi', etiket: 'Vergi Dairesi' },
+    { ad: 'vergi_no', etiket: 'Vergi / TC Kimlik No' },
+    { ad: 'iskonto', etiket: 'İskonto %', tur: 'sayi' },
+    { ad: 'vade_gun', etiket: 'Vade (gün)', tur: 'sayi' },
+    { ad: 'risk_limit', etiket: 'Risk Limiti', tur: 'para' },
+    { ad: 'aktif', etiket: 'Aktif', tur: 'onay', kutuEtiket: 'Aktif (listelerde ve seçicilerde görünür)' },
+    { ad: 'notlar', etiket: 'Notlar', tur: 'uzun', genis: true, satir: 2 }
+  ];
+  var deger = Object.assign({ tur: 'musteri', aktif: 1 }, kart || {});
+  return formModal({
+    baslik: yeni ? 'Yeni Cari' : 'Cariyi Düzenle: ' + (kart.unvan || ''), alanlar: alanlar, deger: deger, boyut: 'genis', sinif: 'f3',
+    kaydet: async function (v) {
+      var s = yeni ? await apiPost('/k/cari', v) : await apiPut('/k/cari/' + kart.id, v);
+      onbellekSil('grup:cari');
+      bildir(s.unvan + ' kaydedildi');
+      return s;
+    }
+  });
+}
+
+// The stock-item form. Answers the saved card, or null when cancelled.
+async function stokFormu(kart) {
+  var gruplar = await dene(function () { return _gruplar('stok'); }) || [];
+  var yeni = !kart || !kart.id;
+  var birimler = BIRIMLER.slice();
+  if (kart && kart.birim && birimler.indexOf(kart.birim) < 0) birimler.unshift(kart.birim);
+  var kdvler = KDV_ORAN.slice();
+  if (kart && kart.kdv !== undefined && kdvler.indexOf(Number(kart.kdv)) < 0) kdvler.push(Number(kart.kdv));
+  var alanlar = [
+    { ad: 'ad', etiket: 'Stok Adı', zorunlu: true, genis: true, en: 200 },
+    { ad: 'kod', etiket: 'Kod', yerTutucu: yeni ? 'Boş bırakılırsa otomatik' : '' },
+    { ad: 'barkod', etiket: 'Barkod', ipucu: 'Okutun ya da yazın; boşsa "Barkod üret" ile mağaza içi EAN-13 verilir' },
+    { ad: 'grup_id', etiket: 'Grup', tur: 'secim', secenekler: _grupSecenek(gruplar) },
+    { ad: 'birim', etiket: 'Birim', tur: 'secim', secenekler: birimler },
+    { ad: 'kdv', etiket: 'KDV %', tur: 'secim', secenekler: kdvler.map(function (k) { return [k, '%' + k]; }) },
+    { ad: 'raf', etiket: 'Raf / Konum' },
+    { ad: 'satis_fiyat', etiket: 'Satış Fiyatı', tur: 'para' },
+    { ad: 'satis_fiyat2', etiket: 'Satış Fiyatı 2', tur: 'para' },
+    kasiyer() ? null : { ad: 'alis_fiyat', etiket: 'Alış Fiyatı', tur: 'para' },
+    { ad: 'min_stok', etiket: 'Kritik Stok (en az)', tur: 'sayi' },
+    { ad: 'aktif', etiket: 'Aktif', tur: 'onay', kutuEtiket: 'Aktif' },
+    { ad: 'notlar', etiket: 'Notlar', tur: 'uzun', genis: true, satir: 2 }
+  ];
+  var kdvVars = (S.firma && S.firma.varsayilan_kdv !== undefined && S.firma.varsayilan_kdv !== null) ? Number(S.firma.varsayilan_kdv) : 20;
+  var deger = Object.assign({ birim: 'Adet', kdv: kdvVars, aktif: 1 }, kart || {});
+  return formModal({
+    baslik: yeni ? 'Yeni Stok Kartı' : 'Stok Kartını Düzenle: ' + (kart.ad || ''), alanlar: alanlar, deger: deger, boyut: 'genis', sinif: 'f3',
+    acilinca: function (m) {
+      var b = $('[data-alan="barkod"]', m.govde);
+      var d = document.createElement('button');
+      d.type = 'button'; d.className = 'btn mini'; d.textContent = 'Barkod üret';
+      d.onclick = function () { b.value = eanUret('2'); };
+      b.parentNode.appendChild(d);
+    },
+    kaydet: async function (v) {
+      if (v.barkod && /^\d{13}$/.test(v.barkod) && !eanGecerli(v.barkod)) {
+        if (!await onayla('Barkodun kontrol basamağı tutmuyor (' + v.barkod + '). Yine de kaydedilsin mi?', { tehlike: false, evet: 'Kaydet' })) return false;
+      }
+      var s = yeni ? await apiPost('/k/stok', v) : await apiPut('/k/stok/' + kart.id, v);
+      onbellekSil('grup:stok');
+      bildir(s.ad + ' kaydedildi');
+      return s;
+    }
+  });
+}
+
+// The cash-box ('kasa') or bank-account ('banka') form.
+async function hesapFormu(tur, kart) {
+  var yeni = !kart || !kart.id;
+  var alanlar = tur === 'banka' ? [
+    { ad: 'ad', etiket: 'Hesap Adı', zorunlu: true, genis: true },
+    { ad: 'kod', etiket: 'Kod', yerTutucu: yeni ? 'Boş bırakılırsa otomatik' : '' },
+    { ad: 'sube', etiket: 'Şube' },
+    { ad: 'hesap_no', etiket: 'Hesap No' },
+    { ad: 'iban', etiket: 'IBAN' },
+    { ad: 'aciklama', etiket: 'Açıklama', genis: true },
+    { ad: 'aktif', etiket: 'Aktif', tur: 'onay', kutuEtiket: 'Aktif' }
+  ] : [
+    { ad: 'ad', etiket: 'Kasa Adı', zorunlu: true, genis: true },
+    { ad: 'kod', etiket: 'Kod', yerTutucu: yeni ? 'Boş bırakılırsa otomatik' : '' },
+    { ad: 'aciklama', etiket: 'Açıklama', genis: true },
+    { ad: 'aktif', etiket: 'Aktif', tur: 'onay', kutuEtiket: 'Aktif' }
+  ];
+  return formModal({
+    baslik: (yeni ? 'Yeni ' : '') + (tur === 'banka' ? 'Banka Hesabı' : 'Kasa') + (yeni ? '' : ': ' + (kart.ad || '')),
+    alanlar: alanlar, deger: Object.assign({ aktif: 1 }, kart || {}),
+    kaydet: async function (v) {
+      if (v.iban) v.iban = v.iban.replace(/\s+/g, ' ').toUpperCase();
+      var s = yeni ? await apiPost('/k/' + tur, v) : await apiPut('/k/' + tur + '/' + kart.id, v);
+      onbellekSil(tur);
+      bildir(s.ad + ' kaydedildi');
+      return s;
+    }
+  });
+}
+
+// Deletes a card after confirmation (administrators only). Answers true
+// when it was deleted.
+async function _kartSil(tur, kart, ad) {
+  if (!yonetici()) { bildir('Silme işlemi için yönetici yetkisi gerekir', 'hata'); return false; }
+  if (!await onayla('"' + ad + '" kalıcı olarak silinsin mi? Bu işlem geri alınamaz.', { baslik: 'Kartı sil', evet: 'Sil' })) return false;
+  var s = await dene(function () { return apiDel('/k/' + tur + '/' + kart.id); }, ad + ' silindi');
+  if (s) onbellekSil(tur);
+  return !!s;
+}
+
+// Switches a card between active and passive.
+async function _kartAktif(tur, kart, ad) {
+  var yeni = Number(kart.aktif) ? 0 : 1;
+  return dene(function () { return apiPut('/k/' + tur + '/' + kart.id, { aktif: yeni }); }, ad + (yeni ? ' aktif yapıldı' : ' pasif yapıldı'));
+}
+
+/* ---------- Card lists ---------- */
+
+/* One card list page: a tool row with search (through the server's q, as
+ * you type), filter chips and actions, then the sortable table.
+ * o: {tur, baslik, araYer, kolonlar, filtre: [[deger, etiket, parametreler]],
+ *     ekle(), ac(kart), arac (extra buttons: [{metin, sinif, tik}]), bos, csv} */
+function _kartListesi(kap, p, o) {
+  var sy = _sayfa(kap, p), el = sy.el;
+  baslik(o.baslik);
+  el.innerHTML = '<div class="arac">' +
+    '<input type="search" class="ara" placeholder="' + esc(o.araYer) + '">' +
+    '<div class="k-filtre"></div>' +
+    '<label class="secenek"><input type="checkbox" class="k-pasif"> <span>Pasifler de</span></label>' +
+    (o.grupTur ? '<select class="k-grup" title="Grup"><option value="">Tüm gruplar</option></select>' : '') +
+    '<span class="bosluk"></span><span class="k-dugmeler"></span>' +
+    '<button type="button" class="btn k-csv" title="Listeyi CSV olarak indir">⇩ CSV</button>' +
+    '<button type="button" class="btn k-yazdir" title="Listeyi yazdır">🖨</button>' +
+    (o.ekle ? '<button type="button" class="btn ana-btn k-ekle">＋ ' + esc(o.ekleMetin) + '</button>' : '') +
+    '</div><div class="k-ozet"></div><div class="kart"><div class="kart-govde sifir k-tablo"><div class="bos">Yükleniyor…</div></div></div>';
+  var durum = { q: '', filtre: o.filtre ? o.filtre[0][0] : '', pasif: false, grup: '' };
+  var t = null;
+  async function yukle() {
+    var f = o.filtre ? o.filtre.find(function (x) { return String(x[0]) === String(durum.filtre); }) : null;
+    var p = Object.assign({ q: durum.q, aktif: durum.pasif ? '' : '1', grup_id: durum.grup }, f ? f[2] : {});
+    try {
+      var l = await apiGet('/k/' + o.tur, p);
+      if (!sy.gecerli()) return;
+      var hic = !durum.q && !durum.grup && durum.pasif === false && (!o.filtre || durum.filtre === o.filtre[0][0]);
+      var bos = hic && o.ekle ? { metin: o.bos, dugme: '＋ ' + o.ekleMetin, tik: ekle } : 'Aramaya uyan kart yok';
+      if (!t) {
+        t = tablo($('.k-tablo', el), {
+          kolonlar: o.kolonlar, satirlar: l, tik: o.ac, bos: bos, csv: o.csv,
+          satirSinif: function (r) { return (Number(r.aktif) === 0 ? 'pasif ' : '') + (o.satirSinif ? o.satirSinif(r) : ''); }
+        });
+      } else { t.ciz(l); }
+      if (o.ozet) $('.k-ozet', el).innerHTML = o.ozet(l);
+    } catch (e) { if (sy.gecerli()) _hataKutusu($('.k-tablo', el), e); }
+  }
+  async function ekle() { var k = await o.ekle(); if (k) { if (o.ekleSonra) o.ekleSonra(k); else yukle(); } }
+  ara($('.ara', el), function (v) { durum.q = v; yukle(); });
+  if (o.filtre) _cipler($('.k-filtre', el), o.filtre, durum.filtre, function (d) { durum.filtre = d; yukle(); });
+  $('.k-pasif', el).onchange = function (e) { durum.pasif = e.target.checked; yukle(); };
+  if (o.grupTur) {
+    _gruplar(o.grupTur).then(function (g) {
+      var s = $('.k-grup', el);
+      if (!s) return;
+      g.forEach(function (x) { var op = document.createElement('option'); op.value = x.id; op.textContent = x.ad; s.appendChild(op); });
+    }).catch(function () { /* the list works without the group filter */ });
+    $('.k-grup', el).onchange = function (e) { durum.grup = e.target.value; yukle(); };
+  }
+  if (o.ekle) $('.k-ekle', el).onclick = ekle;
+  $('.k-csv', el).onclick = function () { if (t) t.csv(); };
+  $('.k-yazdir', el).onclick = function () {
+    if (!t) return;
+    var kol = o.kolonlar.filter(function (k) { return k.csv !== false; }).map(function (k) {
+      return { ad: k.ad, baslik: k.baslik, sag: sagMi(k), bicim: function (r) { return k.yazi ? k.yazi(r) : (sagMi(k) ? (k.tur === 'miktar' || k.tur === 'sayi' ? miktar(r[k.ad]) : para(r[k.ad])) : (k.tur === 'tarih' ? tarihTR(r[k.ad]) : (r[k.ad] == null ? '' : r[k.ad]))); } };
+    });
+    tabloYazdir(o.baslik, kol, t.satirlar());
+  };
+  var dk = $('.k-dugmeler', el);
+  (o.arac || []).forEach(function (a) {
+    if (!a) return;
+    var b = document.createElement('button');
+    b.type = 'button'; b.className = 'btn ' + (a.sinif || ''); b.textContent = a.metin;
+    b.onclick = function () { a.tik(yukle); };
+    dk.appendChild(b);
+  });
+  yukle();
+  setTimeout(function () { var g = $('.ara', el); if (g && sy.gecerli()) g.focus(); }, 0);
+  return { yukle: yukle };
+}
+
+function sayfaCariler(kap, p) {
+  _kartListesi(kap, p, {
+    tur: 'cari', baslik: 'Cariler', araYer: 'Ara: ünvan, kod, telefon, vergi no, il…', csv: 'cariler.csv',
+    filtre: [['', 'Tümü', {}], ['musteri', 'Müşteriler', { tur: 'musteri' }], ['tedarikci', 'Tedarikçiler', { tur: 'tedarikci' }]],
+    grupTur: 'cari',
+    kolonlar: [
+      { ad: 'kod', baslik: 'Kod', sinif: 'nowrap' },
+      { ad: 'unvan', baslik: 'Ünvan', html: function (r) { return '<span class="kalin">' + esc(r.unvan) + '</span>' + (r.yetkili ? '<br><small class="soluk">' + esc(r.yetkili) + '</small>' : ''); } },
+      { ad: 'tur', baslik: 'Tür', html: function (r) { return esc(CARI_TUR[r.tur] || r.tur); }, csv: function (r) { return CARI_TUR[r.tur] || r.tur; } },
+      { ad: 'grup_ad', baslik: 'Grup' },
+      { ad: 'tel', baslik: 'Telefon', html: function (r) { return esc(r.tel || r.gsm || ''); }, csv: function (r) { return r.tel || r.gsm || ''; } },
+      { ad: 'il', baslik: 'İl' },
+      { ad: 'bakiye', baslik: 'Bakiye', tur: 'bakiye', toplam: true }
+    ],
+    ozet: function (l) {
+      var b = 0, a = 0;
+      l.forEach(function (r) { var v = Number(r.bakiye) || 0; if (v > 0) b += v; else a -= v; });
+      return '<div class="kpi">' + kpi('Cari sayısı', esc(l.length)) + kpi('Alacaklarımız (borçlu cariler)', '<span class="borc">' + esc(tl(b)) + '</span>', '', 'var(--err)') +
+        kpi('Borçlarımız (alacaklı cariler)', '<span class="alacak">' + esc(tl(a)) + '</span>', '', 'var(--ok)') + '</div>';
+    },
+    ekle: function () { return cariFormu(null); }, ekleMetin: 'Yeni Cari',
+    ekleSonra: function (k) { _git('#/cari/' + k.id); },
+    bos: 'İlk carinizi ekleyin',
+    ac: function (r) { _git('#/cari/' + r.id); },
+    arac: [
+      { metin: 'Gruplar', tik: function (yukle) { _grupPenceresi('cari', yukle); } },
+      kasiyer() ? null : { metin: '⇪ İçe Aktar', tik: function (yukle) { iceAktar('cari', yukle); } }
+    ]
+  });
+}
+
+function _kritikMi(r) { return Number(r.min_stok) > 0 && Number(r.miktar) <= Number(r.min_stok); }
+
+function sayfaStoklar(kap, p) {
+  _kartListesi(kap, p, {
+    tur: 'stok', baslik: 'Stoklar', araYer: 'Ara: ad, kod, barkod, raf…', csv: 'stoklar.csv',
+    filtre: [['', 'Tümü', {}], ['kritik', 'Kritik stok', { kritik: '1' }]],
+    grupTur: 'stok',
+    kolonlar: [
+      { ad: 'kod', baslik: 'Kod', sinif: 'nowrap' },
+      { ad: 'barkod', baslik: 'Barkod', sinif: 'mono' },
+      { ad: 'ad', baslik: 'Stok Adı', html: function (r) { return '<span class="kalin">' + esc(r.ad) + '</span>' + (_kritikMi(r) ? ' <span class="rozet kirmizi">Kritik</span>' : ''); } },
+      { ad: 'grup_ad', baslik: 'Grup' },
+      { ad: 'birim', baslik: 'Birim' },
+      { ad: 'kdv', baslik: 'KDV %', tur: 'sayi' },
+      kasiyer() ? null : { ad: 'alis_fiyat', baslik: 'Alış', tur: 'para' },
+      { ad: 'satis_fiyat', baslik: 'Satış', tur: 'para' },
+      { ad: 'miktar', baslik: 'Miktar', tur: 'miktar', html: function (r) { return '<span class="mono' + (Number(r.miktar) < 0 || _kritikMi(r) ? ' kirmizi kalin' : '') + '">' + esc(miktar(r.miktar)) + '</span>'; } }
+    ].filter(Boolean),
+    ozet: function (l) {
+      var kritik = l.filter(_kritikMi).length, deger = 0;
+      l.forEach(function (r) { if (Number(r.miktar) > 0) deger += Number(r.miktar) * (Number(r.alis_fiyat) || 0); });
+      return '<div class="kpi">' + kpi('Stok kartı', esc(l.length)) +
+        kpi('Kritik seviyede', '<span class="' + (kritik ? 'kirmizi' : '') + '">' + esc(kritik) + '</span>', 'en az stok miktarında ya da altında', 'var(--warn)') +
+        (kasiyer() ? '' : kpi('Eldeki stok (alış fiyatıyla)', esc(tl(deger)), '', 'var(--info)')) + '</div>';
+    },
+    ekle: kasiyer() ? null : function () { return stokFormu(null); }, ekleMetin: 'Yeni Stok',
+    ekleSonra: function (k) { _git('#/stok/' + k.id); },
+    bos: 'İlk stok kartınızı ekleyin',
+    ac: function (r) { _git('#/stok/' + r.id); },
+    arac: kasiyer() ? [] : [
+      { metin: 'Gruplar', tik: function (yukle) { _grupPenceresi('stok', yukle); } },
+      yonetici() ? { metin: '％ Toplu Fiyat', tik: function (yukle) { topluFiyat(yukle); } } : null,
+      { metin: '⇪ İçe Aktar', tik: function (yukle) { iceAktar('stok', yukle); } }
+    ]
+  });
+}
+
+// Cash boxes (tur 'kasa') or bank accounts (tur 'banka').
+function sayfaHesaplar(kap, p) {
+  var tur = p && p.tur === 'banka' ? 'banka' : 'kasa';
+  var banka = tur === 'banka';
+  _kartListesi(kap, p, {
+    tur: tur, baslik: banka ? 'Banka Hesapları' : 'Kasalar', araYer: banka ? 'Ara: ad, kod, şube, IBAN…' : 'Ara: ad, kod…',
+    csv: banka ? 'bankalar.csv' : 'kasalar.csv',
+    kolonlar: [
+      { ad: 'kod', baslik: 'Kod', sinif: 'nowrap' },
+      { ad: 'ad', baslik: banka ? 'Hesap' : 'Kasa', html: function (r) { return '<span class="kalin">' + esc(r.ad) + '</span>' + (S.firma && String(S.firma.varsayilan_kasa_id) === String(r.id) && !banka ? ' <span class="rozet mavi">Varsayılan</span>' : ''); } },
+      banka ? { ad: 'sube', baslik: 'Şube' } : null,
+      banka ? { ad: 'iban', baslik: 'IBAN', sinif: 'mono' } : null,
+      { ad: 'aciklama', baslik: 'Açıklama' },
+      kasiyer() ? null : { ad: 'bakiye', baslik: 'Bakiye', tur: 'tl', toplam: true }
+    ].filter(Boolean),
+    ekle: kasiyer() ? null : function () { return hesapFormu(tur, null); }, ekleMetin: banka ? 'Yeni Banka Hesabı' : 'Yeni Kasa',
+    bos: banka ? 'İlk banka hesabınızı ekleyin' : 'İlk kasanızı ekleyin',
+    ac: function (r) { _git('#/hesap/' + tur + '/' + r.id); }
+  });
+}
+
+/* ---------- Card pages ---------- */
+
+// A row of action buttons; each {metin, sinif, tik}. Null entries are skipped.
+function _dugmeler(kap, liste) {
+  liste.filter(Boolean).forEach(function (a) {
+    var b = document.createElement('button');
+    b.type = 'button'; b.className = 'btn ' + (a.sinif || ''); b.textContent = a.metin;
+    if (a.baslik) b.title = a.baslik;
+    b.onclick = a.tik;
+    kap.appendChild(b);
+  });
+}
+
+function _bilgiSatirlari(ciftler) {
+  return '<div class="bilgi-satir">' + ciftler.filter(function (c) { return c[1] !== null && c[1] !== undefined && c[1] !== ''; })
+    .map(function (c) { return '<span>' + esc(c[0]) + '</span><span>' + (c[2] ? c[1] : esc(c[1])) + '</span>'; }).join('') + '</div>';
+}
+
+// The documents of one current account, newest first, as a table.
+function _belgeTablosu(kap, l, o) {
+  o = o || {};
+  return tablo(kap, {
+    kolonlar: [
+      { ad: 'tarih', baslik: 'Tarih', tur: 'tarih' },
+      { ad: 'no', baslik: 'No', sinif: 'nowrap mono' },
+      o.cariYok ? null : { ad: 'cari_unvan', baslik: 'Cari' },
+      o.turGoster ? { ad: 'etiket', baslik: 'Tür' } : null,
+      { ad: 'vade', baslik: 'Vade', tur: 'tarih' },
+      { ad: 'genel_toplam', baslik: 'Genel Toplam', tur: 'para', toplam: true },
+      { ad: 'odenecek', baslik: 'Ödenecek', tur: 'para', toplam: true },
+      { ad: 'durum', baslik: 'Durum', html: _durumHtml, csv: function (r) { return (DURUM_ROZET[r.durum] || [r.durum])[0]; } }
+    ].filter(Boolean),
+    satirlar: l, csv: o.csv || 'belgeler.csv', bos: o.bos || 'Belge yok',
+    satirSinif: function (r) { return r.durum === 'iptal' ? 'pasif' : ''; },
+    tik: function (r) { _git('#/belge/' + r.id); }
+  });
+}
+
+function _durumHtml(r) {
+  var d = DURUM_ROZET[r.durum] || [r.durum || '', ''];
+  return '<span class="rozet ' + esc(d[1]) + '">' + esc(d[0]) + '</span>' +
+    (Number(r.proforma) ? ' <span class="rozet sari">Proforma</span>' : '') +
+    (Number(r.cocuk) ? ' <span class="rozet" title="Bu belgeden oluşturulan belgeler">→ ' + esc(r.cocuk) + '</span>' : '');
+}
+
+async function sayfaCari(kap, p) {
+  var id = p.id;
+  var sy = _sayfa(kap, p), el = sy.el;
+  baslik('Cari');
+  el.innerHTML = '<div class="bos">Yükleniyor…</div>';
+  var c;
+  try { c = await apiGet('/k/cari/' + encodeURIComponent(id)); } catch (e) { if (sy.gecerli()) _hataKutusu(el, e); return; }
+  if (!sy.gecerli()) return;
+  baslik(c.unvan);
+  var b = Number(c.bakiye) || 0;
+  var risk = Number(c.risk_limit) > 0 && b > Number(c.risk_limit);
+  el.innerHTML = '<div class="arac c-dugmeler"></div>' +
+    (Number(c.aktif) ? '' : '<div class="uyari">Bu cari pasif: seçicilerde ve listelerde görünmez.</div>') +
+    (risk ? '<div class="uyari">Bakiye risk limitini (' + esc(tl(c.risk_limit)) + ') aşıyor.</div>' : '') +
+    '<div class="iz2">' +
+    '<div class="kart"><div class="kart-bas"><h3>' + esc(c.unvan) + '</h3><span class="rozet mavi">' + esc(CARI_TUR[c.tur] || c.tur) + '</span></div>' +
+    '<div class="kart-govde">' + _bilgiSatirlari([
+      ['Kod', c.kod], ['Grup', c.grup_ad], ['Yetkili', c.yetkili], ['Telefon', [c.tel, c.gsm].filter(Boolean).join(' · ')],
+      ['E-posta', c.eposta], ['Adres', [c.adres, [c.ilce, c.il].filter(Boolean).join(' / ')].filter(Boolean).join(', ')],
+      ['Vergi', [c.vergi_dairesi, c.vergi_no].filter(Boolean).join(' · ')],
+      ['İskonto', Number(c.iskonto) ? '%' + miktar(c.iskonto) : ''], ['Vade', Number(c.vade_gun) ? c.vade_gun + ' gün' : ''],
+      ['Risk limiti', Number(c.risk_limit) ? tl(c.risk_limit) : ''], ['Notlar', c.notlar]
+    ]) + '</div></div>' +
+    '<div class="kart"><div class="kart-bas"><h3>Bakiye</h3></div><div class="kart-govde">' +
+    '<div class="c-bakiye" style="font-size:28px;font-weight:700">' + bakiyeYaz(b) + '</div>' +
+    '<div class="soluk" style="margin:4px 0 12px">' + esc(Math.abs(b) < 0.005 ? 'Hesap kapalı' : (b > 0 ? 'Cari bize borçlu' : 'Cariye borçluyuz')) + '</div>' +
+    _bilgiSatirlari([['Toplam borç', '<span class="mono">' + esc(tl(c.borc)) + '</span>', true], ['Toplam alacak', '<span class="mono">' + esc(tl(c.alacak)) + '</span>', true]]) +
+    '</div></div></div>' +
+    '<div class="kart" style="margin-top:16px"><div class="kart-bas"><h3>Belgeler</h3><span class="c-belge-say soluk"></span></div><div class="kart-govde sifir c-belgeler"><div class="bos">Yükleniyor…</div></div></div>';
+  var yeniBelge = function (tur, yon) { return function () { _git('#/belge/' + tur + '/' + yon + '/yeni?cari=' + c.id); }; };
+  var tedarikci = c.tur === 'tedarikci';
+  _dugmeler($('.c-dugmeler', el), [
+    tedarikci ? null : { metin: '＋ Satış Faturası', sinif: 'turuncu', tik: yeniBelge('fatura', 'satis') },
+    kasiyer() || c.tur === 'musteri' ? null : { metin: '＋ Alış Faturası', tik: yeniBelge('fatura', 'alis') },
+    tedarikci ? null : { metin: '＋ Teklif', tik: yeniBelge('teklif', 'satis') },
+    { metin: '✎ Düzenle', tik: async function () { if (await cariFormu(c)) sayfaCari(kap, p); } },
+    { metin: Number(c.aktif) ? 'Pasif yap' : 'Aktif yap', tik: async function () { if (await _kartAktif('cari', c, c.unvan)) sayfaCari(kap, p); } },
+    yonetici() ? { metin: 'Sil', sinif: 'tehlike', tik: async function () { if (await _kartSil('cari', c, c.unvan)) _git('#/cariler'); } } : null
+  ]);
+  try {
+    var l = await apiGet('/belge', { cari_id: c.id, limit: 1000 });
+    if (!sy.gecerli()) return;
+    l = l.filter(function (r) { return yonIzinli(r.yon); });
+    $('.c-belge-say', el).textContent = l.length + ' belge';
+    _belgeTablosu($('.c-belgeler', el), l, { cariYok: true, turGoster: true, csv: 'cari-' + (c.kod || c.id) + '-belgeler.csv',
+      bos: 'Bu cariye ait belge yok' });
+  } catch (e) { if (sy.gecerli()) _hataKutusu($('.c-belgeler', el), e); }
+}
+
+async function sayfaStok(kap, p) {
+  var id = p.id;
+  var sy = _sayfa(kap, p), el = sy.el;
+  baslik('Stok');
+  el.innerHTML = '<div class="bos">Yükleniyor…</div>';
+  var s;
+  try { s = await apiGet('/k/stok/' + encodeURIComponent(id)); } catch (e) { if (sy.gecerli()) _hataKutusu(el, e); return; }
+  if (!sy.gecerli()) return;
+  baslik(s.ad);
+  var kritik = _kritikMi(s);
+  var svg = s.barkod ? barkodSvg(s.barkod) : '';
+  el.innerHTML = '<div class="arac s-dugmeler"></div>' +
+    (Number(s.aktif) ? '' : '<div class="uyari">Bu stok kartı pasif.</div>') +
+    (kritik ? '<div class="uyari">Stok kritik seviyede: ' + esc(miktar(s.miktar)) + ' ' + esc(s.birim || '') + ' (en az ' + esc(miktar(s.min_stok)) + ').</div>' : '') +
+    '<div class="iz2">' +
+    '<div class="kart"><div class="kart-bas"><h3>' + esc(s.ad) + '</h3>' + (s.grup_ad ? '<span class="rozet">' + esc(s.grup_ad) + '</span>' : '') + '</div>' +
+    '<div class="kart-govde">' + _bilgiSatirlari([
+      ['Kod', s.kod], ['Barkod', s.barkod], ['Birim', s.birim], ['KDV', '%' + miktar(s.kdv)], ['Raf', s.raf],
+      ['Kritik stok', Number(s.min_stok) ? miktar(s.min_stok) : ''], ['Notlar', s.notlar]
+    ]) + (svg ? '<div style="margin-top:12px">' + svg + '</div>' : '') + '</div></div>' +
+    '<div class="kart"><div class="kart-bas"><h3>Miktar ve fiyatlar</h3></div><div class="kart-govde">' +
+    '<div style="font-size:28px;font-weight:700" class="mono' + (kritik || Number(s.miktar) < 0 ? ' kirmizi' : '') + '">' + esc(miktar(s.miktar)) + ' <small class="soluk">' + esc(s.birim || '') + '</small></div>' +
+    '<div class="soluk" style="margin:4px 0 12px">Eldeki miktar</div>' +
+    _bilgiSatirlari([
+      ['Satış fiyatı', '<span class="mono">' + esc(tl(s.satis_fiyat)) + '</span>', true],
+      ['Satış fiyatı 2', Number(s.satis_fiyat2) ? '<span class="mono">' + esc(tl(s.satis_fiyat2)) + '</span>' : '', true],
+      ['Alış fiyatı', s.alis_fiyat === undefined ? '' : '<span class="mono">' + esc(tl(s.alis_fiyat)) + '</span>', true]
+    ]) + '</div></div></div>';
+  _dugmeler($('.s-dugmeler', el), kasiyer() ? [] : [
+    { metin: '＋ Satış Faturası', sinif: 'turuncu', tik: function () { _git('#/belge/fatura/satis/yeni?stok=' + s.id); } },
+    { metin: '＋ Alış Faturası', tik: function () { _git('#/belge/fatura/alis/yeni?stok=' + s.id); } },
+    { metin: '✎ Düzenle', tik: async function () { if (await stokFormu(s)) sayfaStok(kap, p); } },
+    { metin: Number(s.aktif) ? 'Pasif yap' : 'Aktif yap', tik: async function () { if (await _kartAktif('stok', s, s.ad)) sayfaStok(kap, p); } },
+    yonetici() ? { metin: 'Sil', sinif: 'tehlike', tik: async function () { if (await _kartSil('stok', s, s.ad)) _git('#/stoklar'); } } : null
+  ]);
+}
+
+// One cash box or bank account: its facts and balance.
+async function sayfaHesap(kap, p) {
+  var tur = p.tur === 'banka' ? 'banka' : 'kasa', id = p.id;
+  var sy = _sayfa(kap, p), el = sy.el;
+  baslik(tur === 'banka' ? 'Banka Hesabı' : 'Kasa');
+  el.innerHTML = '<div class="bos">Yükleniyor…</div>';
+  var h;
+  try { h = await apiGet('/k/' + tur + '/' + encodeURIComponent(id)); } catch (e) { if (sy.gecerli()) _hataKutusu(el, e); return; }
+  if (!sy.gecerli()) return;
+  baslik(h.ad);
+  el.innerHTML = '<div class="arac h-dugmeler"></div>' +
+    (Number(h.aktif) ? '' : '<div class="uyari">Bu hesap pasif.</div>') +
+    '<div class="iz2"><div class="kart"><div class="kart-bas"><h3>' + esc(h.ad) + '</h3><span class="rozet mavi">' + (tur === 'banka' ? 'Banka' : 'Kasa') + '</span></div>' +
+    '<div class="kart-govde">' + _bilgiSatirlari([['Kod', h.kod], ['Şube', h.sube], ['Hesap No', h.hesap_no], ['IBAN', h.iban], ['Açıklama', h.aciklama]]) + '</div></div>' +
+    (h.bakiye === undefined ? '' : '<div class="kart"><div class="kart-bas"><h3>Bakiye</h3></div><div class="kart-govde"><div class="mono' + (Number(h.bakiye) < 0 ? ' kirmizi' : '') + '" style="font-size:28px;font-weight:700">' + esc(tl(h.bakiye)) + '</div></div></div>') +
+    '</div>';
+  _dugmeler($('.h-dugmeler', el), kasiyer() ? [] : [
+    { metin: '✎ Düzenle', tik: async function () { if (await hesapFormu(tur, h)) sayfaHesap(kap, p); } },
+    { metin: Number(h.aktif) ? 'Pasif yap' : 'Aktif yap', tik: async function () { if (await _kartAktif(tur, h, h.ad)) sayfaHesap(kap, p); } },
+    yonetici() ? { metin: 'Sil', sinif: 'tehlike', tik: async function () { if (await _kartSil(tur, h, h.ad)) _git(tur === 'banka' ? '#/bankalar' : '#/kasalar'); } } : null
+  ]);
+}
+
+/* ---------- Import ---------- */
+
+// Column headings are compared in this form: Turkish lower case, Turkish
+// letters folded to their plain ones, everything but letters and digits
+// removed ("Firma Adı" -> "firmaadi", "KDV %" -> "kdv").
+function sutunNorm(h) {
+  var t = trlow(String(h || '').trim());
+  var kat = { 'ç': 'c', 'ğ': 'g', 'ı': 'i', 'ö': 'o', 'ş': 's', 'ü': 'u', 'â': 'a', 'î': 'i', 'û': 'u' };
+  t = t.replace(/[çğıöşüâîû]/g, function (c) { return kat[c]; });
+  return t.normalize('NFD').replace(/[\u0300-\u036f]/g, '').replace(/[^a-z0-9]/g, '');
+}
+
+// Known column headings (in sutunNorm form) to card fields, per kind.
+var ICE_ALIAS = (function () {
+  var tablo = {
+    cari: {
+      kod: ['kod', 'kodu', 'carikod', 'carikodu', 'hesapkodu', 'musterikodu', 'code'],
+      unvan: ['unvan', 'unvani', 'cariunvan', 'cariunvani', 'firmaadi', 'firmaunvani', 'firma', 'cariadi', 'cari', 'musteri', 'musteriadi',
+        'adsoyad', 'adisoyadi', 'adi', 'ad', 'isim', 'name', 'company', 'title'],
+      tur: ['tur', 'turu', 'tip', 'tipi', 'caritipi', 'caritur', 'cariturus', 'type'],
+      yetkili: ['yetkili', 'yetkilikisi', 'ilgili', 'ilgilikisi', 'contact'],
+      tel: ['tel', 'telefon', 'telefon1', 'tel1', 'istelefonu', 'phone'],
+      gsm: ['gsm', 'cep', 'ceptel', 'ceptelefonu', 'mobil', 'mobile', 'telefon2'],
+      eposta: ['eposta', 'email', 'mail', 'epostaadresi'],
+      adres: ['adres', 'adresi', 'address', 'acikadres'],
+      il: ['il', 'sehir', 'city', 'province'],
+      ilce: ['ilce', 'semt', 'district'],
+      vergi_dairesi: ['vergidairesi', 'vd', 'vdairesi', 'taxoffice'],
+      vergi_no: ['vergino', 'vergikimlikno', 'vkn', 'tckn', 'tcno', 'tckimlikno', 'vergitcno', 'vergitckimlikno', 'vnotckn', 'taxno', 'taxnumber'],
+      iskonto: ['iskonto', 'iskontoorani', 'indirim', 'discount'],
+      vade_gun: ['vade', 'vadegun', 'vadegunu', 'odemevadesi', 'vadesuresi'],
+      risk_limit: ['risk', 'risklimit', 'risklimiti', 'kredilimiti'],
+      notlar: ['not', 'notlar', 'notes', 'note', 'aciklama'],
+      aktif: ['aktif', 'durum', 'active']
+    },
+    stok: {
+      kod: ['kod', 'kodu', 'stokkod', 'stokkodu', 'urunkodu', 'malzemekodu', 'sku', 'code'],
+      barkod: ['barkod', 'barkodu', 'barkodno', 'barcode', 'ean', 'ean13'],
+      ad: ['ad', 'adi', 'stokadi', 'stokad', 'urunadi', 'urun', 'malzemeadi', 'malzeme', 'isim', 'cinsi', 'name', 'product'],
+      birim: ['birim', 'birimi', 'olcubirimi', 'unit'],
+      kdv: ['kdv', 'kdvorani', 'kdvoran', 'kdvyuzde', 'vat'],
+      alis_fiyat: ['alisfiyati', 'alisfiyat', 'alis', 'alisfiyatikdvharic', 'maliyet', 'cost'],
+      satis_fiyat: ['satisfiyati', 'satisfiyat', 'satis', 'satisfiyati1', 'fiyat', 'fiyat1', 'fiyati', 'price'],
+      satis_fiyat2: ['satisfiyati2', 'satisfiyat2', 'satis2', 'fiyat2'],
+      min_stok: ['minstok', 'minimumstok', 'kritikstok', 'asgaristok', 'enazstok', 'min'],
+      raf: ['raf', 'rafno', 'konum', 'reyon', 'lokasyon'],
+      notlar: ['not', 'notlar', 'notes', 'aciklama'],
+      aktif: ['aktif', 'durum', 'active']
+    }
+  };
+  var sonuc = {};
+  Object.keys(tablo).forEach(function (tur) {
+    sonuc[tur] = {};
+    Object.keys(tablo[tur]).forEach(function (alan) {
+      sonuc[tur][sutunNorm(alan)] = alan;
+      tablo[tur][alan].forEach(function (b) { sonuc[tur][b] = alan; });
+    });
+  });
+  return sonuc;
+})();
+
+var _ICE_ETIKET = {
+  kod: 'Kod', unvan: 'Ünvan', tur: 'Tür', yetkili: 'Yetkili', tel: 'Telefon', gsm: 'Cep', eposta: 'E-posta', adres: 'Adres',
+  il: 'İl', ilce: 'İlçe', vergi_dairesi: 'Vergi Dairesi', vergi_no: 'Vergi No', iskonto: 'İskonto %', vade_gun: 'Vade (gün)',
+  risk_limit: 'Risk Limiti', notlar: 'Notlar', aktif: 'Aktif', barkod: 'Barkod', ad: 'Ad', birim: 'Birim', kdv: 'KDV %',
+  alis_fiyat: 'Alış Fiyatı', satis_fiyat: 'Satış Fiyatı', satis_fiyat2: 'Satış Fiyatı 2', min_stok: 'Kritik Stok', raf: 'Raf'
+};
+
+// One cell of an imported row in the form the server takes it. Flags and
+// account kinds are written in words in spreadsheets ("Evet", "Tedarikçi").
+function _iceDeger(alan, v) {
+  if (alan === 'aktif') return ['1', 'evet', 'e', 'true', 'aktif', 'on', 'yes', 'x'].indexOf(trlow(v.trim())) >= 0 ? 1 : 0;
+  if (alan === 'tur') {
+    var n = sutunNorm(v);
+    if (n === 'tedarikci' || n === 'satici' || n === 'supplier') return 'tedarikci';
+    if (n === 'herikisi' || n === 'ikisi' || n === 'musterivetedarikci' || n === 'musteritedarikci') return 'her_ikisi';
+    return 'musteri';
+  }
+  return v;
+}
+
+// Reads a chosen file as text: UTF-8, or the Turkish Windows code page that
+// spreadsheets save CSV in when the bytes are no valid UTF-8.
+async function _dosyaMetni(dosya) {
+  var bayt = await dosya.arrayBuffer();
+  try { return new TextDecoder('utf-8', { fatal: true }).decode(bayt); } catch (e) {
+    return new TextDecoder('windows-1254').decode(bayt);
+  }
+}
+
+/* Import of current accounts (tur 'cari') or stock items ('stok') from a CSV
+ * file chosen by the user: the headings are mapped to card fields, the first
+ * rows previewed, and after the import the server's per-row errors listed.
+ * bitince runs when the dialog closes after an import. */
+function iceAktar(tur, bitince) {
+  var zorunlu = tur === 'cari' ? 'unvan' : 'ad';
+  var kap = document.createElement('div');
+  kap.innerHTML = '<div class="bilgi">Excel\'den "CSV (noktalı virgülle ayrılmış)" olarak kaydettiğiniz dosyayı seçin. İlk satır sütun başlıklarıdır ' +
+    '(ör. ' + esc(tur === 'cari' ? '"Ünvan", "Kod", "Telefon", "Vergi No", "İl"' : '"Stok Adı", "Barkod", "Birim", "KDV", "Satış Fiyatı"') + '). ' +
+    'Kodu mevcut bir kartla aynı olan satır o kartı günceller; diğerleri yeni kart olur.</div>' +
+    '<div class="alan" style="margin:12px 0"><label>CSV dosyası</label><input type="file" class="ia-dosya" accept=".csv,.txt,text/csv,text/plain"></div>' +
+    '<div class="ia-onizleme"></div><div class="ia-sonuc"></div>';
+  var veri = null, yapildi = false;
+  var m = modal({
+    baslik: (tur === 'cari' ? 'Cari' : 'Stok') + ' kartlarını içe aktar', govde: kap, boyut: 'genis',
+    butonlar: [
+      { metin: 'Kapat' },
+      { metin: '⇪ İçe Aktar', sinif: 'ana-btn', kapat: false, tik: async function () {
+        if (!veri) { bildir('Önce bir CSV dosyası seçin', 'hata'); return false; }
+        if (!veri.satirlar.length) { bildir('Dosyada aktarılacak satır yok', 'hata'); return false; }
+        var s = await apiPost('/ice-aktar/' + tur, { satirlar: veri.satirlar });
+        yapildi = true;
+        onbellekSil(tur);
+        var sonuc = $('.ia-sonuc', kap);
+        sonuc.innerHTML = '<div class="' + (s.hatalar && s.hatalar.length ? 'uyari' : 'bilgi') + ' ia-ozet"></div>' +
+          (s.hatalar && s.hatalar.length ? '<ul class="ia-hatalar"></ul>' : '');
+        $('.ia-ozet', sonuc).textContent = s.eklenen + ' kart eklendi, ' + s.guncellenen + ' kart güncellendi' +
+          (s.hatalar && s.hatalar.length ? ', ' + s.hatalar.length + (s.hatalar.length >= 50 ? '+' : '') + ' satır aktarılamadı:' : '.');
+        (s.hatalar || []).forEach(function (h) { var li = document.createElement('li'); li.textContent = h; $('.ia-hatalar', sonuc).appendChild(li); });
+        bildir(s.eklenen + ' kart eklendi, ' + s.guncellenen + ' kart güncellendi', s.hatalar && s.hatalar.length ? 'uyari' : 'ok');
+        veri = null;
+        $('.ia-dosya', kap).value = '';
+        return false;
+      } }
+    ],
+    kapaninca: function () { if (yapildi && bitince) bitince(); }
+  });
+  $('.ia-dosya', kap).onchange = async function (e) {
+    var d = e.target.files && e.target.files[0];
+    veri = null;
+    $('.ia-sonuc', kap).innerHTML = '';
+    var on = $('.ia-onizleme', kap);
+    if (!d) { on.innerHTML = ''; return; }
+    var metin;
+    try { metin = await _dosyaMetni(d); } catch (h) { on.innerHTML = '<div class="uyari">Dosya okunamadı.</div>'; return; }
+    var satirlar = csvCoz(metin);
+    if (satirlar.length < 1) { on.innerHTML = '<div class="uyari">Dosya boş.</div>'; return; }
+    var basliklar = satirlar[0];
+    var alanlar = basliklar.map(function (b) { return ICE_ALIAS[tur][sutunNorm(b)] || null; });
+    // a field claimed by two columns is taken from the first one only
+    alanlar = alanlar.map(function (a, i) { return a && alanlar.indexOf(a) === i ? a : null; });
+    var kayitlar = satirlar.slice(1).map(function (r) {
+      var o = {};
+      alanlar.forEach(function (a, i) {
+        if (!a) return;
+        var v = r[i] === undefined ? '' : String(r[i]).trim();
+        if (v !== '') o[a] = _iceDeger(a, v);
+      });
+      return o;
+    });
+    var eksik = alanlar.indexOf(zorunlu) < 0;
+    var h = '<div class="' + (eksik ? 'uyari' : 'bilgi') + '">' + esc(kayitlar.length + ' satır okundu. ') +
+      (eksik ? esc('"' + _ICE_ETIKET[zorunlu] + '" sütunu bulunamadı; bu sütun olmadan kart eklenemez.') : '') + '</div>' +
+      '<div class="tablo-kap" style="margin-top:8px"><table class="t"><thead><tr>' +
+      basliklar.map(function (b, i) {
+        return '<th>' + esc(b) + '<br><small class="' + (alanlar[i] ? 'yesil' : 'soluk') + '">' + esc(alanlar[i] ? '→ ' + _ICE_ETIKET[alanlar[i]] : 'yok sayılır') + '</small></th>';
+      }).join('') + '</tr></thead><tbody>' +
+      satirlar.slice(1, 6).map(function (r) {
+        return '<tr>' + basliklar.map(function (b, i) { return '<td' + (alanlar[i] ? '' : ' class="soluk"') + '>' + esc(r[i] === undefined ? '' : r[i]) + '</td>'; }).join('') + '</tr>';
+      }).join('') + '</tbody></table></div>' +
+      (kayitlar.length > 5 ? '<div class="soluk tablo-not">İlk 5 satır gösteriliyor.</div>' : '');
+    on.innerHTML = h;
+    veri = eksik ? null : { satirlar: kayitlar };
+  };
+  return m;
+}
+
+/* ---------- Bulk price change ---------- */
+
+// Changes one price column of the active stock items by a percentage, for
+// all of them or one group, with a preview of the new prices first.
+async function topluFiyat(bitince) {
+  if (!yonetici()) { bildir('Bu işlem için yönetici yetkisi gerekir', 'hata'); return; }
+  var gruplar = await dene(function () { return _gruplar('stok'); }) || [];
+  var ALAN = [['satis_fiyat', 'Satış fiyatı'], ['satis_fiyat2', 'Satış fiyatı 2'], ['alis_fiyat', 'Alış fiyatı']];
+  var alanlar = [
+    { ad: 'alan', etiket: 'Fiyat', tur: 'secim', secenekler: ALAN },
+    { ad: 'oran', etiket: 'Değişim %', tur: 'metin', yerTutucu: 'ör. 10 ya da -5,5', zorunlu: true },
+    { ad: 'hane', etiket: 'Yuvarlama', tur: 'secim', secenekler: [[2, 'Kuruş (2 hane)'], [1, '1 hane'], [0, 'Tam lira'], [3, '3 hane'], [4, '4 hane']] },
+    { ad: 'grup_id', etiket: 'Grup', tur: 'secim', secenekler: [['', 'Tüm aktif stoklar']].concat(gruplar.map(function (g) { return [g.id, g.ad]; })) }
+  ];
+  var stoklar = {}, zaman = null;
+  function oku(m) {
+    var v = formOku(m.govde, alanlar);
+    var oran = sayi(v.oran, 0);
+    if (!Number.isFinite(oran) || oran === 0 || oran <= -100) throw new Error('Oran geçersiz');
+    return { alan: v.alan, oran: oran, hane: Number(v.hane), grup_id: v.grup_id };
+  }
+  async function onizle(m) {
+    var kutu = $('.tf-onizleme', m.govde);
+    var v;
+    try { v = oku(m); } catch (e) { kutu.innerHTML = '<div class="soluk">' + esc(e.message === 'Oran geçersiz' ? 'Değişim yüzdesini yazın (sıfır olamaz, -100\'den büyük olmalı).' : e.message) + '</div>'; return; }
+    var anahtar = v.grup_id || 'tum';
+    try {
+      if (!stoklar[anahtar]) stoklar[anahtar] = await apiGet('/k/stok', { aktif: 1, grup_id: v.grup_id, limit: 20000 });
+    } catch (e) { kutu.innerHTML = '<div class="uyari">' + esc(e.message) + '</div>'; return; }
+    var l = stoklar[anahtar];
+    var etiket = ALAN.find(function (a) { return a[0] === v.alan; })[1];
+    var h = '<div class="bilgi">' + esc(l.length + ' aktif stok kartının ' + trlow(etiket) + ' %' + miktar(v.oran) + (v.oran > 0 ? ' artacak.' : ' azalacak.')) + '</div>';
+    if (l.length) {
+      h += '<div class="tablo-kap" style="margin-top:8px;max-height:300px"><table class="t"><thead><tr><th>Kod</th><th>Stok</th><th class="sag">Şimdiki</th><th class="sag">Yeni</th></tr></thead><tbody>' +
+        l.slice(0, 50).map(function (s) {
+          var eski = Number(s[v.alan]) || 0, yeni = paraYuvarla(eski * (1 + v.oran / 100.0), v.hane);
+          return '<tr><td>' + esc(s.kod) + '</td><td>' + esc(s.ad) + '</td><td class="sag mono">' + esc(tl(eski)) + '</td><td class="sag mono kalin">' +
+            esc(v.hane <= 2 ? tl(yeni) : yeni.toLocaleString('tr-TR', { minimumFractionDigits: v.hane, maximumFractionDigits: v.hane }) + ' ₺') + '</td></tr>';
+        }).join('') + '</tbody></table></div>' + (l.length > 50 ? '<div class="soluk tablo-not">İlk 50 kart gösteriliyor.</div>' : '');
+    }
+    kutu.innerHTML = h;
+  }
+  var sonuc = await formModal({
+    baslik: 'Toplu fiyat değişikliği', alanlar: alanlar, deger: { hane: 2 }, kaydetMetin: 'Fiyatları güncelle', boyut: 'genis',
+    alt: '<div class="tf-onizleme" style="margin-top:12px"></div>',
+    acilinca: function (m) {
+      var tetik = function () { clearTimeout(zaman); zaman = setTimeout(function () { onizle(m); }, 250); };
+      $$('input, select', m.govde).forEach(function (g) { g.addEventListener('input', tetik); g.addEventListener('change', tetik); });
+      onizle(m);
+    },
+    kaydet: async function (v) {
+      var oran = sayi(v.oran, 0);
+      if (!Number.isFinite(oran) || oran === 0 || oran <= -100) throw new Error('Oran geçersiz');
+      if (!await onayla('Fiyatlar değişecek. Belgelerdeki fiyatlar değişmez. Devam edilsin mi?', { tehlike: false, evet: 'Güncelle' })) return false;
+      var s = await apiPost('/toplu-fiyat', { alan: v.alan, oran: oran, hane: Number(v.hane), grup_id: v.grup_id });
+      bildir(s.guncellenen + ' stok kartının fiyatı güncellendi');
+      return s;
+    }
+  });
+  if (sonuc && bitince) bitince();
+  return sonuc;
+}
+
+/* ---------- Document lists ---------- */
+
+// The documents of one kind, by direction, with period, current-account,
+// state and search filters.
+function sayfaBelgeler(kap, p) {
+  var tur = p.tur, yon = p.yon;
+  if (!_BELGE_YONLER[tur]) tur = 'fatura';
+  var yonler = _BELGE_YONLER[tur].filter(yonIzinli);
+  if (yonler.indexOf(yon) < 0) yon = yonler[0];
+  var sy = _sayfa(kap, p), el = sy.el;
+  baslik(BELGE_TUR[tur]);
+  el.innerHTML = '<div class="sekme b-yonler"></div>' +
+    '<div class="arac"><input type="search" class="ara b-ara" placeholder="Ara: belge no, cari, açıklama…">' +
+    '<span class="b-tarih"></span><div class="b-cari" style="min-width:240px"></div>' +
+    '<select class="b-durum" title="Durum"><option value="">Tüm durumlar</option><option value="acik">Açık</option><option value="kapali">Kapalı</option><option value="iptal">İptal</option></select>' +
+    '<span class="bosluk"></span>' +
+    '<button type="button" class="btn b-csv" title="Listeyi CSV olarak indir">⇩ CSV</button>' +
+    '<button type="button" class="btn b-yazdir" title="Listeyi yazdır">🖨</button>' +
+    '<button type="button" class="btn ana-btn b-yeni"></button></div>' +
+    '<div class="b-ozet"></div><div class="kart"><div class="kart-govde sifir b-liste"><div class="bos">Yükleniyor…</div></div></div>';
+  var sekme = $('.b-yonler', el);
+  yonler.forEach(function (y) {
+    var b = document.createElement('button');
+    b.type = 'button';
+    b.textContent = turAd(tur, y);
+    b.className = y === yon ? 'aktif' : '';
+    b.onclick = function () { _git('#/belgeler/' + tur + '/' + y); };
+    sekme.appendChild(b);
+  });
+  var yeniB = $('.b-yeni', el);
+  yeniB.textContent = '＋ Yeni ' + turAd(tur, yon);
+  yeniB.onclick = function () { _git('#/belge/' + tur + '/' + yon + '/yeni'); };
+  var durum = { q: '', cari: null, durum: '' };
+  var tf = tarihFiltre($('.b-tarih', el), { on: 'yil', degisti: function () { yukle(); } });
+  cariSecici($('.b-cari', el), { yerTutucu: 'Cari filtresi…', degisti: function (c) { durum.cari = c; yukle(); } });
+  var t = null;
+  async function yukle() {
+    var d = tf.deger();
+    try {
+      var l = await apiGet('/belge', { tur: tur, yon: yon, bas: d.bas, bit: d.bit, cari_id: durum.cari ? durum.cari.id : '', durum: durum.durum, q: durum.q });
+      if (!sy.gecerli()) return;
+      var filtreYok = !durum.q && !durum.cari && !durum.durum;
+      if (!t) {
+        t = _belgeTablosu($('.b-liste', el), l, {
+          csv: tur + '-' + yon + '.csv',
+          bos: filtreYok ? { metin: 'Bu dönemde ' + turAd(tur, yon).toLocaleLowerCase('tr-TR') + ' yok', dugme: '＋ Yeni ' + turAd(tur, yon), tik: function () { yeniB.click(); } } : 'Filtreye uyan belge yok'
+        });
+      } else t.ciz(l);
+      var gecerli = l.filter(function (r) { return r.durum !== 'iptal'; });
+      var top = function (ad) { return paraYuvarla(gecerli.reduce(function (s, r) { return s + (Number(r[ad]) || 0); }, 0)); };
+      $('.b-ozet', el).innerHTML = '<div class="kpi">' + kpi('Belge sayısı', esc(l.length), (l.length - gecerli.length) ? (l.length - gecerli.length) + ' iptal' : '') +
+        kpi('KDV hariç', esc(tl(paraYuvarla(top('genel_toplam') - top('kdv_toplam'))))) + kpi('KDV', esc(tl(top('kdv_toplam')))) +
+        kpi('Genel toplam', esc(tl(top('genel_toplam'))), 'iptaller hariç', 'var(--turuncu)') + '</div>';
+    } catch (e) { if (sy.gecerli()) _hataKutusu($('.b-liste', el), e); }
+  }
+  ara($('.b-ara', el), function (v) { durum.q = v; yukle(); });
+  $('.b-durum', el).onchange = function (e) { durum.durum = e.target.value; yukle(); };
+  $('.b-csv', el).onclick = function () { if (t) t.csv(); };
+  $('.b-yazdir', el).onclick = function () {
+    if (!t) return;
+    var d = tf.deger();
+    tabloYazdir(turAd(tur, yon) + ' listesi' + (d.bas || d.bit ? ' (' + tarihTR(d.bas) + ' – ' + tarihTR(d.bit) + ')' : ''), [
+      { ad: 'tarih', baslik: 'Tarih', bicim: function (r) { return tarihTR(r.tarih); } },
+      { ad: 'no', baslik: 'No' }, { ad: 'cari_unvan', baslik: 'Cari' },
+      { ad: 'genel_toplam', baslik: 'Genel Toplam', sag: true, bicim: function (r) { return para(r.genel_toplam); } },
+      { ad: 'odenecek', baslik: 'Ödenecek', sag: true, bicim: function (r) { return para(r.odenecek); } },
+      { ad: 'durum', baslik: 'Durum', bicim: function (r) { return (DURUM_ROZET[r.durum] || [r.durum])[0]; } }
+    ], t.satirlar());
+  };
+  yukle();
+}
+
+/* ---------- Document editor ---------- */
+
+var _TEVKIFAT = [['0/10', 'Yok'], ['2/10', '2/10'], ['3/10', '3/10'], ['4/10', '4/10'], ['5/10', '5/10'], ['7/10', '7/10'], ['9/10', '9/10'], ['10/10', '10/10']];
+var _FIN_TUR = { tahsilat: 'Tahsilat', odeme: 'Ödeme', borc_dekont: 'Borç dekontu', alacak_dekont: 'Alacak dekontu' };
+
+// The open editor, for the keyboard shortcuts and the leave warning.
+var _BELGE = null;
+
+function _bosSatir(kdv) {
+  return { stok_id: null, stok_kod: '', aciklama: '', miktar: '1', birim: 'Adet', fiyat: '', iskonto_oran: '', kdv_oran: String(kdv) };
+}
+function _satirBos(s) { return !s.stok_id && !String(s.aciklama || '').trim(); }
+
+/* The document editor: #/belge/<id> opens a stored document, and
+ * #/belge/<tur>/<yon>/yeni a new one. The live totals are computed exactly
+ * as the server computes them (belgeHesapla). */
+async function sayfaBelge(kap, p) {
+  var sy = _sayfa(kap, p), el = sy.el;
+  var a = /^\d+$/.test(String(p.id)) ? p.id : p.tur, b = p.yon;
+  var yeni = !/^\d+$/.test(String(p.id));
+  var kdvVars = S.firma && S.firma.varsayilan_kdv !== undefined && S.firma.varsayilan_kdv !== null ? Number(S.firma.varsayilan_kdv) : 20;
+  var B;
+  if (yeni) {
+    var tur = _BELGE_YONLER[a] ? a : 'fatura';
+    var yon = _BELGE_YONLER[tur].indexOf(b) >= 0 ? b : 'satis';
+    B = { id: null, tur: tur, yon: yon, no: '', tarih: bugun(), vade: '', saat: '', cari: null, kdv_dahil: 0, proforma: 0, tev: '0/10',
+      durum: 'acik', aciklama: '', teslim_adresi: '', satirlar: [_bosSatir(kdvVars)], sunucu: null };
+  } else {
+    el.innerHTML = '<div class="bos">Yükleniyor…</div>';
+    baslik('Belge');
+    var d;
+    try { d = await apiGet('/belge/' + a); } catch (e) { if (sy.gecerli()) _hataKutusu(el, e); return; }
+    if (!sy.gecerli()) return;
+    B = _belgedenDurum(d, kdvVars);
+  }
+  if (!yonIzinli(B.yon)) { _hataKutusu(el, new Error('Bu belge türü için yetkiniz yok')); return; }
+  var q = p.q || {}, onStok = null;
+  if (yeni && /^\d+$/.test(q.cari || '')) B.cari = await apiGet('/k/cari/' + q.cari);
+  if (yeni && /^\d+$/.test(q.stok || '')) onStok = await apiGet('/k/stok/' + q.stok);
+  if (!sy.gecerli()) return;
+  _editorCiz(sy, B, kdvVars);
+  if (onStok && _BELGE) _BELGE.stokEkle(onStok);
+}
+
+// The editor's state from a stored document.
+function _belgedenDurum(d, kdvVars) {
+  var satirlar = (d.satirlar || []).map(function (s) {
+    return { stok_id: s.stok_id, stok_kod: s.stok_kod || '', aciklama: s.aciklama || s.stok_ad || '', miktar: sayiYaz(s.miktar, 6),
+      birim: s.birim || '', fiyat: sayiYaz(s.fiyat, 6), iskonto_oran: Number(s.iskonto_oran) ? sayiYaz(s.iskonto_oran, 6) : '', kdv_oran: String(s.kdv_oran) };
+  });
+  satirlar.push(_bosSatir(kdvVars));
+  return {
+    id: d.id, tur: d.tur, yon: d.yon, no: d.no || '', tarih: d.tarih || '', vade: d.vade || '', saat: d.saat || '',
+    cari: d.cari_id ? { id: d.cari_id, unvan: d.cari_unvan, kod: d.cari_kod, tel: d.cari_tel, adres: d.cari_adres, il: d.cari_il, ilce: d.cari_ilce } : null,
+    kdv_dahil: Number(d.kdv_dahil) ? 1 : 0, proforma: Number(d.proforma) ? 1 : 0,
+    tev: (Number(d.tevkifat_pay) || 0) + '/' + (Number(d.tevkifat_payda) || 10),
+    durum: d.durum || 'acik', aciklama: d.aciklama || '', teslim_adresi: d.teslim_adresi || '', satirlar: satirlar, sunucu: d
+  };
+}
+
+function _editorCiz(sy, B, kdvVars) {
+  var el = sy.el;
+  var fatura = B.tur === 'fatura';
+  var etiket = turAd(B.tur, B.yon);
+  var kirli = false, kaydediliyor = false;
+  baslik(B.id ? etiket + ' ' + B.no : 'Yeni ' + etiket);
+  var kdvSec = function (v) {
+    var l = KDV_ORAN.map(Number);
+    if (l.indexOf(Number(v)) < 0) l.push(Number(v));
+    return l.sort(function (x, y) { return x - y; }).map(function (k) { return '<option value="' + esc(k) + '"' + (Number(k) === Number(v) ? ' selected' : '') + '>%' + esc(k) + '</option>'; }).join('');
+  };
+  el.innerHTML = '<div class="kart belge-kart"><div class="kart-bas">' +
+    '<span class="rozet turuncu b-etiket">' + esc(etiket) + '</span><h3 class="b-baslik">' + esc(B.id ? B.no : 'Yeni belge') + '</h3>' +
+    '<span class="b-durum-rozet"></span><span class="b-dugmeler"></span></div>' +
+    '<div class="kart-govde">' +
+    (B.sunucu && B.sunucu.irsaliyeli ? '<div class="bilgi" style="margin-bottom:12px">Bu fatura irsaliyeden oluşturuldu; stok hareketi irsaliyeden gelir.</div>' : '') +
+    '<div class="belge-bas">' +
+    '<div class="alan cari-kutu"><label>Cari <b class="zorunlu">*</b></label><div class="b-cari"></div><div class="b-cari-bilgi soluk" style="font-size:12.5px;margin-top:4px"></div></div>' +
+    '<div class="alan"><label for="bNo">Belge No</label><input type="text" id="bNo" class="b-no mono" value="' + esc(B.no) + '"></div>' +
+    '<div class="alan"><label for="bTarih">Tarih</label><input type="date" id="bTarih" class="b-tarih" value="' + esc(B.tarih) + '"></div>' +
+    '<div class="alan"><label for="bVade">Vade</label><input type="date" id="bVade" class="b-vade" value="' + esc(B.vade) + '"></div>' +
+    '<div class="alan"><label for="bKdvDahil">Fiyatlar</label><select id="bKdvDahil" class="b-kdvdahil"><option value="0">KDV hariç</option><option value="1"' + (B.kdv_dahil ? ' selected' : '') + '>KDV dahil</option></select></div>' +
+    (fatura ? '<div class="alan"><label for="bTev">KDV Tevkifatı</label><select id="bTev" class="b-tev">' + _TEVKIFAT.concat(_TEVKIFAT.some(function (t) { return t[0] === B.tev; }) ? [] : [[B.tev, B.tev]]).map(function (t) {
+      return '<option value="' + esc(t[0]) + '"' + (t[0] === B.tev ? ' selected' : '') + '>' + esc(t[1]) + '</option>'; }).join('') + '</select></div>' : '<div></div>') +
+    '<div class="alan"><label for="bDurum">Durum</label><select id="bDurum" class="b-durum">' + ['acik', 'kapali', 'iptal'].map(function (k) {
+      return '<option value="' + k + '"' + (B.durum === k ? ' selected' : '') + '>' + esc(DURUM_ROZET[k][0]) + '</option>'; }).join('') + '</select></div>' +
+    '</div>' +
+    '<div class="arac" style="margin:16px 0 8px"><input type="search" class="b-hizli" style="flex:1;min-width:240px" placeholder="Barkod okutun ya da stok arayın (ad, kod, barkod) — Enter satır ekler">' +
+    '<span class="soluk" style="font-size:12px">Tab/Enter hücreler arasında gezer · Ctrl+S kaydet · Ctrl+P yazdır</span></div>' +
+    '<div class="tablo-kap"><table class="satir"><thead><tr><th style="width:34px">#</th><th style="width:90px">Kod</th><th>Açıklama</th>' +
+    '<th class="sag" style="width:86px">Miktar</th><th style="width:86px">Birim</th><th class="sag" style="width:116px">Fiyat' + (B.kdv_dahil ? ' (KDV dahil)' : '') + '</th>' +
+    '<th class="sag" style="width:70px">İsk. %</th><th style="width:78px">KDV</th><th class="sag" style="width:116px">Tutar</th><th style="width:36px"></th></tr></thead>' +
+    '<tbody class="b-satirlar"></tbody></table></div><datalist id="bBirimler">' + BIRIMLER.map(function (x) { return '<option value="' + esc(x) + '">'; }).join('') + '</datalist>' +
+    '<div class="belge-alt"><div class="b-sol">' +
+    (fatura ? '<label class="secenek" style="margin-bottom:10px"><input type="checkbox" class="b-proforma"' + (B.proforma ? ' checked' : '') + '> <span>Proforma fatura (bakiye ve stoğa işlemez)</span></label>' : '') +
+    '<div class="form tek"><div class="alan"><label for="bTeslim">Teslim adresi</label><textarea id="bTeslim" class="b-teslim" rows="2">' + esc(B.teslim_adresi) + '</textarea></div>' +
+    '<div class="alan"><label for="bAciklama">Açıklama</label><textarea id="bAciklama" class="b-aciklama" rows="2">' + esc(B.aciklama) + '</textarea></div></div>' +
+    '<div class="b-baglar" style="margin-top:12px"></div><div class="b-odemeler" style="margin-top:12px"></div>' +
+    '</div><div class="toplamlar b-toplam"></div></div>' +
+    '</div></div>';
+
+  var tbody = $('.b-satirlar', el), toplamKutu = $('.b-toplam', el);
+  var noG = $('.b-no', el), tarihG = $('.b-tarih', el), vadeG = $('.b-vade', el);
+
+  function kirlet() { kirli = true; $('.b-baslik', el).textContent = (B.id ? B.no : 'Yeni belge') + ' •'; }
+
+  // the current-account picker and its facts
+  var cariBilgi = $('.b-cari-bilgi', el);
+  function cariGoster() {
+    var c = B.cari;
+    cariBilgi.textContent = c ? [c.adres, [c.ilce, c.il].filter(Boolean).join(' / '), c.vergi_dairesi || c.vergi_no ? 'VD: ' + [c.vergi_dairesi, c.vergi_no].filter(Boolean).join(' ') : ''].filter(Boolean).join(' · ') : '';
+  }
+  var secici = cariSecici($('.b-cari', el), {
+    cari: B.cari, tur: (B.yon === 'satis' || B.yon === 'satis_iade') ? 'musteri' : 'tedarikci',
+    degisti: function (c) {
+      B.cari = c;
+      if (c && !B.id && !vadeG.value && Number(c.vade_gun) > 0) { vadeG.value = gunEkle(tarihG.value || bugun(), Number(c.vade_gun)); B.vade = vadeG.value; }
+      cariGoster(); kirlet();
+    }
+  });
+  if (B.cari && B.cari.id) {
+    apiGet('/k/cari/' + B.cari.id).then(function (c) { if (sy.gecerli() && B.cari && B.cari.id === c.id) { B.cari = c; secici.ayarla(c); cariGoster(); } }).catch(function () { /* keeps the name shown */ });
+  }
+  cariGoster();
+
+  // the number preview: the number the server will draw when the field is left empty
+  var onizSayac = 0;
+  function noOnizle() {
+    if (B.id) return;
+    var benim = ++onizSayac;
+    apiGet('/belge-no', { tur: B.tur, yon: B.yon, tarih: tarihG.value }).then(function (r) {
+      if (benim === onizSayac && sy.gecerli()) noG.placeholder = r.no + ' (otomatik)';
+    }).catch(function () { noG.placeholder = 'otomatik'; });
+  }
+  noOnizle();
+
+  function fiyatOf(s) {
+    var alis = B.yon === 'alis' || B.yon === 'alis_iade';
+    var f = Number(alis ? s.alis_fiyat : s.satis_fiyat) || 0;
+    return f;
+  }
+  function stokaBagla(i, s) {
+    var r = B.satirlar[i];
+    r.stok_id = s.id; r.stok_kod = s.kod || ''; r.aciklama = s.ad || '';
+    r.birim = s.birim || 'Adet';
+    r.kdv_oran = String(s.kdv !== undefined && s.kdv !== null ? Number(s.kdv) : kdvVars);
+    r.fiyat = sayiYaz(fiyatOf(s), 6);
+    if (B.cari && Number(B.cari.iskonto) && !r.iskonto_oran) r.iskonto_oran = sayiYaz(B.cari.iskonto, 6);
+    if (!String(r.miktar).trim()) r.miktar = '1';
+  }
+  // adds a stock item with quantity 1, or 1 more to the line that holds it
+  function stokEkle(s) {
+    var var_ = B.satirlar.findIndex(function (r) { return r.stok_id && Number(r.stok_id) === Number(s.id); });
+    var odak;
+    if (var_ >= 0) {
+      var m;
+      try { m = sayi(B.satirlar[var_].miktar, 1); } catch (e) { m = 0; }
+      B.satirlar[var_].miktar = sayiYaz(m + 1, 6);
+      odak = var_;
+    } else {
+      var bos = B.satirlar.findIndex(_satirBos);
+      if (bos < 0) { B.satirlar.push(_bosSatir(kdvVars)); bos = B.satirlar.length - 1; }
+      stokaBagla(bos, s);
+      odak = bos;
+    }
+    kirlet();
+    satirlariCiz();
+    var g = $('tr[data-i="' + odak + '"] [data-k="miktar"]', tbody);
+    if (g) { g.focus(); g.select(); }
+  }
+
+  function sonaBosSatir() {
+    var son = B.satirlar[B.satirlar.length - 1];
+    if (!son || !_satirBos(son)) B.satirlar.push(_bosSatir(kdvVars));
+  }
+
+  function silDugmesi(i) {
+    var s = B.satirlar[i];
+    return _satirBos(s) && i === B.satirlar.length - 1 ? '' : '<button type="button" class="btn mini s-sil" title="Satırı sil">✕</button>';
+  }
+  function satirHtml(s, i) {
+    var g = function (k, sinif, ek) { return '<input type="text" data-k="' + k + '" class="' + (sinif || '') + '" value="' + esc(s[k]) + '"' + (ek || '') + '>'; };
+    return '<tr data-i="' + i + '"><td class="soluk orta">' + (i + 1) + '</td>' +
+      '<td class="mono soluk s-kod" style="font-size:12px">' + esc(s.stok_kod || (s.stok_id ? '#' + s.stok_id : '')) + '</td>' +
+      '<td>' + g('aciklama', 's-ac', ' placeholder="Stok adı, kodu, barkodu ya da serbest metin"') + '</td>' +
+      '<td>' + g('miktar', 'sag mono', ' inputmode="decimal"') + '</td>' +
+      '<td>' + g('birim', '', ' list="bBirimler"') + '</td>' +
+      '<td>' + g('fiyat', 'sag mono', ' inputmode="decimal" placeholder="0,00"') + '</td>' +
+      '<td>' + g('iskonto_oran', 'sag mono', ' inputmode="decimal" placeholder="0"') + '</td>' +
+      '<td><select data-k="kdv_oran">' + kdvSec(s.kdv_oran) + '</select></td>' +
+      '<td class="sag mono s-tutar"></td>' +
+      '<td class="s-islem">' + silDugmesi(i) + '</td></tr>';
+  }
+  // the stock search of a line's description field
+  function satirBagla(tr) {
+    var g = $('input.s-ac', tr);
+    otoTamamla(g, {
+      ara: function (q) { return apiGet('/k/stok', { q: q, aktif: 1, limit: 15 }); },
+      etiket: function (s) { return s.ad; },
+      alt: function (s) { return [s.kod, s.barkod, 'Stok: ' + miktar(s.miktar) + ' ' + (s.birim || '')].filter(Boolean).join(' · '); },
+      sag: function (s) { return tl(fiyatOf(s)); },
+      sec: function (s) {
+        var i = Number(tr.dataset.i);
+        var var_ = B.satirlar.findIndex(function (r, j) { return j !== i && r.stok_id && Number(r.stok_id) === Number(s.id); });
+        if (var_ >= 0 && !B.satirlar[i].stok_id) { B.satirlar.splice(i, 1); stokEkle(s); return; }
+        stokaBagla(i, s); kirlet(); satirlariCiz();
+        var m = $('tr[data-i="' + i + '"] [data-k="miktar"]', tbody);
+        if (m) { m.focus(); m.select(); }
+      }
+    });
+  }
+  function satirlariCiz() {
+    sonaBosSatir();
+    tbody.innerHTML = B.satirlar.map(satirHtml).join('');
+    $$('tr', tbody).forEach(satirBagla);
+    hesapla();
+  }
+
+  tbody.addEventListener('input', function (e) {
+    var k = e.target.dataset.k;
+    if (!k) return;
+    var tr = e.target.closest('tr'), i = Number(tr.dataset.i);
+    B.satirlar[i][k] = e.target.value;
+    kirlet();
+    if (i === B.satirlar.length - 1 && !_satirBos(B.satirlar[i])) {
+      // the typed line is no longer the spare one: it gets its delete button and a new spare line follows
+      B.satirlar.push(_bosSatir(kdvVars));
+      $('.s-islem', tr).innerHTML = silDugmesi(i);
+      var gecici = document.createElement('tbody');
+      gecici.innerHTML = satirHtml(B.satirlar[i + 1], i + 1);
+      var yeniTr = gecici.firstChild;
+      tbody.appendChild(yeniTr);
+      satirBagla(yeniTr);
+    }
+    hesapla();
+  });
+  tbody.addEventListener('change', function (e) {
+    if (e.target.tagName === 'SELECT' && e.target.dataset.k) {
+      B.satirlar[Number(e.target.closest('tr').dataset.i)][e.target.dataset.k] = e.target.value;
+      kirlet(); hesapla();
+    }
+  });
+  tbody.addEventListener('click', function (e) {
+    var b = e.target.closest('.s-sil');
+    if (!b) return;
+    B.satirlar.splice(Number(b.closest('tr').dataset.i), 1);
+    kirlet(); satirlariCiz();
+  });
+  tbody.addEventListener('keydown', function (e) {
+    if (e.key !== 'Enter' || e.defaultPrevented || e.ctrlKey || e.altKey) return;
+    var g = e.target;
+    if (!g.dataset || !g.dataset.k) return;
+    var tr = g.closest('tr'), i = Number(tr.dataset.i);
+    if (g.dataset.k === 'aciklama' && !B.satirlar[i].stok_id && g.value.trim()) {
+      // a scanned barcode or a typed code followed by Enter takes that stock item
+      e.preventDefault();
+      var v = g.value.trim();
+      apiGet('/k/stok', { barkod: v }).then(function (l) {
+        if (l && l.length === 1) {
+          B.satirlar.splice(i, 1);
+          stokEkle(l[0]);
+        } else sonrakiHucre(g, tr, i);
+      }).catch(function () { sonrakiHucre(g, tr, i); });
+      return;
+    }
+    e.preventDefault();
+    sonrakiHucre(g, tr, i);
+  });
+  function sonrakiHucre(g, tr, i) {
+    var hucreler = $$('input, select', tr);
+    var j = hucreler.indexOf(g);
+    if (j >= 0 && j < hucreler.length - 1) { hucreler[j + 1].focus(); if (hucreler[j + 1].select) hucreler[j + 1].select(); return; }
+    if (i === B.satirlar.length - 1) { sonaBosSatir(); satirlariCiz(); }
+    var sonraki = $('tr[data-i="' + (i + 1) + '"] [data-k="aciklama"]', tbody);
+    if (!sonraki) { B.satirlar.push(_bosSatir(kdvVars)); satirlariCiz(); sonraki = $('tr[data-i="' + (i + 1) + '"] [data-k="aciklama"]', tbody); }
+    if (sonraki) sonraki.focus();
+  }
+
+  // the quick-add field: a barcode or code with Enter, or a stock item from the list
+  var hizli = $('.b-hizli', el);
+  otoTamamla(hizli, {
+    ara: function (q) { return apiGet('/k/stok', { q: q, aktif: 1, limit: 15 }); },
+    etiket: function (s) { return s.ad; },
+    alt: function (s) { return [s.kod, s.barkod, 'Stok: ' + miktar(s.miktar) + ' ' + (s.birim || '')].filter(Boolean).join(' · '); },
+    sag: function (s) { return tl(fiyatOf(s)); },
+    sec: function (s) { hizli.value = ''; stokEkle(s); hizli.focus(); }
+  });
+  hizli.addEventListener('keydown', async function (e) {
+    if (e.key !== 'Enter' || e.defaultPrevented) return;
+    e.preventDefault();
+    var v = hizli.value.trim();
+    if (!v) return;
+    try {
+      var l = await apiGet('/k/stok', { barkod: v });
+      if (l.length) { hizli.value = ''; stokEkle(l[0]); hizli.focus(); }
+      else bildir('Bu barkod ya da kodla stok bulunamadı: ' + v, 'hata');
+    } catch (h) { bildir(h.message, 'hata'); }
+  });
+
+  // the header fields
+  noG.addEventListener('input', function () { B.no = noG.value; kirlet(); });
+  tarihG.addEventListener('change', function () { B.tarih = tarihG.value; kirlet(); noOnizle(); });
+  vadeG.addEventListener('change', function () { B.vade = vadeG.value; kirlet(); });
+  $('.b-kdvdahil', el).addEventListener('change', function (e) {
+    B.kdv_dahil = Number(e.target.value);
+    $('table.satir th:nth-child(6)', el).textContent = 'Fiyat' + (B.kdv_dahil ? ' (KDV dahil)' : '');
+    kirlet(); hesapla();
+  });
+  if (fatura) {
+    $('.b-tev', el).addEventListener('change', function (e) { B.tev = e.target.value; kirlet(); hesapla(); });
+    $('.b-proforma', el).addEventListener('change', function (e) { B.proforma = e.target.checked ? 1 : 0; kirlet(); });
+  }
+  $('.b-durum', el).addEventListener('change', function (e) { B.durum = e.target.value; kirlet(); durumGoster(); });
+  $('.b-teslim', el).addEventListener('input', function (e) { B.teslim_adresi = e.target.value; kirlet(); });
+  $('.b-aciklama', el).addEventListener('input', function (e) { B.aciklama = e.target.value; kirlet(); });
+
+  function durumGoster() {
+    var d = DURUM_ROZET[B.durum] || [B.durum, ''];
+    $('.b-durum-rozet', el).innerHTML = '<span class="rozet ' + esc(d[1]) + '">' + esc(d[0]) + '</span>' + (B.proforma ? ' <span class="rozet sari">Proforma</span>' : '');
+  }
+  durumGoster();
+
+  function tevkifat() {
+    if (!fatura) return [0, 10];
+    var p = String(B.tev || '0/10').split('/');
+    var pay = Math.trunc(Number(p[0]) || 0), payda = Math.trunc(Number(p[1]) || 10) || 10;
+    return [pay, payda];
+  }
+
+  // the lines as the server will keep them; throws the first line error
+  function temizSatirlar() {
+    var l = [];
+    B.satirlar.forEach(function (s, i) {
+      var t;
+      try { t = _satirTemiz(s, i + 1); } catch (e) {
+        if (/^Geçersiz sayı/.test(e.message)) throw new Error((i + 1) + '. satır: ' + e.message);
+        throw e;
+      }
+      if (t) { t._i = i; l.push(t); }
+    });
+    return l;
+  }
+
+  // live totals, exactly as the server will compute them
+  function hesapla() {
+    var l;
+    $$('tr', tbody).forEach(function (tr) { tr.classList.remove('hatali'); });
+    try { l = temizSatirlar(); } catch (e) {
+      toplamKutu.innerHTML = '<span class="kirmizi" style="grid-column:1/-1">' + esc(e.message) + '</span>';
+      $$('.s-tutar', tbody).forEach(function (c) { c.textContent = ''; });
+      return null;
+    }
+    var tv = tevkifat();
+    var t = belgeHesapla(l, B.kdv_dahil, tv[0], tv[1]);
+    $$('.s-tutar', tbody).forEach(function (c) { c.textContent = ''; });
+    l.forEach(function (s) { var c = $('tr[data-i="' + s._i + '"] .s-tutar', tbody); if (c) c.textContent = para(s.tutar); });
+    var satir = function (ad, deger, anahtar, sinif) {
+      return '<span class="' + (sinif || '') + '">' + esc(ad) + '</span><span class="mono sag ' + (sinif || '') + '"' + (anahtar ? ' data-t="' + anahtar + '"' : '') + '>' + esc(deger) + '</span>';
+    };
+    var h = satir('Ara Toplam', tl(t.ara_toplam), 'ara_toplam');
+    if (t.iskonto_toplam) h += satir('İskonto', '− ' + tl(t.iskonto_toplam), 'iskonto_toplam');
+    else h += '<span hidden data-t="iskonto_toplam">' + esc(tl(0)) + '</span>';
+    kdvKirilim(l).forEach(function (k) { h += satir('KDV %' + miktar(k.oran) + ' (matrah ' + para(k.matrah) + ')', tl(k.kdv), '', 'soluk'); });
+    h += satir('KDV Toplam', tl(t.kdv_toplam), 'kdv_toplam');
+    h += satir('Genel Toplam', tl(t.genel_toplam), 'genel_toplam', fatura && tv[0] > 0 ? 'kalin' : 'genel');
+    if (fatura && tv[0] > 0) {
+      h += satir('Tevkifat (' + tv[0] + '/' + tv[1] + ')', '− ' + tl(t.tevkifat_tutar), 'tevkifat_tutar');
+      h += satir('Ödenecek', tl(t.odenecek), 'odenecek', 'genel');
+    } else h += '<span hidden data-t="tevkifat_tutar">' + esc(tl(0)) + '</span><span hidden data-t="odenecek">' + esc(tl(t.odenecek)) + '</span>';
+    if (B.sunucu && !kirli && (B.sunucu.odemeler || []).length) {
+      var kalan = paraYuvarla(Number(B.sunucu.odenecek) - Number(B.sunucu.odenen));
+      h += satir('Ödenen', tl(B.sunucu.odenen), 'odenen', 'soluk') + satir('Kalan', tl(kalan), 'kalan', kalan > 0.004 ? 'kirmizi kalin' : 'yesil');
+    }
+    toplamKutu.innerHTML = h;
+    return t;
+  }
+
+  // the links to the source and to the documents made from this one, and the payments
+  function baglarCiz() {
+    var d = B.sunucu, kap = $('.b-baglar', el), od = $('.b-odemeler', el);
+    if (!d) { kap.innerHTML = ''; od.innerHTML = ''; return; }
+    var h = '';
+    if (d.kaynak) h += '<div>Kaynak belge: <a href="#/belge/' + esc(d.kaynak.id) + '">' + esc(d.kaynak.no) + '</a> <span class="soluk">(' + esc(d.kaynak.etiket) + ')</span></div>';
+    if ((d.cocuklar || []).length) {
+      h += '<div>Bu belgeden oluşturulanlar: ' + d.cocuklar.map(function (c) {
+        return '<a href="#/belge/' + esc(c.id) + '">' + esc(c.no) + '</a> <span class="soluk">(' + esc(c.etiket) + ', ' + esc(tarihTR(c.tarih)) + ')</span>';
+      }).join(', ') + '</div>';
+    }
+    if (d.olusturan) h += '<div class="soluk" style="font-size:12px">Oluşturan: ' + esc(d.olusturan) + (d.guncelleme ? ' · Son değişiklik: ' + esc(tarihSaat(d.guncelleme)) : '') + '</div>';
+    kap.innerHTML = h;
+    if ((d.odemeler || []).length) {
+      od.innerHTML = '<div class="kalin" style="margin-bottom:4px">Bağlı ödemeler</div><table class="t"><thead><tr><th>Tarih</th><th>İşlem</th><th>Şekil</th><th class="sag">Tutar</th></tr></thead><tbody>' +
+        d.odemeler.map(function (o) {
+          return '<tr><td>' + esc(tarihTR(o.tarih)) + '</td><td>' + esc(_FIN_TUR[o.tur] || o.tur) + '</td><td>' + esc(o.odeme_sekli || '') + '</td><td class="sag mono">' + esc(tl(o.tutar)) + '</td></tr>';
+        }).join('') + '</tbody></table>';
+    } else od.innerHTML = '';
+  }
+  baglarCiz();
+
+  // the document body as the server takes it
+  function govde() {
+    var l = temizSatirlar();
+    if (!l.length) throw new Error('Belgeye en az bir satır ekleyin');
+    if (!B.cari || !B.cari.id) { secici.odak(); throw new Error('Lütfen bir cari seçin'); }
+    var son = -1;
+    B.satirlar.forEach(function (s, i) { if (!_satirBos(s)) son = i; });
+    var satirlar = B.satirlar.slice(0, son + 1).map(function (s, i) {
+      var t = l.find(function (x) { return x._i === i; });
+      if (!t) return { aciklama: '' };
+      return { stok_id: t.stok_id, aciklama: t.aciklama, miktar: t.miktar, birim: t.birim, fiyat: t.fiyat, iskonto_oran: t.iskonto_oran, kdv_oran: t.kdv_oran };
+    });
+    var tv = tevkifat();
+    var g = {
+      tur: B.tur, yon: B.yon, tarih: tarihG.value || bugun(), vade: vadeG.value || '', cari_id: B.cari.id,
+      kdv_dahil: B.kdv_dahil, proforma: fatura ? B.proforma : 0, tevkifat_pay: tv[0], tevkifat_payda: tv[1], durum: B.durum,
+      aciklama: B.aciklama, teslim_adresi: B.teslim_adresi, satirlar: satirlar
+    };
+    if (noG.value.trim()) g.no = noG.value.trim();
+    if (B.saat) g.saat = B.saat;
+    return g;
+  }
+
+  // saves; answers the stored document as the server reads it back
+  async function kaydet() {
+    if (kaydediliyor) return null;
+    var g;
+    try { g = govde(); } catch (e) { bildir(e.message, 'hata'); return null; }
+    kaydediliyor = true;
+    $$('.b-dugmeler button', el).forEach(function (x) { x.disabled = true; });
+    try {
+      var r = B.id ? await apiPut('/belge/' + B.id, g) : await apiPost('/belge', g);
+      var d = await apiGet('/belge/' + r.id);
+      kirli = false;
+      bildir(d.no + ' kaydedildi');
+      if (!B.id) {
+        if (sy.gecerli()) _git('#/belge/' + d.id);
+      } else if (sy.gecerli()) {
+        _editorCiz(sy, _belgedenDurum(d, kdvVars), kdvVars);
+      }
+      return d;
+    } catch (e) {
+      bildir(e.message, 'hata');
+      return null;
+    } finally {
+      kaydediliyor = false;
+      $$('.b-dugmeler button', el).forEach(function (x) { x.disabled = false; });
+    }
+  }
+
+  async function yazdir() {
+    var d = B.sunucu;
+    if (!d || kirli) { d = await kaydet(); if (!d) return; }
+    belgeYazdir(d);
+  }
+
+  async function donustur(hedef) {
+    if (kirli && !await kaydet()) return;
+    var hedefAd = turAd(hedef, B.yon);
+    if (!await onayla(B.no + ' numaralı ' + etiket.toLocaleLowerCase('tr-TR') + ' ' + hedefAd.toLocaleLowerCase('tr-TR') + ' belgesine dönüştürülsün mü? Kaynak belge kapanır.', { baslik: 'Dönüştür', tehlike: false, evet: 'Dönüştür' })) return;
+    try {
+      var r = await apiPost('/belge/' + B.id + '/donustur', { hedef: hedef });
+      var d = await apiGet('/belge/' + r.id);
+      bildir(d.no + ' oluşturuldu (' + d.etiket + ')');
+      _git('#/belge/' + d.id);
+    } catch (e) { bildir(e.message, 'hata'); }
+  }
+
+  async function sil() {
+    if (!yonetici()) { bildir('Silme işlemi için yönetici yetkisi gerekir', 'hata'); return; }
+    if (!await onayla('"' + B.no + '" numaralı ' + etiket.toLocaleLowerCase('tr-TR') + ' kalıcı olarak silinsin mi? Bu işlem geri alınamaz.', { baslik: 'Belgeyi sil', evet: 'Sil' })) return;
+    try {
+      await apiDel('/belge/' + B.id);
+      kirli = false;
+      bildir(B.no + ' silindi');
+      _git('#/belgeler/' + B.tur + '/' + B.yon);
+    } catch (e) { bildir(e.message, 'hata'); }
+  }
+
+  var dk = $('.b-dugmeler', el);
+  dk.style.cssText = 'display:flex;gap:6px;flex-wrap:wrap;margin-left:auto';
+  _dugmeler(dk, [
+    { metin: '💾 Kaydet', sinif: 'ana-btn b-kaydet', baslik: 'Kaydet (Ctrl+S)', tik: kaydet },
+    { metin: '🖨 Yazdır', sinif: 'b-yazdir', baslik: 'Yazdır (Ctrl+P)', tik: yazdir }
+  ].concat(B.id && B.durum !== 'iptal' ? (DONUSUM[B.tur] || []).map(function (h) {
+    return { metin: '→ ' + turAd(h, B.yon), sinif: 'b-donustur', baslik: 'Bu belgeden ' + turAd(h, B.yon) + ' oluştur', tik: function () { donustur(h); } };
+  }) : []).concat([
+    B.id ? { metin: '＋ Yeni', sinif: 'b-yeni', baslik: 'Yeni ' + etiket, tik: function () { _git('#/belge/' + B.tur + '/' + B.yon + '/yeni'); } } : null,
+    B.id && yonetici() ? { metin: 'Sil', sinif: 'tehlike b-sil', tik: sil } : null
+  ]));
+
+  satirlariCiz();
+  if (B.sunucu) {
+    // a stored document shows the totals the server stored
+    ['ara_toplam', 'iskonto_toplam', 'kdv_toplam', 'genel_toplam', 'tevkifat_tutar', 'odenecek'].forEach(function (k) {
+      var c = $('[data-t="' + k + '"]', toplamKutu);
+      if (c) c.textContent = (k === 'iskonto_toplam' || k === 'tevkifat_tutar') && Number(B.sunucu[k]) ? '− ' + tl(B.sunucu[k]) : tl(B.sunucu[k]);
+    });
+  }
+  _BELGE = { el: el, kaydet: kaydet, yazdir: yazdir, stokEkle: stokEkle, kirli: function () { return kirli; } };
+  setTimeout(function () {
+    if (!sy.gecerli()) return;
+    if (!B.cari) secici.odak(); else if (!B.id) hizli.focus();
+  }, 0);
+}
+
+// Keyboard shortcuts of the editor: Ctrl+S saves, Ctrl+P prints.
+document.addEventListener('keydown', function (e) {
+  var acikModal = document.querySelector('#modalKatman .modal-arka');
+  if (_BELGE && document.contains(_BELGE.el) && $('.belge-kart', _BELGE.el) && !acikModal && (e.ctrlKey || e.metaKey) && !e.altKey) {
+    var k = e.key.toLowerCase();
+    if (k === 's') { e.preventDefault(); _BELGE.kaydet(); return; }
+    if (k === 'p') { e.preventDefault(); _BELGE.yazdir(); return; }
+  }
+});
+
+window.addEventListener('beforeunload', function (e) {
+  if (_BELGE && document.contains(_BELGE.el) && $('.belge-kart', _BELGE.el) && _BELGE.kirli()) { e.preventDefault(); e.returnValue = ''; }
+});

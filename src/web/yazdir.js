@@ -1,0 +1,249 @@
+/* Polvarine — printing.
+ * Every printer builds one HTML document and hands it to yazdirPencere, which
+ * opens it in a window of its own with YAZDIR_CSS and calls the browser's print
+ * dialog. Every value that came from a user or the server goes through esc. */
+'use strict';
+
+// Money rounding exactly as the server rounds: the value's shortest decimal
+// text (which is what String gives for a number) rounded half away from zero
+// to `hane` decimals (2 when not given), answered as a number. Rounding the
+// text, not the binary value, makes 2.675 give 2.68 and 1.005 give 1.01.
+function paraYuvarla(x, hane) {
+  const n = hane === undefined ? 2 : hane;
+  const v = Number(x);
+  if (!v) return 0;
+  if (!Number.isFinite(v)) throw new Error('Geçersiz tutar: ' + x);
+  const m = /^(\d+)(?:\.(\d+))?(?:e([+-]\d+))?$/.exec(String(Math.abs(v)));
+  const kesir = m[2] || '';
+  let rakam = (m[1] + kesir).replace(/^0+(?=\d)/, '');
+  let us = (m[3] ? Number(m[3]) : 0) - kesir.length + n;  // value * 10^n = rakam * 10^us
+  let tam;
+  if (us >= 0) tam = BigInt(rakam) * (10n ** BigInt(us));
+  else if (-us > rakam.length) tam = 0n;
+  else {
+    const kes = rakam.length + us;
+    tam = BigInt(rakam.slice(0, kes) || '0');
+    if (rakam[kes] >= '5') tam += 1n;
+  }
+  let metin = tam.toString().padStart(n + 1, '0');
+  if (n > 0) metin = metin.slice(0, metin.length - n) + '.' + metin.slice(metin.length - n);
+  const sonuc = Number(metin);
+  return v < 0 ? -sonuc : sonuc;
+}
+
+const YAZDIR_CSS = `
+@page { size: A4; margin: 12mm 12mm 14mm 12mm; }
+* { box-sizing: border-box; }
+html, body { margin: 0; padding: 0; }
+body { font-family: "Segoe UI", system-ui, -apple-system, Roboto, Arial, sans-serif; font-size: 10.5pt;
+  color: #111827; background: #e5e7eb; -webkit-print-color-adjust: exact; print-color-adjust: exact; }
+.sayfa { width: 210mm; min-height: 297mm; margin: 8mm auto; padding: 12mm; background: #fff;
+  box-shadow: 0 2px 12px rgba(0,0,0,.18); position: relative; }
+.arac-cubugu { position: sticky; top: 0; z-index: 5; display: flex; gap: 8px; justify-content: center;
+  padding: 8px; background: #1e3a5f; }
+.arac-cubugu button { font: inherit; font-size: 10pt; padding: 6px 16px; border-radius: 6px; border: 0;
+  cursor: pointer; background: #fff; color: #1e3a5f; font-weight: 600; }
+.arac-cubugu button.ana { background: #f97316; color: #fff; }
+@media print {
+  body { background: #fff; }
+  .arac-cubugu { display: none; }
+  .sayfa { width: auto; min-height: 0; margin: 0; padding: 0; box-shadow: none; }
+}
+.ust { display: flex; justify-content: space-between; align-items: flex-start; gap: 10mm;
+  border-bottom: 2.5pt solid #1e3a5f; padding-bottom: 4mm; margin-bottom: 5mm; }
+.firma { display: flex; gap: 4mm; align-items: flex-start; max-width: 60%; }
+.firma img.logo { max-height: 22mm; max-width: 45mm; object-fit: contain; }
+.firma .unvan { font-size: 13pt; font-weight: 700; color: #1e3a5f; margin-bottom: 1mm; }
+.firma .satir { font-size: 9pt; color: #374151; line-height: 1.35; }
+.belge-baslik { text-align: right; }
+.belge-baslik h1 { margin: 0 0 2mm 0; font-size: 17pt; letter-spacing: .5pt; color: #1e3a5f; }
+.belge-baslik table { margin-left: auto; border-collapse: collapse; font-size: 9.5pt; }
+.belge-baslik td { padding: .6mm 0 .6mm 4mm; }
+.belge-baslik td:first-child { color: #6b7280; text-align: right; }
+.belge-baslik td:last-child { font-weight: 600; text-align: right; }
+.kutular { display: flex; gap: 5mm; margin-bottom: 5mm; }
+.kutu { flex: 1; border: .8pt solid #cbd5e1; border-radius: 2mm; padding: 3mm 4mm; }
+.kutu h3 { margin: 0 0 1.5mm 0; font-size: 8pt; text-transform: uppercase; letter-spacing: .6pt; color: #6b7280; }
+.kutu .unvan { font-weight: 700; font-size: 11pt; margin-bottom: 1mm; }
+.kutu .satir { font-size: 9pt; line-height: 1.4; }
+table.kalem { width: 100%; border-collapse: collapse; font-size: 9.5pt; }
+table.kalem th { background: #1e3a5f; color: #fff; font-weight: 600; padding: 1.8mm 2mm; text-align: left; font-size: 8.5pt; }
+table.kalem td { padding: 1.6mm 2mm; border-bottom: .6pt solid #e5e7eb; vertical-align: top; }
+table.kalem tr:nth-child(even) td { background: #f8fafc; }
+table.kalem tfoot td { font-weight: 700; border-top: 1pt solid #1e3a5f; border-bottom: 0; background: #fff; }
+.sag { text-align: right; } .orta { text-align: center; } .nowrap { white-space: nowrap; }
+.soluk { color: #6b7280; } .kalin { font-weight: 700; } .kirmizi { color: #b91c1c; }
+.alt { display: flex; gap: 6mm; margin-top: 5mm; align-items: flex-start; }
+.alt .sol { flex: 1; }
+.toplam { width: 78mm; border-collapse: collapse; font-size: 10pt; }
+.toplam td { padding: 1.2mm 2mm; }
+.toplam td:last-child { text-align: right; white-space: nowrap; }
+.toplam tr.ara td { border-top: .6pt solid #cbd5e1; }
+.toplam tr.buyuk td { font-size: 12pt; font-weight: 800; color: #fff; background: #1e3a5f; }
+.yaziyla { border: .8pt dashed #94a3b8; border-radius: 2mm; padding: 2.5mm 3.5mm; font-size: 9.5pt; margin-bottom: 3mm; }
+.not { font-size: 9pt; color: #374151; white-space: pre-wrap; margin-bottom: 3mm; }
+.imzalar { display: flex; gap: 10mm; margin-top: 12mm; }
+.imza { flex: 1; border-top: .8pt solid #94a3b8; padding-top: 2mm; text-align: center; font-size: 9pt; color: #374151; height: 22mm; }
+.dip { margin-top: 8mm; font-size: 7.5pt; color: #9ca3af; text-align: center; }
+table.liste { width: 100%; border-collapse: collapse; font-size: 9pt; }
+table.liste th { text-align: left; border-bottom: 1.2pt solid #1e3a5f; padding: 1.5mm 1.5mm; font-size: 8.5pt; }
+table.liste td { padding: 1.2mm 1.5mm; border-bottom: .5pt solid #e5e7eb; }
+table.liste tfoot td { font-weight: 700; border-top: 1pt solid #1e3a5f; border-bottom: 0; }
+h2.liste-baslik { margin: 0 0 3mm 0; font-size: 14pt; color: #1e3a5f; }
+`;
+
+// Opens a print window holding `govde` (HTML built with esc) under the title
+// `baslik`, with its own style sheet, and starts the print dialog once the
+// window has laid out its images. Answers the window, or null when the
+// browser blocked it.
+function yazdirPencere(baslik, govde, secenek) {
+  const ayar = Object.assign({ otomatik: true }, secenek || {});
+  const w = window.open('', '_blank', 'width=920,height=1000');
+  if (!w) {
+    if (typeof bildir === 'function') bildir('Yazdırma penceresi açılamadı: tarayıcının açılır pencere engelini kaldırın.', 'hata');
+    return null;
+  }
+  const d = w.document;
+  d.open();
+  d.write('<!DOCTYPE html><html lang="tr"><head><meta charset="utf-8"><title>' + esc(baslik) +
+    ' · Polvarine</title><style>' + YAZDIR_CSS + '</style></head><body>' +
+    '<div class="arac-cubugu"><button type="button" class="ana" id="yzYazdir">🖨 Yazdır</button>' +
+    '<button type="button" id="yzKapat">Kapat</button></div>' +
+    '<div class="sayfa">' + govde + '</div></body></html>');
+  d.close();
+  d.getElementById('yzYazdir').addEventListener('click', () => w.print());
+  d.getElementById('yzKapat').addEventListener('click', () => w.close());
+  if (ayar.otomatik) {
+    const bas = () => setTimeout(() => { try { w.focus(); w.print(); } catch (e) { /* window closed */ } }, 250);
+    const resimler = Array.from(d.images).filter(i => !i.complete);
+    if (!resimler.length) bas();
+    else {
+      let kalan = resimler.length;
+      resimler.forEach(i => { const bitti = () => { if (--kalan === 0) bas(); }; i.onload = bitti; i.onerror = bitti; });
+    }
+  }
+  return w;
+}
+
+// The company block of a printed page: logo and the company's identity.
+function firmaBlok(f) {
+  f = f || {};
+  const satir = (t) => t ? '<div class="satir">' + esc(t) + '</div>' : '';
+  const yer = [f.ilce, f.il].filter(Boolean).join(' / ');
+  const iletisim = [f.tel ? 'Tel: ' + f.tel : '', f.eposta || '', f.web || ''].filter(Boolean).join('  ·  ');
+  const vergi = [f.vergi_dairesi ? 'V.D.: ' + f.vergi_dairesi : '', f.vergi_no ? 'V.No: ' + f.vergi_no : ''].filter(Boolean).join('  ');
+  const logo = (typeof f.logo === 'string' && f.logo.startsWith('data:image/'))
+    ? '<img class="logo" alt="" src="' + esc(f.logo) + '">' : '';
+  return '<div class="firma">' + logo + '<div>' +
+    '<div class="unvan">' + esc(f.unvan || '') + '</div>' +
+    satir(f.adres) + satir(yer) + satir(iletisim) + satir(vergi) +
+    satir(f.mersis_no ? 'MERSİS: ' + f.mersis_no : '') +
+    '</div></div>';
+}
+
+// The foot line of every printed page.
+function dipNot() {
+  const s = new Date();
+  const iki = (n) => String(n).padStart(2, '0');
+  return '<div class="dip">' + esc('Polvarine ile hazırlanmıştır · ' + iki(s.getDate()) + '.' + iki(s.getMonth() + 1) + '.' +
+    s.getFullYear() + ' ' + iki(s.getHours()) + ':' + iki(s.getMinutes())) + '</div>';
+}
+
+// The VAT breakdown of a document's lines: one entry per VAT rate, ascending,
+// with the net amount (`matrah`) and the VAT of the lines at that rate.
+function kdvKirilim(satirlar) {
+  const oranlar = new Map();
+  (satirlar || []).forEach(s => {
+    const oran = Number(s.kdv_oran) || 0;
+    const k = oranlar.get(oran) || { oran: oran, matrah: 0, kdv: 0 };
+    k.matrah += Number(s.tutar) || 0;
+    k.kdv += Number(s.kdv_tutar) || 0;
+    oranlar.set(oran, k);
+  });
+  return Array.from(oranlar.values())
+    .map(k => ({ oran: k.oran, matrah: paraYuvarla(k.matrah), kdv: paraYuvarla(k.kdv) }))
+    .sort((a, b) => a.oran - b.oran);
+}
+
+// A balance as text with its side: "(B)" when the account owes, "(A)" when it
+// is owed; within ±0.004 it counts as zero.
+function bakiyeMetin(b) {
+  const v = Number(b) || 0;
+  if (Math.abs(v) < 0.005) return tl(0);
+  return tl(Math.abs(v)) + (v > 0 ? ' (B)' : ' (A)');
+}
+
+const _TEVKIFAT_METIN = (pay, payda) => pay + '/' + payda;
+
+// Prints one document: `b` is the whole document as GET /api/belge/<id>
+// answers it, or its id. Answers the print window.
+async function belgeYazdir(b, secenek) {
+  if (typeof b !== 'object' || b === null) b = await apiGet('/belge/' + encodeURIComponent(b));
+  const f = (typeof S !== 'undefined' && S.firma) || {};
+  let baslik = (b.etiket || '').toLocaleUpperCase('tr-TR');
+  if (b.tur === 'fatura' && Number(b.proforma)) baslik = 'PROFORMA ' + baslik;
+  const hucre = (k, v) => v ? '<tr><td>' + esc(k) + '</td><td>' + esc(v) + '</td></tr>' : '';
+  const ust = '<div class="ust">' + firmaBlok(f) +
+    '<div class="belge-baslik"><h1>' + esc(baslik) + '</h1><table>' +
+    hucre('Belge No', b.no) + hucre('Tarih', tarihTR(b.tarih) + (b.saat ? ' ' + b.saat : '')) +
+    hucre('Vade', b.vade ? tarihTR(b.vade) : '') +
+    (b.durum === 'iptal' ? '<tr><td></td><td class="kirmizi">İPTAL EDİLDİ</td></tr>' : '') +
+    '</table></div></div>';
+  const yer = [b.cari_ilce, b.cari_il].filter(Boolean).join(' / ');
+  const cs = (t) => t ? '<div class="satir">' + esc(t) + '</div>' : '';
+  const cariBaslik = (b.yon === 'alis' || b.yon === 'alis_iade') ? 'Tedarikçi' : 'Sayın';
+  const kutular = '<div class="kutular"><div class="kutu"><h3>' + esc(cariBaslik) + '</h3>' +
+    '<div class="unvan">' + esc(b.cari_unvan || '') + '</div>' + cs(b.cari_adres) + cs(yer) +
+    cs([b.cari_vd ? 'Vergi Dairesi: ' + b.cari_vd : '', b.cari_vn ? 'Vergi No: ' + b.cari_vn : ''].filter(Boolean).join('   ')) +
+    cs([b.cari_tel ? 'Tel: ' + b.cari_tel : '', b.cari_eposta || ''].filter(Boolean).join('  ·  ')) +
+    '</div>' + (b.teslim_adresi ? '<div class="kutu"><h3>Teslim Adresi</h3><div class="satir">' + esc(b.teslim_adresi) + '</div></div>' : '') +
+    '</div>';
+  const satirlar = b.satirlar || [];
+  const iskontoVar = satirlar.some(s => Number(s.iskonto_oran));
+  const kalem = '<table class="kalem"><thead><tr><th class="orta">#</th><th>Kod</th><th>Açıklama</th>' +
+    '<th class="sag">Miktar</th><th class="sag">Birim Fiyat</th>' + (iskontoVar ? '<th class="sag">İsk.%</th>' : '') +
+    '<th class="sag">KDV%</th><th class="sag">Tutar</th></tr></thead><tbody>' +
+    satirlar.map((s, i) => '<tr><td class="orta soluk">' + (i + 1) + '</td>' +
+      '<td class="nowrap">' + esc(s.stok_kod || '') + '</td>' +
+      '<td>' + esc(s.aciklama || s.stok_ad || '') + '</td>' +
+      '<td class="sag nowrap">' + esc(miktar(s.miktar)) + ' ' + esc(s.birim || '') + '</td>' +
+      '<td class="sag nowrap">' + esc(para(s.fiyat)) + '</td>' +
+      (iskontoVar ? '<td class="sag">' + esc(Number(s.iskonto_oran) ? miktar(s.iskonto_oran) : '') + '</td>' : '') +
+      '<td class="sag">' + esc(miktar(s.kdv_oran)) + '</td>' +
+      '<td class="sag nowrap">' + esc(para(s.tutar)) + '</td></tr>').join('') +
+    '</tbody></table>';
+  const t = (k, v, sinif) => '<tr' + (sinif ? ' class="' + sinif + '"' : '') + '><td>' + esc(k) + '</td><td>' + esc(v) + '</td></tr>';
+  let toplam = '<table class="toplam">' + t('Ara Toplam', tl(b.ara_toplam));
+  if (Number(b.iskonto_toplam)) toplam += t('İskonto', '− ' + tl(b.iskonto_toplam));
+  toplam += t('KDV Matrahı', tl(paraYuvarla(Number(b.genel_toplam) - Number(b.kdv_toplam))), 'ara');
+  kdvKirilim(satirlar).forEach(k => { toplam += t('KDV %' + miktar(k.oran) + ' (' + para(k.matrah) + ')', tl(k.kdv)); });
+  toplam += t('KDV Toplam', tl(b.kdv_toplam));
+  toplam += t('Genel Toplam', tl(b.genel_toplam), 'ara');
+  if (Number(b.tevkifat_tutar)) {
+    toplam += t('KDV Tevkifatı (' + _TEVKIFAT_METIN(b.tevkifat_pay, b.tevkifat_payda) + ')', '− ' + tl(b.tevkifat_tutar));
+  }
+  toplam += t('Ödenecek Tutar', tl(b.odenecek), 'buyuk') + '</table>';
+  const notlar = [b.aciklama, b.tur === 'fatura' ? f.fatura_notu : ''].filter(Boolean);
+  const alt = '<div class="alt"><div class="sol">' +
+    '<div class="yaziyla"><b>Yalnız:</b> ' + esc(yaziyla(b.odenecek)) + '</div>' +
+    notlar.map(n => '<div class="not">' + esc(n) + '</div>').join('') +
+    (f.iban && b.tur === 'fatura' && (b.yon === 'satis' || b.yon === 'alis_iade') ? '<div class="not">IBAN: ' + esc(f.iban) + '</div>' : '') +
+    '</div>' + toplam + '</div>';
+  const imza = '<div class="imzalar"><div class="imza">Teslim Eden</div><div class="imza">Teslim Alan</div></div>';
+  return yazdirPencere(b.etiket + ' ' + (b.no || ''), ust + kutular + kalem + alt + imza + dipNot(), secenek);
+}
+
+// Prints any table: `kolonlar` is a list of {ad, baslik, sag, bicim}, where
+// bicim turns a row into its cell text; `alt` is an optional foot row
+// mapping column names to texts.
+function tabloYazdir(baslik, kolonlar, satirlar, alt, secenek) {
+  const f = (typeof S !== 'undefined' && S.firma) || {};
+  const hucre = (k, r) => esc(k.bicim ? k.bicim(r) : (r[k.ad] == null ? '' : r[k.ad]));
+  const sinif = (k) => k.sag ? ' class="sag"' : '';
+  const govde = '<div class="ust">' + firmaBlok(f) + '</div><h2 class="liste-baslik">' + esc(baslik) + '</h2>' +
+    '<table class="liste"><thead><tr>' + kolonlar.map(k => '<th' + sinif(k) + '>' + esc(k.baslik) + '</th>').join('') +
+    '</tr></thead><tbody>' + satirlar.map(r => '<tr>' + kolonlar.map(k => '<td' + sinif(k) + '>' + hucre(k, r) + '</td>').join('') + '</tr>').join('') +
+    '</tbody>' + (alt ? '<tfoot><tr>' + kolonlar.map(k => '<td' + sinif(k) + '>' + esc(alt[k.ad] == null ? '' : alt[k.ad]) + '</td>').join('') + '</tr></tfoot>' : '') +
+    '</table>' + dipNot();
+  return yazdirPencere(baslik, govde, secenek);
+}
