@@ -482,7 +482,7 @@ function _grupSecenek(gruplar) {
 async function _grupPenceresi(tur, bitince) {
   var kap = document.createElement('div');
   var ekle = '<div class="arac"><input type="text" class="g-yeni" placeholder="Yeni grup adı" maxlength="80">' +
-    '<button type="button" class="btn ana-btn g-ekle">＋ Ekle</button></div><div class="g-liste"></div>';
+    '<button type="button" class="btn ana-btn g-ekle">+ Ekle</button></div><div class="g-liste"></div>';
   kap.innerHTML = ekle;
   var m = modal({ baslik: (tur === 'cari' ? 'Cari' : 'Stok') + ' Grupları', govde: kap, boyut: 'dar', butonlar: [{ metin: 'Kapat' }], kapaninca: bitince });
   async function yukle() {
@@ -574,7 +574,7 @@ async function stokFormu(kart) {
   var alanlar = [
     { ad: 'ad', etiket: 'Stok Adı', zorunlu: true, genis: true, en: 200 },
     { ad: 'kod', etiket: 'Kod', yerTutucu: yeni ? 'Boş bırakılırsa otomatik' : '' },
-    { ad: 'barkod', etiket: 'Barkod', ipucu: 'Okutun ya da yazın; boşsa "Barkod üret" ile mağaza içi EAN-13 verilir' },
+    { ad: 'barkod', etiket: 'Barkod', ipucu: 'Okutun ya da yazın; "Barkod üret" mağaza içi EAN-13 verir' },
     { ad: 'grup_id', etiket: 'Grup', tur: 'secim', secenekler: _grupSecenek(gruplar) },
     { ad: 'birim', etiket: 'Birim', tur: 'secim', secenekler: birimler },
     { ad: 'kdv', etiket: 'KDV %', tur: 'secim', secenekler: kdvler.map(function (k) { return [k, '%' + k]; }) },
@@ -592,10 +592,14 @@ async function stokFormu(kart) {
     baslik: yeni ? 'Yeni Stok Kartı' : 'Stok Kartını Düzenle: ' + (kart.ad || ''), alanlar: alanlar, deger: deger, boyut: 'genis', sinif: 'f3',
     acilinca: function (m) {
       var b = $('[data-alan="barkod"]', m.govde);
+      var sira = document.createElement('div');
+      sira.style.cssText = 'display:flex;gap:6px';
+      b.parentNode.insertBefore(sira, b);
+      sira.appendChild(b);
       var d = document.createElement('button');
-      d.type = 'button'; d.className = 'btn mini'; d.textContent = 'Barkod üret';
-      d.onclick = function () { b.value = eanUret('2'); };
-      b.parentNode.appendChild(d);
+      d.type = 'button'; d.className = 'btn kucuk'; d.textContent = 'Barkod üret';
+      d.onclick = function () { b.value = eanUret('2'); b.focus(); };
+      sira.appendChild(d);
     },
     kaydet: async function (v) {
       if (v.barkod && /^\d{13}$/.test(v.barkod) && !eanGecerli(v.barkod)) {
@@ -668,14 +672,18 @@ function _kartListesi(kap, p, o) {
     '<input type="search" class="ara" placeholder="' + esc(o.araYer) + '">' +
     '<div class="k-filtre"></div>' +
     '<label class="secenek"><input type="checkbox" class="k-pasif"> <span>Pasifler de</span></label>' +
-    (o.grupTur ? '<select class="k-grup" title="Grup"><option value="">Tüm gruplar</option></select>' : '') +
+    (o.grupTur ? '<select class="k-grup" title="Grup" style="width:auto;min-width:150px"><option value="">Tüm gruplar</option></select>' : '') +
     '<span class="bosluk"></span><span class="k-dugmeler"></span>' +
     '<button type="button" class="btn k-csv" title="Listeyi CSV olarak indir">⇩ CSV</button>' +
-    '<button type="button" class="btn k-yazdir" title="Listeyi yazdır">🖨</button>' +
-    (o.ekle ? '<button type="button" class="btn ana-btn k-ekle">＋ ' + esc(o.ekleMetin) + '</button>' : '') +
+    '<button type="button" class="btn k-yazdir" title="Listeyi yazdır">Yazdır</button>' +
+    (o.ekle ? '<button type="button" class="btn ana-btn k-ekle">+ ' + esc(o.ekleMetin) + '</button>' : '') +
     '</div><div class="k-ozet"></div><div class="kart"><div class="kart-govde sifir k-tablo"><div class="bos">Yükleniyor…</div></div></div>';
   var durum = { q: '', filtre: o.filtre ? o.filtre[0][0] : '', pasif: false, grup: '' };
   var t = null;
+  var tabloAyar = {
+    kolonlar: o.kolonlar, tik: o.ac, csv: o.csv,
+    satirSinif: function (r) { return (Number(r.aktif) === 0 ? 'pasif ' : '') + (o.satirSinif ? o.satirSinif(r) : ''); }
+  };
   async function yukle() {
     var f = o.filtre ? o.filtre.find(function (x) { return String(x[0]) === String(durum.filtre); }) : null;
     var p = Object.assign({ q: durum.q, aktif: durum.pasif ? '' : '1', grup_id: durum.grup }, f ? f[2] : {});
@@ -683,13 +691,10 @@ function _kartListesi(kap, p, o) {
       var l = await apiGet('/k/' + o.tur, p);
       if (!sy.gecerli()) return;
       var hic = !durum.q && !durum.grup && durum.pasif === false && (!o.filtre || durum.filtre === o.filtre[0][0]);
-      var bos = hic && o.ekle ? { metin: o.bos, dugme: '＋ ' + o.ekleMetin, tik: ekle } : 'Aramaya uyan kart yok';
-      if (!t) {
-        t = tablo($('.k-tablo', el), {
-          kolonlar: o.kolonlar, satirlar: l, tik: o.ac, bos: bos, csv: o.csv,
-          satirSinif: function (r) { return (Number(r.aktif) === 0 ? 'pasif ' : '') + (o.satirSinif ? o.satirSinif(r) : ''); }
-        });
-      } else { t.ciz(l); }
+      var bos = hic && o.ekle ? { metin: o.bos, dugme: '+ ' + o.ekleMetin, tik: ekle } : 'Aramaya uyan kart yok';
+      tabloAyar.bos = bos;
+      if (!t) t = tablo($('.k-tablo', el), Object.assign(tabloAyar, { satirlar: l }));
+      else t.ciz(l);
       if (o.ozet) $('.k-ozet', el).innerHTML = o.ozet(l);
     } catch (e) { if (sy.gecerli()) _hataKutusu($('.k-tablo', el), e); }
   }
@@ -837,7 +842,7 @@ function _bilgiSatirlari(ciftler) {
 // The documents of one current account, newest first, as a table.
 function _belgeTablosu(kap, l, o) {
   o = o || {};
-  return tablo(kap, {
+  var ayar = {
     kolonlar: [
       { ad: 'tarih', baslik: 'Tarih', tur: 'tarih' },
       { ad: 'no', baslik: 'No', sinif: 'nowrap mono' },
@@ -851,7 +856,10 @@ function _belgeTablosu(kap, l, o) {
     satirlar: l, csv: o.csv || 'belgeler.csv', bos: o.bos || 'Belge yok',
     satirSinif: function (r) { return r.durum === 'iptal' ? 'pasif' : ''; },
     tik: function (r) { _git('#/belge/' + r.id); }
-  });
+  };
+  var t = tablo(kap, ayar);
+  t.ayar = ayar;
+  return t;
 }
 
 function _durumHtml(r) {
@@ -893,9 +901,9 @@ async function sayfaCari(kap, p) {
   var yeniBelge = function (tur, yon) { return function () { _git('#/belge/' + tur + '/' + yon + '/yeni?cari=' + c.id); }; };
   var tedarikci = c.tur === 'tedarikci';
   _dugmeler($('.c-dugmeler', el), [
-    tedarikci ? null : { metin: '＋ Satış Faturası', sinif: 'turuncu', tik: yeniBelge('fatura', 'satis') },
-    kasiyer() || c.tur === 'musteri' ? null : { metin: '＋ Alış Faturası', tik: yeniBelge('fatura', 'alis') },
-    tedarikci ? null : { metin: '＋ Teklif', tik: yeniBelge('teklif', 'satis') },
+    tedarikci ? null : { metin: '+ Satış Faturası', sinif: 'turuncu', tik: yeniBelge('fatura', 'satis') },
+    kasiyer() || c.tur === 'musteri' ? null : { metin: '+ Alış Faturası', tik: yeniBelge('fatura', 'alis') },
+    tedarikci ? null : { metin: '+ Teklif', tik: yeniBelge('teklif', 'satis') },
     { metin: '✎ Düzenle', tik: async function () { if (await cariFormu(c)) sayfaCari(kap, p); } },
     { metin: Number(c.aktif) ? 'Pasif yap' : 'Aktif yap', tik: async function () { if (await _kartAktif('cari', c, c.unvan)) sayfaCari(kap, p); } },
     yonetici() ? { metin: 'Sil', sinif: 'tehlike', tik: async function () { if (await _kartSil('cari', c, c.unvan)) _git('#/cariler'); } } : null
@@ -939,8 +947,8 @@ async function sayfaStok(kap, p) {
       ['Alış fiyatı', s.alis_fiyat === undefined ? '' : '<span class="mono">' + esc(tl(s.alis_fiyat)) + '</span>', true]
     ]) + '</div></div></div>';
   _dugmeler($('.s-dugmeler', el), kasiyer() ? [] : [
-    { metin: '＋ Satış Faturası', sinif: 'turuncu', tik: function () { _git('#/belge/fatura/satis/yeni?stok=' + s.id); } },
-    { metin: '＋ Alış Faturası', tik: function () { _git('#/belge/fatura/alis/yeni?stok=' + s.id); } },
+    { metin: '+ Satış Faturası', sinif: 'turuncu', tik: function () { _git('#/belge/fatura/satis/yeni?stok=' + s.id); } },
+    { metin: '+ Alış Faturası', tik: function () { _git('#/belge/fatura/alis/yeni?stok=' + s.id); } },
     { metin: '✎ Düzenle', tik: async function () { if (await stokFormu(s)) sayfaStok(kap, p); } },
     { metin: Number(s.aktif) ? 'Pasif yap' : 'Aktif yap', tik: async function () { if (await _kartAktif('stok', s, s.ad)) sayfaStok(kap, p); } },
     yonetici() ? { metin: 'Sil', sinif: 'tehlike', tik: async function () { if (await _kartSil('stok', s, s.ad)) _git('#/stoklar'); } } : null
@@ -1217,7 +1225,7 @@ function sayfaBelgeler(kap, p) {
     '<select class="b-durum" title="Durum"><option value="">Tüm durumlar</option><option value="acik">Açık</option><option value="kapali">Kapalı</option><option value="iptal">İptal</option></select>' +
     '<span class="bosluk"></span>' +
     '<button type="button" class="btn b-csv" title="Listeyi CSV olarak indir">⇩ CSV</button>' +
-    '<button type="button" class="btn b-yazdir" title="Listeyi yazdır">🖨</button>' +
+    '<button type="button" class="btn b-yazdir" title="Listeyi yazdır">Yazdır</button>' +
     '<button type="button" class="btn ana-btn b-yeni"></button></div>' +
     '<div class="b-ozet"></div><div class="kart"><div class="kart-govde sifir b-liste"><div class="bos">Yükleniyor…</div></div></div>';
   var sekme = $('.b-yonler', el);
@@ -1230,7 +1238,7 @@ function sayfaBelgeler(kap, p) {
     sekme.appendChild(b);
   });
   var yeniB = $('.b-yeni', el);
-  yeniB.textContent = '＋ Yeni ' + turAd(tur, yon);
+  yeniB.textContent = '+ Yeni ' + turAd(tur, yon);
   yeniB.onclick = function () { _git('#/belge/' + tur + '/' + yon + '/yeni'); };
   var durum = { q: '', cari: null, durum: '' };
   var tf = tarihFiltre($('.b-tarih', el), { on: 'yil', degisti: function () { yukle(); } });
@@ -1242,12 +1250,9 @@ function sayfaBelgeler(kap, p) {
       var l = await apiGet('/belge', { tur: tur, yon: yon, bas: d.bas, bit: d.bit, cari_id: durum.cari ? durum.cari.id : '', durum: durum.durum, q: durum.q });
       if (!sy.gecerli()) return;
       var filtreYok = !durum.q && !durum.cari && !durum.durum;
-      if (!t) {
-        t = _belgeTablosu($('.b-liste', el), l, {
-          csv: tur + '-' + yon + '.csv',
-          bos: filtreYok ? { metin: 'Bu dönemde ' + turAd(tur, yon).toLocaleLowerCase('tr-TR') + ' yok', dugme: '＋ Yeni ' + turAd(tur, yon), tik: function () { yeniB.click(); } } : 'Filtreye uyan belge yok'
-        });
-      } else t.ciz(l);
+      var bos = filtreYok ? { metin: 'Bu dönemde ' + turAd(tur, yon).toLocaleLowerCase('tr-TR') + ' yok', dugme: '+ Yeni ' + turAd(tur, yon), tik: function () { yeniB.click(); } } : 'Filtreye uyan belge yok';
+      if (!t) t = _belgeTablosu($('.b-liste', el), l, { csv: tur + '-' + yon + '.csv', bos: bos });
+      else { t.ayar.bos = bos; t.ciz(l); }
       var gecerli = l.filter(function (r) { return r.durum !== 'iptal'; });
       var top = function (ad) { return paraYuvarla(gecerli.reduce(function (s, r) { return s + (Number(r[ad]) || 0); }, 0)); };
       $('.b-ozet', el).innerHTML = '<div class="kpi">' + kpi('Belge sayısı', esc(l.length), (l.length - gecerli.length) ? (l.length - gecerli.length) + ' iptal' : '') +
@@ -1753,12 +1758,12 @@ function _editorCiz(sy, B, kdvVars) {
   var dk = $('.b-dugmeler', el);
   dk.style.cssText = 'display:flex;gap:6px;flex-wrap:wrap;margin-left:auto';
   _dugmeler(dk, [
-    { metin: '💾 Kaydet', sinif: 'ana-btn b-kaydet', baslik: 'Kaydet (Ctrl+S)', tik: kaydet },
-    { metin: '🖨 Yazdır', sinif: 'b-yazdir', baslik: 'Yazdır (Ctrl+P)', tik: yazdir }
+    { metin: 'Kaydet', sinif: 'ana-btn b-kaydet', baslik: 'Kaydet (Ctrl+S)', tik: kaydet },
+    { metin: 'Yazdır', sinif: 'b-yazdir', baslik: 'Yazdır (Ctrl+P)', tik: yazdir }
   ].concat(B.id && B.durum !== 'iptal' ? (DONUSUM[B.tur] || []).map(function (h) {
     return { metin: '→ ' + turAd(h, B.yon), sinif: 'b-donustur', baslik: 'Bu belgeden ' + turAd(h, B.yon) + ' oluştur', tik: function () { donustur(h); } };
   }) : []).concat([
-    B.id ? { metin: '＋ Yeni', sinif: 'b-yeni', baslik: 'Yeni ' + etiket, tik: function () { _git('#/belge/' + B.tur + '/' + B.yon + '/yeni'); } } : null,
+    B.id ? { metin: '+ Yeni', sinif: 'b-yeni', baslik: 'Yeni ' + etiket, tik: function () { _git('#/belge/' + B.tur + '/' + B.yon + '/yeni'); } } : null,
     B.id && yonetici() ? { metin: 'Sil', sinif: 'tehlike b-sil', tik: sil } : null
   ]));
 

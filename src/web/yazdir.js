@@ -107,7 +107,7 @@ function yazdirPencere(baslik, govde, secenek) {
   d.open();
   d.write('<!DOCTYPE html><html lang="tr"><head><meta charset="utf-8"><title>' + esc(baslik) +
     ' · Polvarine</title><style>' + YAZDIR_CSS + '</style></head><body>' +
-    '<div class="arac-cubugu"><button type="button" class="ana" id="yzYazdir">🖨 Yazdır</button>' +
+    '<div class="arac-cubugu"><button type="button" class="ana" id="yzYazdir">Yazdır</button>' +
     '<button type="button" id="yzKapat">Kapat</button></div>' +
     '<div class="sayfa">' + govde + '</div></body></html>');
   d.close();
