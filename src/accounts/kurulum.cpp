@@ -43,9 +43,9 @@ Yanit r_kurulum(Baglam& c) {
   const std::string unvan = hesap::metin(g, "unvan", true);
   const std::string ad = hesap::metin(g, "ad", true);
   const std::string kadi = hesap::metin(g, "kullanici_adi", true);
-  const std::string sifre = hesap::metin(g, "sifre", false);
   if (unvan.empty() || ad.empty() || kadi.empty())
     throw Hata("Firma ünvanı, adınız ve kullanıcı adı zorunludur");
+  const std::string sifre = hesap::metin(g, "sifre", false);
   if (karakter_sayisi(sifre) < 4) throw Hata("Şifre en az 4 karakter olmalı");
   const Json secenek = Json::array({ham_alan(g, "vergi_dairesi"), ham_alan(g, "vergi_no"), ham_alan(g, "tel"),
                                     ham_alan(g, "adres"), ham_alan(g, "il")});
