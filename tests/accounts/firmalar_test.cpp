@@ -129,7 +129,8 @@ TEST_F(FirmaTest, GuncelleYalnizcaGonderilenleriDegistirirTumSatiriCevaplar) {
   EXPECT_EQ(sonra["id"], fid);
   EXPECT_EQ(sonra["olusturma"], once["olusturma"]);
   std::vector<std::string> sutunlar;
-  for (const auto& [k, v] : c.json().items()) sutunlar.push_back(k);
+  const Json cevap = c.json();
+  for (const auto& [k, v] : cevap.items()) sutunlar.push_back(k);
   EXPECT_EQ(sutunlar.front(), "id");
   EXPECT_EQ(sutunlar.back(), "olusturma");
   EXPECT_EQ(sutunlar.size(), 19u);

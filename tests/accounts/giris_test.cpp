@@ -133,13 +133,16 @@ TEST_F(GirisTest, BeklemeYazmaKilidiniTutmaz) {
   std::promise<void> birak;
   std::shared_future<void> birakildi = birak.get_future().share();
   GIRIS_SINIRI.bekleme_ayarla([&](double) {
-    ++duraklama;
-    basladi.set_value();
+    if (++duraklama == 1) basladi.set_value();
     birakildi.wait();
   });
   auto deneme = std::async(std::launch::async, [&] { return giris("yok", "yanlis"); });
   ASSERT_EQ(basladi.get_future().wait_for(30s), std::future_status::ready);
 
+  // A second attempt from the same address waits for its turn, and waits
+  // without the write lock too.
+  auto ikinci = std::async(std::launch::async, [&] { return giris("yok2", "yanlis"); });
+  std::this_thread::sleep_for(100ms);
   // Meanwhile an administrator's writing request runs to its end.
   auto yazan = std::async(std::launch::async, [&] { return s.post("/api/firmalar", {{"unvan", "Yeni"}}, yonetici); });
   const bool bitti = yazan.wait_for(30s) == std::future_status::ready;
@@ -149,6 +152,8 @@ TEST_F(GirisTest, BeklemeYazmaKilidiniTutmaz) {
   Cevap c = deneme.get();
   EXPECT_EQ(c.durum, 401);
   EXPECT_EQ(hata_metni(c), HATALI);
+  EXPECT_EQ(ikinci.get().durum, 401);
+  EXPECT_EQ(duraklama.load(), 2);
 }
 
 TEST_F(GirisTest, IstenenFirmaYoksaEnKucukIdliAktifFirma) {

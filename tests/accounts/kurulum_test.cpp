@@ -115,7 +115,9 @@ TEST(KurulumGovde, ZorunlularVeSifre) {
     TestSunucu s;
     Cevap c = s.post("/api/kurulum", d.govde);
     EXPECT_EQ(c.durum, d.durum) << c.govde;
-    if (d.hata) EXPECT_EQ(hata_metni(c), d.hata);
+    if (d.hata) {
+      EXPECT_EQ(hata_metni(c), d.hata);
+    }
     Baglanti con = s.baglan();
     const int beklenen = d.durum == 200 ? 1 : 0;
     EXPECT_EQ(tek(con, "SELECT COUNT(*) FROM firma"), beklenen);
