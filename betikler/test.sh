@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, then builds and runs every test twice: a normal build
-# and a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# and a build with AddressSanitizer and UndefinedBehaviorSanitizer. A third
+# build, of the installed program (KURULU=ON), runs only the tests of what
+# differs there (log file, tray mode by default, the failure box).
 # Warnings in our own code are errors here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,4 +21,9 @@ calistir() {
 calistir build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   calistir build-asan -DCMAKE_BUILD_TYPE=Debug -DPV_SANITIZE=ON -DPV_BENCH=OFF
+echo "=== build-kurulu: derleme"
+cmake -S . -B build-kurulu -DPV_WERROR=ON -DKURULU=ON -DCMAKE_BUILD_TYPE=Debug -DPV_BENCH=OFF
+cmake --build build-kurulu -j"$IS" --target polvarine test_server test_desktop
+echo "=== build-kurulu: testler"
+ctest --test-dir build-kurulu --output-on-failure -j"$IS" --timeout 900 -R '^(KuruluProgram|Kurulum|Panel)\.'
 echo "=== Tüm testler geçti."

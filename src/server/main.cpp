@@ -1,62 +1,206 @@
 // Polvarine: commercial management and pre-accounting for small businesses.
-// A plain console start: options, the database, the server in the
-// foreground until Ctrl+C.
-#include <CLI/CLI.hpp>
-#include <csignal>
+//
+// The program's entry: the set-up, then `program` runs start-up in its
+// order and serves until the end, and the start block turns the way it
+// ended into the exit status.
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <thread>
 
+#include "desktop/masaustu.h"
 #include "server/ayarlar.h"
-#include "server/rota.h"
+#include "server/baslangic.h"
 #include "server/sunucu.h"
 #include "storage/veritabani.h"
 
+namespace fs = std::filesystem;
+
 namespace {
-Sunucu* _sunucu = nullptr;
+
+// An end that is no failure: help, a bad command line, an interrupt.
+struct ProgramSonu {
+  int kod;
+};
+
+// The signals that end the program: Ctrl+C, the end of the desktop
+// session and a plain request to stop. They are blocked in every thread
+// and taken where the program waits for them.
+sigset_t _son_sinyalleri() {
+  sigset_t s;
+  sigemptyset(&s);
+  sigaddset(&s, SIGINT);
+  sigaddset(&s, SIGTERM);
+  sigaddset(&s, SIGHUP);
+  return s;
 }
 
-int main(int argc, char** argv) {
-  CLI::App app("Polvarine");
-  int port = 8765;
-  std::string veri = (std::filesystem::path(PV_KAYNAK_DIZINI) / "veri" / "halvoren.db").string();
-  bool lan = false, tarayici_acma = false, ayrintili = false;
-  app.add_option("--port", port);
-  app.add_option("--veri", veri);
-  app.add_flag("--lan", lan);
-  app.add_flag("--tarayici-acma", tarayici_acma);
-  app.add_flag("--ayrintili", ayrintili);
-  CLI11_PARSE(app, argc, argv);
-  try {
-    rotalari_kaydet();
-    static Veritabani db(veri);
-    DB = &db;
-    SunucuAyar ayar;
-    ayar.lan = lan;
-    ayar.ayrintili = ayrintili;
-    ayar.web_klasoru = (std::filesystem::path(PV_KAYNAK_DIZINI) / ".." / "web").string();
-    Sunucu sunucu(db, lan ? "0.0.0.0" : "127.0.0.1", static_cast<uint16_t>(port), ayar);
-    _sunucu = &sunucu;
-    std::cout << "Polvarine " << VERSION << "\n  Panel : http://127.0.0.1:" << sunucu.port()
-              << std::endl;
-    // Ctrl+C: stop serving from a helper thread (the handler itself may
-    // only set a flag).
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    std::thread bekci([&] {
-      int sig = 0;
-      sigwait(&set, &sig);
-      if (_sunucu) _sunucu->durdur();
-    });
-    bekci.detach();
-    sunucu.calistir();
-    sunucu.kapat();
-    return 0;
-  } catch (const std::exception& e) {
-    std::cerr << e.what() << std::endl;
-    return 1;
+// Sleeps, but an ending signal that comes meanwhile ends the program.
+void _uyu(std::chrono::milliseconds sure) {
+  sigset_t s = _son_sinyalleri();
+  timespec t{static_cast<time_t>(sure.count() / 1000), static_cast<long>(sure.count() % 1000) * 1000000L};
+  if (sigtimedwait(&s, nullptr, &t) > 0) throw ProgramSonu{0};
+}
+
+// Lives until the process ends: the serving thread may still call it
+// while main returns.
+std::unique_ptr<Tepsi> _tepsi;
+std::unique_ptr<Veritabani> _db;
+std::unique_ptr<Sunucu> _sunucu;
+
+void program(int argc, char** argv) {
+  // 1. The command line.
+  KomutSatiri k = komut_satirini_oku(argc, argv, (fs::path(VERI_DIR) / "halvoren.db").string());
+  if (!k.secenekler) {
+    std::cout << k.cikti << std::flush;
+    std::cerr << k.hata << std::flush;
+    throw ProgramSonu{k.cikis};
   }
+  ARGS = *k.secenekler;
+  // 2. Tray mode.
+  TEPSI = KURULU || ARGS->tepsi;
+  // 3. The installed program writes into its log file from here on.
+  if (KURULU) gunluge_yonlendir(fs::absolute(ARGS->veri).lexically_normal().parent_path().string());
+  // 4. The streams write UTF-8 as they are; standard output hands on each
+  //    line as soon as it is complete.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+  // 5.-8. One instance per port.
+  std::string url = "http://127.0.0.1:" + std::to_string(ARGS->port);
+  bool ilk_kopya = tek_kopya_kilidi(ARGS->port);
+  const int port = ARGS->port;
+  std::optional<std::string> zaten =
+      calisani_bekle(ilk_kopya, [port] { return calisan_sunucu(port); }, _uyu);
+  // 9. Another copy serves the port: hand over to it.
+  if (zaten) {
+    std::cout << "Polvarine zaten çalışıyor (" << url << "). Panel açılıyor..." << std::endl;
+    if (!ARGS->tarayici_acma) panel_ac(url);
+    return;
+  }
+
+  // 10. The database.
+  _db = std::make_unique<Veritabani>(ARGS->veri);
+  DB = _db.get();
+  // 11.-12. The start-up backup check and the thread "yedek" belong here:
+  //         otomatik_yedek(true), then yedek_zamanlayici in its own thread.
+  // 13.     The update check's thread "guncelleme" belongs here, started
+  //         only when guncelleme_adresi() gives an address.
+
+  // 14.-15. The first free port of ten.
+  std::string adres = ARGS->lan ? "0.0.0.0" : "127.0.0.1";
+  SunucuAyar ayar;
+  ayar.lan = ARGS->lan;
+  ayar.ayrintili = ARGS->ayrintili;
+  ayar.web_klasoru = WEB_DIR;
+  port_sec(ARGS->port, [&](uint16_t p) { _sunucu = std::make_unique<Sunucu>(*_db, adres, p, ayar); });
+  // 16.-17. The addresses of the panel.
+  url = "http://127.0.0.1:" + std::to_string(_sunucu->port());
+  std::vector<std::string> ag;
+  if (ARGS->lan)
+    for (const auto& ip : yerel_ipler()) ag.push_back("http://" + ip + ":" + std::to_string(_sunucu->port()));
+  // 18. The banner.
+  std::cout << afis(url, ARGS->lan, ag, _sunucu->port(), ARGS->veri, TEPSI) << std::flush;
+  // 19. The panel, a moment after the server listens.
+  if (!ARGS->tarayici_acma) {
+    std::thread([url] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(800));
+      try {
+        panel_ac(url);
+      } catch (const std::exception& e) {
+        std::cerr << "Panel açılamadı: " << e.what() << std::endl;
+      }
+    }).detach();
+  }
+
+  // 20. Serving.
+  if (!TEPSI) {
+    // Console mode: the main thread serves; an ending signal stops it.
+    std::thread([] {
+      sigset_t s = _son_sinyalleri();
+      int sinyal = 0;
+      sigwait(&s, &sinyal);
+      _sunucu->durdur();
+    }).detach();
+    try {
+      _sunucu->calistir();
+    } catch (...) {
+      _sunucu->kapat();
+      throw;
+    }
+    _sunucu->kapat();
+    return;
+  }
+
+  // Tray mode: the thread "sunucu" serves, the main thread runs the tray.
+  bool kapandi = false;
+  auto kapanis = [&kapandi] {
+    if (kapandi) return;
+    kapandi = true;
+    std::cout << "Program kapatılıyor..." << std::endl;
+    _sunucu->durdur();
+    _sunucu->kapat();
+  };
+  bool bilgi = ilk_tepsi_calismasi(DB->yol);
+  _tepsi = std::make_unique<Tepsi>(url, ag, fs::absolute(ARGS->veri).lexically_normal().parent_path().string(),
+                                   bilgi);
+  _tepsi->kapanis = kapanis;
+  std::thread([] {
+    try {
+      _sunucu->calistir();
+    } catch (const std::exception& e) {
+      std::cerr << "Sunucu hatası: " << hata_turu(e) << ": " << e.what() << std::endl;
+    }
+    _tepsi->kapat();
+  }).detach();
+  try {
+    _tepsi->calistir();
+  } catch (...) {
+    kapanis();
+    throw;
+  }
+  kapanis();
+}
+
+}  // namespace
+
+// The start block: the exit status tells how `program` ended.
+int main(int argc, char** argv) {
+  kurulum();
+  // Before any thread exists, so that every thread inherits it: the ending
+  // signals are taken only where the program waits for them, and a peer
+  // that goes away never kills the process through SIGPIPE.
+  sigset_t s = _son_sinyalleri();
+  pthread_sigmask(SIG_BLOCK, &s, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  int kod = 0;
+  try {
+    program(argc, argv);
+  } catch (const ProgramSonu& son) {
+    kod = son.kod;
+  } catch (const std::exception& e) {
+    std::cerr << "Program başlatılamadı: " << hata_turu(e) << ": " << e.what() << std::endl;
+    if (KURULU) mesaj_kutusu(baslatma_hatasi_metni(e), "Polvarine - Hata", MB_ICONERROR);
+    kod = 1;
+  } catch (...) {
+    std::cerr << "Program başlatılamadı: bilinmeyen hata" << std::endl;
+    if (KURULU) {
+      std::runtime_error e("bilinmeyen hata");
+      mesaj_kutusu(baslatma_hatasi_metni(e), "Polvarine - Hata", MB_ICONERROR);
+    }
+    kod = 1;
+  }
+  // The background threads end with the process; nothing is torn down
+  // under them.
+  std::cout.flush();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _exit(kod);
 }

@@ -4,6 +4,7 @@
 #include "server/rota.h"
 
 #include "accounts/hesaplar.h"
+#include "desktop/masaustu.h"
 #include "server/durum.h"
 
 std::vector<Rota> ROTALAR;
@@ -29,6 +30,10 @@ void rotalari_kaydet() {
 
   // Status.
   rota("GET", "/api/durum", Yetki::acik, r_durum);
+
+  // Update check, start with Windows, app window.
+  rota("GET", "/api/pencere", Yetki::yonetici, r_pencere);
+  rota("POST", "/api/pencere", Yetki::yonetici, r_pencere_yaz);
 
   // Set-up, sign-in, companies and users.
   rota("POST", "/api/kurulum", Yetki::acik, r_kurulum);

@@ -14,9 +14,11 @@
 #include <thread>
 
 #include "ortak/gecici.h"
+#include "ortak/sunucu.h"
 #include "program_sureci.h"
 #include "server/ayarlar.h"
 #include "server/baslangic.h"
+#include "server/rota.h"
 #include "storage/baglanti.h"
 #include "storage/veritabani.h"
 
@@ -326,6 +328,11 @@ TEST(CalisanSunucu, KapaliPortHemenSusanPortSureSonunda) {
   EXPECT_FALSE(calisan_sunucu(70000));
 }
 
+TEST(CalisanSunucu, PrograminKendisi) {
+  TestSunucu s;
+  EXPECT_EQ(calisan_sunucu(s.port()), VERSION);
+}
+
 TEST(YerelIpler, BirlesimSiraliTekrarsiz) {
   EXPECT_EQ(ip_listesi("192.168.1.20", {"192.168.1.100", "127.0.1.1", "192.168.1.20", "10.0.0.5"}),
             (std::vector<std::string>{"10.0.0.5", "192.168.1.100", "192.168.1.20"}));
@@ -411,4 +418,21 @@ TEST(BaslatmaHatasi, KutuMetni) {
             "(9000-9009 arası portlar kullanımda).\n\nAyrıntı veri klasöründeki program.log dosyasındadır.");
   EXPECT_EQ(hata_turu(std::system_error(EACCES, std::generic_category())), "OSError");
   EXPECT_EQ(hata_turu(std::logic_error("x")), "std::logic_error");
+}
+
+TEST(Kurulum, Klasorler) {
+  kurulum();
+  fs::path beklenen;
+  if (KURULU)
+    beklenen = fs::canonical("/proc/self/exe").parent_path();
+  else
+    beklenen = fs::canonical(fs::path(PV_KAYNAK_KOK) / "src" / "server");
+  EXPECT_EQ(APP_DIR, beklenen.string());
+  EXPECT_EQ(VERI_DIR, (beklenen / "veri").string());
+  EXPECT_EQ(WEB_DIR, (beklenen / "web").string());
+  EXPECT_FALSE(ARGS);
+  EXPECT_FALSE(TEPSI);
+  EXPECT_EQ(DB, nullptr);
+  EXPECT_FALSE(ROTALAR.empty());
+  EXPECT_EQ(ROTALAR.front().desen_metni, "/api/durum");
 }
