@@ -298,6 +298,7 @@ function modal(o) {
     document.removeEventListener('keydown', tus, true);
     if (arka.parentNode) arka.parentNode.removeChild(arka);
     _modallar = _modallar.filter(function (x) { return x !== m; });
+    document.body.classList.toggle('modal-acik', _modallar.length > 0);
     if (o.kapaninca) o.kapaninca();
     if (oncekiOdak && oncekiOdak.focus && document.contains(oncekiOdak)) { try { oncekiOdak.focus(); } catch (e) { /* yok */ } }
   };
@@ -339,6 +340,7 @@ function modal(o) {
   arka.appendChild(kutu);
   katman.appendChild(arka);
   _modallar.push(m);
+  document.body.classList.add('modal-acik');
   setTimeout(function () {
     var ilk = govde.querySelector('input:not([type=hidden]):not([disabled]):not([readonly]), select, textarea');
     if (ilk) ilk.focus(); else if (dugmeler.length) dugmeler[dugmeler.length - 1].focus();

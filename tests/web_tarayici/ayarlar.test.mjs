@@ -1,7 +1,8 @@
 // Ayarlar sayfası: firma ve kullanıcı ekleme, firma değiştirme, şifre
 // değiştirme ve kasiyerin menüsü; gerçek program ve başsız chromium ile.
 import { senaryo, esit, dogru } from './wd.mjs';
-import { kurulumYap, girisYap, cikisYap } from './ortak.mjs';
+import { kurulumYap, girisYap, cikisYap, buyukPng } from './ortak.mjs';
+import { join } from 'node:path';
 
 // Açık formda Enter'a basar: Enter formu kaydeder (ilk alana odaklanıp).
 async function kaydet(t) {
@@ -33,6 +34,10 @@ await senaryo('ayarlar', {}, async ({ program, t, adim }) => {
   await t.kosul('return document.querySelectorAll("#firmaTablo tbody tr").length === 2', 'iki firma');
   await t.kosul('return [...document.querySelectorAll(".bildirim")].some(b => b.textContent.includes("Şube Yapı A.Ş. eklendi"))', 'eklendi bildirimi');
   await t.ekran('11-firmalar');
+  await t.tikla('#temaBtn');
+  if (await t.js('return document.documentElement.getAttribute("data-tema")') !== 'koyu') await t.tikla('#temaBtn');
+  await t.ekran('11-firmalar-koyu');
+  await t.tikla('#temaBtn');
 
   adim('zorunlu ünvan boş bırakılırsa form açık kalır');
   await t.tikla('#firmaYeni');
@@ -48,8 +53,25 @@ await senaryo('ayarlar', {}, async ({ program, t, adim }) => {
   await t.kosul('return !!document.querySelector(".modal #f_tel")', 'düzenleme formu');
   esit(await t.js('return document.querySelector(".modal #f_unvan").value'), 'Merkez Gıda Ltd.', 'ünvan dolu');
   await t.yaz('.modal #f_tel', '0232 111 22 33');
-  await kaydet(t);
+  await t.tikla('.modal-arka:last-child .modal-ayak .ana-btn'); // bildirimler düğmeyi örtmez
   await t.kosul(modalYok, 'düzenleme kapandı');
+
+  adim('logo: büyük resim tarayıcıda küçültülüp kaydedilir');
+  const pngYolu = join(program.klasor, 'logo.png');
+  dogru(buyukPng(pngYolu) > 2000000, 'deneme resmi sınırdan büyük olmalı');
+  await t.tikla('#firmaTablo [data-duzenle]');
+  await t.kosul('return !!document.querySelector(".modal .logo-dosya")', 'logo alanı');
+  await t.yaz('.modal .logo-dosya', pngYolu, false);
+  await t.kosul('const i=document.querySelector(".modal img.logo-onizleme"); return i && i.src.startsWith("data:image/")', 'logo önizlemesi');
+  await t.tikla('.modal-arka:last-child .modal-ayak .ana-btn');
+  await t.kosul(modalYok, 'logo kaydedildi');
+  await t.tikla('#firmaTablo [data-duzenle]');
+  await t.kosul('const i=document.querySelector(".modal img.logo-onizleme"); return i && i.src.startsWith("data:image/")', 'kaydedilen logo geri gelir');
+  const uzunluk = await t.js('return document.querySelector(".modal img.logo-onizleme").src.length');
+  dogru(uzunluk > 1000 && uzunluk <= 700000, 'logo sunucunun sınırı içinde: ' + uzunluk);
+  await t.ekran('10b-firma-logo');
+  await t.tikla('.modal .modal-kapat');
+  await t.kosul(modalYok, 'form kapandı');
 
   adim('firma değiştir');
   await t.tikla('#firmaSec');

@@ -1,4 +1,7 @@
 // Senaryoların paylaştığı adımlar: ilk kurulum ve giriş.
+import zlib from 'node:zlib';
+import { writeFileSync } from 'node:fs';
+import { randomBytes } from 'node:crypto';
 import { esit } from './wd.mjs';
 
 export const KOTU_UNVAN = '<img src=x onerror="window.__xss=1">Yıldız & <b>Ortak</b> Ltd.';
@@ -29,4 +32,22 @@ export async function cikisYap(t) {
   await t.tikla('#kulBtn');
   await t.tikla('#cikisBtn');
   await t.kosul('return !!document.querySelector("#girisForm") && document.querySelector("#uygulama").hidden', 'çıkıştan sonra giriş ekranı');
+}
+
+// Sunucunun logo sınırından (700000 karakter) çok büyük, gürültülü bir PNG yazar.
+export function buyukPng(yol, genislik = 1600, yukseklik = 1000) {
+  const crc = (b) => { let c = ~0; for (const x of b) { c ^= x; for (let k = 0; k < 8; k++) c = (c >>> 1) ^ (0xedb88320 & -(c & 1)); } return ~c >>> 0; };
+  const parca = (tur, veri) => {
+    const u = Buffer.alloc(4); u.writeUInt32BE(veri.length);
+    const tv = Buffer.concat([Buffer.from(tur), veri]);
+    const c = Buffer.alloc(4); c.writeUInt32BE(crc(tv));
+    return Buffer.concat([u, tv, c]);
+  };
+  const ihdr = Buffer.alloc(13);
+  ihdr.writeUInt32BE(genislik, 0); ihdr.writeUInt32BE(yukseklik, 4); ihdr[8] = 8; ihdr[9] = 2;
+  const ham = randomBytes((genislik * 3 + 1) * yukseklik);
+  for (let y = 0; y < yukseklik; y++) ham[y * (genislik * 3 + 1)] = 0; // her satır süzgeçsiz
+  const png = Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), parca('IHDR', ihdr), parca('IDAT', zlib.deflateSync(ham, { level: 1 })), parca('IEND', Buffer.alloc(0))]);
+  writeFileSync(yol, png);
+  return png.length;
 }

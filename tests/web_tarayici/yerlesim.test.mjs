@@ -37,6 +37,18 @@ await senaryo('yerlesim', {}, async ({ program, t, adim }) => {
   await t.js('document.querySelector(".yan-perde").click()');
   await t.kosul('return !document.querySelector("#yan").classList.contains("acik")', 'perde çekmeceyi kapattı');
 
+  adim('dar ekranda ayarlar: çekmeceden seçilen sayfa çekmeceyi kapatır, form tek sütun');
+  await t.tikla('#menuAc');
+  await t.kosul(yanSol + ' === 0', 'çekmece açık');
+  await t.tikla('#menu a[data-anahtar="ayarlar"]');
+  await t.kosul('return location.hash === "#/ayarlar" && !document.querySelector("#yan").classList.contains("acik")', 'ayarlar açıldı, çekmece kapandı');
+  await t.kosul('return document.querySelectorAll("#firmaTablo tbody tr").length === 1', 'firma listesi');
+  await t.tikla('#firmaYeni');
+  await t.kosul('return !!document.querySelector(".modal #f_yetkili")', 'firma formu');
+  esit(await t.js('return getComputedStyle(document.querySelector(".modal .form")).gridTemplateColumns.split(" ").length'), 1, 'form tek sütun');
+  await t.ekran('23-dar-firma-formu');
+  await t.tikla('.modal .modal-kapat');
+
   adim('821 piksel: yan çubuk yerinde, menü düğmesi yok');
   await genislikAyarla(t, 821);
   await bekle(300);
