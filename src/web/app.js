@@ -401,7 +401,7 @@ var KURULUM_ALANLAR = [
   { ad: 'il', etiket: 'İl' },
   { ad: 'adres', etiket: 'Adres', genis: true },
   { tur: 'baslik', etiket: 'Yönetici hesabı' },
-  { ad: 'ad', etiket: 'Adınız soyadınız', zorunlu: true, genis: true, otomatik: 'name' },
+  { ad: 'ad', etiket: 'Adınız soyadınız', zorunlu: true, otomatik: 'name' },
   { ad: 'kullanici_adi', etiket: 'Kullanıcı adı', zorunlu: true, otomatik: 'username' },
   { ad: 'sifre', etiket: 'Şifre', tur: 'sifre', zorunlu: true, otomatik: 'new-password', ipucu: 'En az 4 karakter' },
   { ad: 'sifre2', etiket: 'Şifre (tekrar)', tur: 'sifre', zorunlu: true, otomatik: 'new-password' }

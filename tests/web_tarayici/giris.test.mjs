@@ -78,3 +78,15 @@ await senaryo('giris', {}, async ({ program, t, adim }) => {
   await t.kosul('return !document.querySelector("#uygulama").hidden', 'büyük harfli adla giriş');
   esit(await t.js('return window.__xss === undefined'), true, 'kullanıcı metni hiç çalışmadı');
 });
+
+await senaryo('giris_sohbet_bayragi', {}, async ({ program, t, adim }) => {
+  adim('kurulum');
+  await kurulumYap(t, program);
+  adim('"?sohbet=1" sohbet panelini bir kez açar ve sorguyu adresten siler');
+  await t.git(program.adres + '?sohbet=1');
+  await t.kosul('return !document.querySelector("#uygulama").hidden && !document.querySelector("#sbPanel").hidden', 'sohbet paneli açık');
+  esit(await t.js('return location.search'), '', 'sorgu silindi');
+  await t.yenile();
+  await t.kosul('return !document.querySelector("#uygulama").hidden', 'yeniden yüklendi');
+  esit(await t.js('return document.querySelector("#sbPanel").hidden'), true, 'yeniden yüklemede panel kapalı');
+});
