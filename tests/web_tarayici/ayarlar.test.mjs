@@ -95,6 +95,18 @@ await senaryo('ayarlar', {}, async ({ program, t, adim }) => {
   await t.kosul('return document.querySelectorAll("#kulTablo tbody tr").length === 2 && document.querySelector("#kulTablo").textContent.includes("Satış / Kasiyer")', 'kasiyer listede');
   await t.ekran('12-kullanicilar');
 
+  adim('uygulama penceresi ayarı sunucuda saklanır');
+  await t.tikla('.sekme a[href="#/ayarlar/pencere"]');
+  await t.kosul('return !!document.querySelector("#pencereAcik")', 'pencere anahtarı');
+  const ilkDurum = await t.js('return document.querySelector("#pencereAcik").checked');
+  await t.js('document.querySelector("#pencereAcik").click()');
+  await t.kosul(`return !document.querySelector("#pencereAcik").disabled && document.querySelector("#pencereAcik").checked === ${!ilkDurum}`, 'anahtar değişti');
+  await t.yenile();
+  await t.kosul(`const k=document.querySelector("#pencereAcik"); return k && k.checked === ${!ilkDurum}`, 'yeniden okununca yeni durum');
+  await t.ekran('12b-pencere');
+  await t.tikla('.sekme a[href="#/ayarlar/kullanicilar"]');
+  await t.kosul('return document.querySelectorAll("#kulTablo tbody tr").length === 2', 'kullanıcı listesi');
+
   adim('aynı kullanıcı adı: sunucunun mesajı, form açık kalır');
   await t.tikla('#kulYeni');
   await t.kosul('return !!document.querySelector(".modal #f_ad")', 'kullanıcı formu');

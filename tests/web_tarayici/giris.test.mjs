@@ -38,6 +38,15 @@ await senaryo('giris', {}, async ({ program, t, adim }) => {
   await t.kosul('return !document.querySelector("#uygulama").hidden', 'girişten sonra uygulama');
   await t.kosul(`return document.querySelector("#firmaAd").textContent === ${JSON.stringify(KOTU_UNVAN)}`, 'girişten sonra firma adı');
 
+  adim('F2 yeni satış faturasına gider (sayfası varsa)');
+  if (await t.js('return typeof sayfaBelge === "function"')) {
+    await t.js('document.activeElement && document.activeElement.blur()');
+    await t.tus('\uE032');
+    await t.kosul('return location.hash === "#/belge/fatura/satis/yeni"', 'F2 ile satış faturası');
+    await t.js('location.hash = "#/"');
+    await t.kosul('return document.querySelector("#icerik").textContent.length > 0 && location.hash === "#/"', 'ana sayfa');
+  }
+
   adim('tema değiştirme yeniden yüklemeden sonra da kalır');
   const ilk = await t.js('return document.documentElement.getAttribute("data-tema")');
   await t.tikla('#temaBtn');
