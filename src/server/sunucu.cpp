@@ -16,6 +16,8 @@
 #include <system_error>
 #include <thread>
 
+#include <sqlite3.h>
+
 #include "server/ayarlar.h"
 #include "storage/json.h"
 
@@ -24,6 +26,12 @@ namespace http = boost::beast::http;
 using tcp = asio::ip::tcp;
 
 namespace {
+
+// SQLite's memory statistics take one process-wide mutex on every
+// allocation; with a connection opened (and its schema parsed) per
+// request, connection threads then queue on it. The program reads no such
+// statistics, so they are switched off before SQLite starts.
+const int _bellek_sayaci_kapali = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
 
 const std::string SUNUCU_BASLIGI = std::string("Polvarine/") + VERSION;
 
