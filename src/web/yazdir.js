@@ -68,6 +68,7 @@ body { font-family: "Segoe UI", system-ui, -apple-system, Roboto, Arial, sans-se
 .kutu .satir { font-size: 9pt; line-height: 1.4; }
 table.kalem { width: 100%; border-collapse: collapse; font-size: 9.5pt; }
 table.kalem th { background: #1e3a5f; color: #fff; font-weight: 600; padding: 1.8mm 2mm; text-align: left; font-size: 8.5pt; }
+table.kalem th.sag { text-align: right; } table.kalem th.orta { text-align: center; }
 table.kalem td { padding: 1.6mm 2mm; border-bottom: .6pt solid #e5e7eb; vertical-align: top; }
 table.kalem tr:nth-child(even) td { background: #f8fafc; }
 table.kalem tfoot td { font-weight: 700; border-top: 1pt solid #1e3a5f; border-bottom: 0; background: #fff; }
@@ -87,6 +88,7 @@ table.kalem tfoot td { font-weight: 700; border-top: 1pt solid #1e3a5f; border-b
 .dip { margin-top: 8mm; font-size: 7.5pt; color: #9ca3af; text-align: center; }
 table.liste { width: 100%; border-collapse: collapse; font-size: 9pt; }
 table.liste th { text-align: left; border-bottom: 1.2pt solid #1e3a5f; padding: 1.5mm 1.5mm; font-size: 8.5pt; }
+table.liste th.sag { text-align: right; }
 table.liste td { padding: 1.2mm 1.5mm; border-bottom: .5pt solid #e5e7eb; }
 table.liste tfoot td { font-weight: 700; border-top: 1pt solid #1e3a5f; border-bottom: 0; }
 h2.liste-baslik { margin: 0 0 3mm 0; font-size: 14pt; color: #1e3a5f; }

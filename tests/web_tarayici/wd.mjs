@@ -156,6 +156,11 @@ export async function tarayiciAc(o = {}) {
       throw new Error(`beklenen olmadı: ${aciklama}\nsayfada: ${ekran}`);
     },
     pencere: (genislik, yukseklik) => istek('POST', s + '/window/rect', { width: genislik, height: yukseklik }),
+    // Açık pencerelerin kimlikleri; birine geçmek ve geçerli olanı kapatmak.
+    oturumYolu: s,
+    pencereler: () => istek('GET', s + '/window/handles'),
+    pencereyeGec: (kimlik) => istek('POST', s + '/window', { handle: kimlik }),
+    pencereKapat: () => istek('DELETE', s + '/window'),
     async ekran(ad) {
       const dizin = process.env.PV_EKRAN_DIZINI;
       if (!dizin) return;
