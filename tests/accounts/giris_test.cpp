@@ -110,20 +110,26 @@ TEST_F(GirisTest, AdresSiniri) {
   EXPECT_EQ(giris("veli", "dogru1").durum, 200);
 }
 
-// An unknown name costs the same password hashing as a wrong password.
+// An unknown name costs the same password hashing as a wrong password. The
+// floor of a request is one hash: the shortest unknown-name attempt is set
+// against the shortest hash measured here (a request without the hash takes
+// a millisecond or two, far below).
 TEST_F(GirisTest, BilinmeyenAdYanlisSifreKadarSurer) {
   kullanici_ekle("Ali", "ali", "dogru1");
-  auto sure = [&](const std::string& ad) {
-    auto t0 = std::chrono::steady_clock::now();
-    EXPECT_EQ(giris(ad, "yanlis").durum, 401);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  using saat_t = std::chrono::steady_clock;
+  auto olc = [](auto&& f) {
+    auto t0 = saat_t::now();
+    f();
+    return std::chrono::duration<double>(saat_t::now() - t0).count();
   };
-  double yanlis = 1e9, bilinmeyen = 1e9;
-  for (int i = 0; i < 3; ++i) {
-    yanlis = std::min(yanlis, sure("ali"));
-    bilinmeyen = std::min(bilinmeyen, sure("yok" + std::to_string(i)));
+  double hash = 1e9, bilinmeyen = 1e9, yanlis = 1e9;
+  for (int i = 0; i < 4; ++i) {
+    hash = std::min(hash, olc([] { (void)sifre_hash("yanlis"); }));
+    bilinmeyen = std::min(bilinmeyen, olc([&] { EXPECT_EQ(giris("yok" + std::to_string(i), "yanlis").durum, 401); }));
+    yanlis = std::min(yanlis, olc([&] { EXPECT_EQ(giris("ali", "yanlis").durum, 401); }));
   }
-  EXPECT_GT(bilinmeyen, yanlis * 0.5) << "yanlış şifre " << yanlis << " s, bilinmeyen ad " << bilinmeyen << " s";
+  EXPECT_GT(bilinmeyen, hash * 0.3) << "bir özet " << hash << " s, bilinmeyen ad " << bilinmeyen
+                                    << " s, yanlış şifre " << yanlis << " s";
 }
 
 // The pause of a failed sign-in holds no lock that other writers need.

@@ -1,4 +1,7 @@
 // User administration and the password change through the real server.
+#include <algorithm>
+#include <future>
+
 #include "accounts/hesap_test.h"
 
 namespace {
@@ -79,6 +82,23 @@ TEST_F(KullaniciTest, OlusturmaRedleriSiraIle) {
   Cevap c = kaydet({{"ad", 5}, {"kullanici_adi", "sayi"}, {"sifre", "abcd"}});
   EXPECT_EQ(c.durum, 500);
   EXPECT_EQ(deger("SELECT COUNT(*) FROM kullanici WHERE kullanici_adi='sayi'"), 0);
+}
+
+// Two creations of one sign-in name at once: the second is told it exists.
+TEST_F(KullaniciTest, AyniAndaAyniAdlaIkiOlusturma) {
+  std::vector<std::future<Cevap>> f;
+  for (int i = 0; i < 3; ++i)
+    f.push_back(std::async(std::launch::async, [this, i] {
+      return kaydet({{"ad", "Aynı " + std::to_string(i)}, {"kullanici_adi", "ayni"}, {"sifre", "abcd"}});
+    }));
+  std::vector<std::string> cevaplar;
+  for (auto& x : f) {
+    Cevap c = x.get();
+    cevaplar.push_back(c.durum == 200 ? "tamam" : hata_metni(c));
+  }
+  std::sort(cevaplar.begin(), cevaplar.end());
+  EXPECT_EQ(cevaplar, (std::vector<std::string>{"Bu kullanıcı adı zaten var", "Bu kullanıcı adı zaten var", "tamam"}));
+  EXPECT_EQ(deger("SELECT COUNT(*) FROM kullanici WHERE kullanici_adi='ayni'"), 1);
 }
 
 TEST_F(KullaniciTest, RolVeAktifOkunusu) {

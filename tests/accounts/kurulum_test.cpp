@@ -1,4 +1,7 @@
 // First-run set-up through the real server.
+#include <algorithm>
+#include <future>
+
 #include "accounts/hesap_test.h"
 
 namespace {
@@ -74,6 +77,24 @@ TEST_F(KurulumTest, KullaniciVarkenReddedilir) {
   EXPECT_EQ(c.durum, 403);
   EXPECT_EQ(hata_metni(c), "Kurulum zaten yapılmış");
   EXPECT_EQ(deger("SELECT COUNT(*) FROM firma"), 1);
+}
+
+// The hashing runs with the write lock let go; the second of two set-ups
+// at once still finds the first one's user.
+TEST_F(KurulumTest, AyniAndaIkiKurulumdanBiriKazanir) {
+  std::vector<std::future<Cevap>> f;
+  for (int i = 0; i < 4; ++i) {
+    Json g = tam_govde();
+    g["kullanici_adi"] = "k" + std::to_string(i);
+    f.push_back(std::async(std::launch::async, [this, g] { return s.post("/api/kurulum", g); }));
+  }
+  std::vector<int> durumlar;
+  for (auto& x : f) durumlar.push_back(x.get().durum);
+  std::sort(durumlar.begin(), durumlar.end());
+  EXPECT_EQ(durumlar, (std::vector<int>{200, 403, 403, 403}));
+  EXPECT_EQ(deger("SELECT COUNT(*) FROM firma"), 1);
+  EXPECT_EQ(deger("SELECT COUNT(*) FROM kullanici"), 1);
+  EXPECT_EQ(deger("SELECT COUNT(*) FROM kasa"), 1);
 }
 
 // Each case on a fresh database.
