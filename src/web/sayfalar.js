@@ -299,14 +299,14 @@ function _ayarGorunum(kap) {
 
 /* ---------- Kartlar ve belgeler ---------- */
 
-// Labels of the twelve document kinds, as the server names them.
+// On iki belge türünün etiketleri, sunucudaki adlarıyla.
 var _BELGE_ETIKET = {
   fatura: { satis: 'Satış Faturası', alis: 'Alış Faturası', satis_iade: 'Satış İade Faturası', alis_iade: 'Alış İade Faturası' },
   irsaliye: { satis: 'Sevk İrsaliyesi', alis: 'Alış İrsaliyesi', satis_iade: 'Satış İade İrsaliyesi', alis_iade: 'Alış İade İrsaliyesi' },
   siparis: { satis: 'Satış Siparişi', alis: 'Alış Siparişi' },
   teklif: { satis: 'Satış Teklifi', alis: 'Alış Teklifi' }
 };
-// The directions each document kind allows, in menu order.
+// Her belge türünün izin verdiği yönler, menü sırasıyla.
 var _BELGE_YONLER = {
   fatura: ['satis', 'alis', 'satis_iade', 'alis_iade'],
   irsaliye: ['satis', 'alis', 'satis_iade', 'alis_iade'],
@@ -314,35 +314,34 @@ var _BELGE_YONLER = {
   teklif: ['satis', 'alis']
 };
 
-// The label of a document kind and direction ("Satış Faturası").
+// Belge türü ve yönünün etiketi ("Satış Faturası").
 function turAd(tur, yon) {
   var t = _BELGE_ETIKET[tur];
   if (t && t[yon]) return t[yon];
   return [YON_AD[yon], BELGE_TEKIL[tur]].filter(Boolean).join(' ') || 'Belge';
 }
 
-// Sets the page title in the header; the window title keeps the product
-// word at its end.
+// Üst çubuktaki sayfa başlığını yazar; pencere başlığı ürün adıyla biter.
 function baslik(metin) {
   var h = $('#baslik');
   if (h) h.textContent = metin;
   document.title = metin ? metin + ' — Polvarine' : 'Polvarine';
 }
 
-// A key-figure tile: label, value (safe HTML), optional note and colour.
+// Gösterge kutusu: ad, değer (güvenli HTML), isteğe bağlı not ve renk.
 function kpi(ad, degerHtml, alt, renk) {
   return '<div' + (renk ? ' style="--renk:' + esc(renk) + '"' : '') + '><div class="kpi-ad">' + esc(ad) + '</div>' +
     '<div class="kpi-deger">' + degerHtml + '</div>' + (alt ? '<div class="kpi-alt">' + esc(alt) + '</div>' : '') + '</div>';
 }
 
-// ISO date and time ("2025-03-01T14:05:09" or with a blank) as "01.03.2025 14:05".
+// ISO tarih ve saat ("2025-03-01T14:05:09" ya da boşluklu) -> "01.03.2025 14:05".
 function tarihSaat(v) {
   if (!v) return '';
   var m = /^(\d{4})-(\d{2})-(\d{2})[T ](\d{2}):(\d{2})/.exec(String(v));
   return m ? m[3] + '.' + m[2] + '.' + m[1] + ' ' + m[4] + ':' + m[5] : tarihTR(v);
 }
 
-// How many days from today to an ISO date, as words ("3 gün sonra", "bugün").
+// Bugünden bir ISO tarihe kaç gün olduğu, sözle ("3 gün sonra", "bugün").
 function gunMetni(iso) {
   if (!iso) return '';
   var fark = Math.round((Date.parse(String(iso).slice(0, 10)) - Date.parse(bugun())) / 86400000);
@@ -356,8 +355,8 @@ function _git(h) {
   if (typeof git === 'function') git(h); else location.hash = h;
 }
 
-// The page's drawing area; `surum` tells whether the route is still the one
-// that started drawing, so that a slow answer never paints over a newer page.
+// Sayfanın çizim alanı; gecerli() yol hâlâ çizimi başlatan yol mu diye bakar,
+// böylece geç gelen bir yanıt yeni sayfanın üstüne çizilmez.
 function _sayfa(kap, p) {
   var el = kap || $('#icerik');
   var sayac = p && p.sayac !== undefined ? p.sayac : (typeof rotaSayac !== 'undefined' ? rotaSayac : 0);
@@ -371,8 +370,8 @@ function _hataKutusu(el, e) {
   el.innerHTML = '<div class="uyari">' + esc(e && e.message ? e.message : String(e)) + '</div>';
 }
 
-// Filter chips: a row of buttons of which one is active. secenekler:
-// [[deger, etiket], ...]; degisti(deger) runs on a change.
+// Süzgeç düğmeleri: biri etkin bir düğme dizisi. secenekler: [[deger, etiket], ...];
+// değişince degisti(deger) çalışır.
 function _cipler(kap, secenekler, deger, degisti) {
   kap.classList.add('secenekler');
   kap.innerHTML = secenekler.map(function (s) {
@@ -386,8 +385,8 @@ function _cipler(kap, secenekler, deger, degisti) {
   });
 }
 
-/* Date-range filter: a preset chooser and two date fields inside `kap`.
- * o: {on (preset key, default 'ay'), degisti({bas, bit})}. Answers {deger()}. */
+/* Tarih aralığı süzgeci: kap içinde hazır dönem seçimi ve iki tarih alanı.
+ * o: {on (hazır dönem, varsayılan 'ay'), degisti({bas, bit})}. Verilen: {deger()}. */
 function tarihFiltre(kap, o) {
   o = o || {};
   var on = o.on || 'ay';
@@ -415,11 +414,11 @@ function tarihFiltre(kap, o) {
   return nesne;
 }
 
-/* ---------- Exact document totals ---------- */
+/* ---------- Belge toplamları (sunucuyla kuruşu kuruşuna) ---------- */
 
-// A line as the server keeps it: blank lines (no stock item and no text) are
-// skipped; empty numbers take the server's defaults. Throws the server's
-// messages for values that it would refuse, with the line number `i`.
+// Satırı sunucunun tuttuğu gibi verir: boş satır (stoksuz ve metinsiz) atlanır,
+// boş sayılar sunucunun varsayılanını alır; sunucunun reddedeceği değerde onun
+// iletisini i satır numarasıyla fırlatır.
 function _satirTemiz(s, i) {
   var stokId = s.stok_id ? Number(s.stok_id) : null;
   var aciklama = String(s.aciklama || '').trim();
@@ -437,9 +436,8 @@ function _satirTemiz(s, i) {
   return t;
 }
 
-/* The document totals exactly as the server computes them, operation by
- * operation in the same order and with the same rounding: fills `tutar` and
- * `kdv_tutar` into each line and answers the six header totals. */
+/* Belge toplamları, sunucunun hesapladığı gibi: işlemler aynı sırada ve aynı
+ * yuvarlamayla. Her satıra tutar ve kdv_tutar yazar, altı başlık toplamını verir. */
 function belgeHesapla(satirlar, kdvDahil, tevPay, tevPayda) {
   var brut = 0, isk = 0, tutar = 0, kdv = 0;
   satirlar.forEach(function (s) {
@@ -469,16 +467,16 @@ function belgeHesapla(satirlar, kdvDahil, tevPay, tevPayda) {
   };
 }
 
-/* ---------- Groups ---------- */
+/* ---------- Gruplar ---------- */
 
-// The groups of one kind ('cari' or 'stok'), cached until a group changes.
+// Bir türün ('cari' ya da 'stok') grupları; bir grup değişene dek önbellekte.
 function _gruplar(tur) { return liste('grup:' + tur, '/k/grup', { tur: tur }); }
 
 function _grupSecenek(gruplar) {
   return [['', '— Grup yok —']].concat(gruplar.map(function (g) { return [g.id, g.ad]; }));
 }
 
-// The dialog that keeps the groups of one kind: add, rename, delete.
+// Bir türün gruplarını tutan pencere: ekle, adını değiştir, sil.
 async function _grupPenceresi(tur, bitince) {
   var kap = document.createElement('div');
   var ekle = '<div class="arac"><input type="text" class="g-yeni" placeholder="Yeni grup adı" maxlength="80">' +
@@ -525,9 +523,9 @@ async function _grupPenceresi(tur, bitince) {
   return m;
 }
 
-/* ---------- Card forms ---------- */
+/* ---------- Kart formları ---------- */
 
-// The current-account form. Answers the saved card, or null when cancelled.
+// Cari formu. Kaydedilen kartı verir; vazgeçilirse null.
 async function cariFormu(kart) {
   var gruplar = await dene(function () { return _gruplar('cari'); }) || [];
   var yeni = !kart || !kart.id;
@@ -563,7 +561,7 @@ async function cariFormu(kart) {
   });
 }
 
-// The stock-item form. Answers the saved card, or null when cancelled.
+// Stok formu. Kaydedilen kartı verir; vazgeçilirse null.
 async function stokFormu(kart) {
   var gruplar = await dene(function () { return _gruplar('stok'); }) || [];
   var yeni = !kart || !kart.id;
@@ -613,7 +611,7 @@ async function stokFormu(kart) {
   });
 }
 
-// The cash-box ('kasa') or bank-account ('banka') form.
+// Kasa ('kasa') ya da banka hesabı ('banka') formu.
 async function hesapFormu(tur, kart) {
   var yeni = !kart || !kart.id;
   var alanlar = tur === 'banka' ? [
@@ -643,8 +641,7 @@ async function hesapFormu(tur, kart) {
   });
 }
 
-// Deletes a card after confirmation (administrators only). Answers true
-// when it was deleted.
+// Bir kartı onaydan sonra siler (yalnızca yönetici). Silindiyse true verir.
 async function _kartSil(tur, kart, ad) {
   if (!yonetici()) { bildir('Silme işlemi için yönetici yetkisi gerekir', 'hata'); return false; }
   if (!await onayla('"' + ad + '" kalıcı olarak silinsin mi? Bu işlem geri alınamaz.', { baslik: 'Kartı sil', evet: 'Sil' })) return false;
@@ -653,18 +650,18 @@ async function _kartSil(tur, kart, ad) {
   return !!s;
 }
 
-// Switches a card between active and passive.
+// Kartı aktif ile pasif arasında değiştirir.
 async function _kartAktif(tur, kart, ad) {
   var yeni = Number(kart.aktif) ? 0 : 1;
   return dene(function () { return apiPut('/k/' + tur + '/' + kart.id, { aktif: yeni }); }, ad + (yeni ? ' aktif yapıldı' : ' pasif yapıldı'));
 }
 
-/* ---------- Card lists ---------- */
+/* ---------- Kart listeleri ---------- */
 
-/* One card list page: a tool row with search (through the server's q, as
- * you type), filter chips and actions, then the sortable table.
+/* Bir kart listesi sayfası: arama (yazdıkça, sunucunun q'suyla), süzgeçler ve
+ * düğmelerden oluşan araç satırı, ardından sıralanabilir tablo.
  * o: {tur, baslik, araYer, kolonlar, filtre: [[deger, etiket, parametreler]],
- *     ekle(), ac(kart), arac (extra buttons: [{metin, sinif, tik}]), bos, csv} */
+ *     ekle(), ac(kart), arac (ek düğmeler: [{metin, sinif, tik}]), bos, csv} */
 function _kartListesi(kap, p, o) {
   var sy = _sayfa(kap, p), el = sy.el;
   baslik(o.baslik);
@@ -707,7 +704,7 @@ function _kartListesi(kap, p, o) {
       var s = $('.k-grup', el);
       if (!s) return;
       g.forEach(function (x) { var op = document.createElement('option'); op.value = x.id; op.textContent = x.ad; s.appendChild(op); });
-    }).catch(function () { /* the list works without the group filter */ });
+    }).catch(function () { /* liste grup süzgeci olmadan da çalışır */ });
     $('.k-grup', el).onchange = function (e) { durum.grup = e.target.value; yukle(); };
   }
   if (o.ekle) $('.k-ekle', el).onclick = ekle;
@@ -800,7 +797,7 @@ function sayfaStoklar(kap, p) {
   });
 }
 
-// Cash boxes (tur 'kasa') or bank accounts (tur 'banka').
+// Kasalar (tur 'kasa') ya da banka hesapları (tur 'banka').
 function sayfaHesaplar(kap, p) {
   var tur = p && p.tur === 'banka' ? 'banka' : 'kasa';
   var banka = tur === 'banka';
@@ -821,9 +818,9 @@ function sayfaHesaplar(kap, p) {
   });
 }
 
-/* ---------- Card pages ---------- */
+/* ---------- Kart sayfaları ---------- */
 
-// A row of action buttons; each {metin, sinif, tik}. Null entries are skipped.
+// Bir sıra işlem düğmesi; her biri {metin, sinif, tik}. Boş öğeler atlanır.
 function _dugmeler(kap, liste) {
   liste.filter(Boolean).forEach(function (a) {
     var b = document.createElement('button');
@@ -839,7 +836,7 @@ function _bilgiSatirlari(ciftler) {
     .map(function (c) { return '<span>' + esc(c[0]) + '</span><span>' + (c[2] ? c[1] : esc(c[1])) + '</span>'; }).join('') + '</div>';
 }
 
-// The documents of one current account, newest first, as a table.
+// Belge listesi tablosu (en yeni üstte); satıra tıklayınca belge açılır.
 function _belgeTablosu(kap, l, o) {
   o = o || {};
   var ayar = {
@@ -955,7 +952,7 @@ async function sayfaStok(kap, p) {
   ]);
 }
 
-// One cash box or bank account: its facts and balance.
+// Bir kasa ya da banka hesabı: bilgileri ve bakiyesi.
 async function sayfaHesap(kap, p) {
   var tur = p.tur === 'banka' ? 'banka' : 'kasa', id = p.id;
   var sy = _sayfa(kap, p), el = sy.el;
@@ -978,11 +975,11 @@ async function sayfaHesap(kap, p) {
   ]);
 }
 
-/* ---------- Import ---------- */
+/* ---------- İçe aktarma ---------- */
 
-// Column headings are compared in this form: Turkish lower case, Turkish
-// letters folded to their plain ones, everything but letters and digits
-// removed ("Firma Adı" -> "firmaadi", "KDV %" -> "kdv").
+// Sütun başlıkları bu biçimde karşılaştırılır: Türkçe küçük harf, Türkçe harfler
+// düz karşılıklarına, harf ve rakam dışı her şey atılmış ("Firma Adı" -> "firmaadi",
+// "KDV %" -> "kdv").
 function sutunNorm(h) {
   var t = trlow(String(h || '').trim());
   var kat = { 'ç': 'c', 'ğ': 'g', 'ı': 'i', 'ö': 'o', 'ş': 's', 'ü': 'u', 'â': 'a', 'î': 'i', 'û': 'u' };
@@ -990,7 +987,7 @@ function sutunNorm(h) {
   return t.normalize('NFD').replace(/[\u0300-\u036f]/g, '').replace(/[^a-z0-9]/g, '');
 }
 
-// Known column headings (in sutunNorm form) to card fields, per kind.
+// Bilinen sütun başlıkları (sutunNorm biçiminde) -> kart alanı, türe göre.
 var ICE_ALIAS = (function () {
   var tablo = {
     cari: {
@@ -1046,8 +1043,8 @@ var _ICE_ETIKET = {
   alis_fiyat: 'Alış Fiyatı', satis_fiyat: 'Satış Fiyatı', satis_fiyat2: 'Satış Fiyatı 2', min_stok: 'Kritik Stok', raf: 'Raf'
 };
 
-// One cell of an imported row in the form the server takes it. Flags and
-// account kinds are written in words in spreadsheets ("Evet", "Tedarikçi").
+// Aktarılan bir hücreyi sunucunun aldığı biçime çevirir; tablolarda bayraklar ve
+// cari türleri sözle yazılır ("Evet", "Tedarikçi").
 function _iceDeger(alan, v) {
   if (alan === 'aktif') return ['1', 'evet', 'e', 'true', 'aktif', 'on', 'yes', 'x'].indexOf(trlow(v.trim())) >= 0 ? 1 : 0;
   if (alan === 'tur') {
@@ -1059,8 +1056,8 @@ function _iceDeger(alan, v) {
   return v;
 }
 
-// Reads a chosen file as text: UTF-8, or the Turkish Windows code page that
-// spreadsheets save CSV in when the bytes are no valid UTF-8.
+// Seçilen dosyayı metin olarak okur: UTF-8, geçerli UTF-8 değilse tablo
+// programlarının CSV'yi kaydettiği Türkçe Windows kod sayfası (1254).
 async function _dosyaMetni(dosya) {
   var bayt = await dosya.arrayBuffer();
   try { return new TextDecoder('utf-8', { fatal: true }).decode(bayt); } catch (e) {
@@ -1068,10 +1065,10 @@ async function _dosyaMetni(dosya) {
   }
 }
 
-/* Import of current accounts (tur 'cari') or stock items ('stok') from a CSV
- * file chosen by the user: the headings are mapped to card fields, the first
- * rows previewed, and after the import the server's per-row errors listed.
- * bitince runs when the dialog closes after an import. */
+/* Kullanıcının seçtiği CSV dosyasından cari ('cari') ya da stok ('stok') kartı
+ * aktarır: başlıklar kart alanlarına eşlenir, ilk satırlar önizlenir, aktarımdan
+ * sonra sunucunun satır hataları listelenir. bitince, aktarım yapılmış pencere
+ * kapanınca çalışır. */
 function iceAktar(tur, bitince) {
   var zorunlu = tur === 'cari' ? 'unvan' : 'ad';
   var kap = document.createElement('div');
@@ -1117,7 +1114,7 @@ function iceAktar(tur, bitince) {
     if (satirlar.length < 1) { on.innerHTML = '<div class="uyari">Dosya boş.</div>'; return; }
     var basliklar = satirlar[0];
     var alanlar = basliklar.map(function (b) { return ICE_ALIAS[tur][sutunNorm(b)] || null; });
-    // a field claimed by two columns is taken from the first one only
+    // iki sütunun eşlendiği alan yalnızca ilkinden alınır
     alanlar = alanlar.map(function (a, i) { return a && alanlar.indexOf(a) === i ? a : null; });
     var kayitlar = satirlar.slice(1).map(function (r) {
       var o = {};
@@ -1145,10 +1142,10 @@ function iceAktar(tur, bitince) {
   return m;
 }
 
-/* ---------- Bulk price change ---------- */
+/* ---------- Toplu fiyat değişikliği ---------- */
 
-// Changes one price column of the active stock items by a percentage, for
-// all of them or one group, with a preview of the new prices first.
+// Aktif stok kartlarının bir fiyat sütununu, hepsinde ya da bir grupta, bir
+// yüzdeyle değiştirir; önce yeni fiyatların ön izlemesini gösterir.
 async function topluFiyat(bitince) {
   if (!yonetici()) { bildir('Bu işlem için yönetici yetkisi gerekir', 'hata'); return; }
   var gruplar = await dene(function () { return _gruplar('stok'); }) || [];
@@ -1208,10 +1205,9 @@ async function topluFiyat(bitince) {
   return sonuc;
 }
 
-/* ---------- Document lists ---------- */
+/* ---------- Belge listeleri ---------- */
 
-// The documents of one kind, by direction, with period, current-account,
-// state and search filters.
+// Bir türün belgeleri, yöne göre; dönem, cari, durum ve arama süzgeçleriyle.
 function sayfaBelgeler(kap, p) {
   var tur = p.tur, yon = p.yon;
   if (!_BELGE_YONLER[tur]) tur = 'fatura';
@@ -1277,12 +1273,12 @@ function sayfaBelgeler(kap, p) {
   yukle();
 }
 
-/* ---------- Document editor ---------- */
+/* ---------- Belge düzenleyici ---------- */
 
 var _TEVKIFAT = [['0/10', 'Yok'], ['2/10', '2/10'], ['3/10', '3/10'], ['4/10', '4/10'], ['5/10', '5/10'], ['7/10', '7/10'], ['9/10', '9/10'], ['10/10', '10/10']];
 var _FIN_TUR = { tahsilat: 'Tahsilat', odeme: 'Ödeme', borc_dekont: 'Borç dekontu', alacak_dekont: 'Alacak dekontu' };
 
-// The open editor, for the keyboard shortcuts and the leave warning.
+// Açık düzenleyici: kısayollar ve sayfadan çıkış uyarısı için.
 var _BELGE = null;
 
 function _bosSatir(kdv) {
@@ -1290,9 +1286,9 @@ function _bosSatir(kdv) {
 }
 function _satirBos(s) { return !s.stok_id && !String(s.aciklama || '').trim(); }
 
-/* The document editor: #/belge/<id> opens a stored document, and
- * #/belge/<tur>/<yon>/yeni a new one. The live totals are computed exactly
- * as the server computes them (belgeHesapla). */
+/* Belge düzenleyici: #/belge/<id> kayıtlı bir belgeyi, #/belge/<tur>/<yon>/yeni
+ * yeni bir belgeyi açar (?cari= ve ?stok= ile ön dolu). Canlı toplamlar sunucunun
+ * hesabıyla aynıdır (belgeHesapla). */
 async function sayfaBelge(kap, p) {
   var sy = _sayfa(kap, p), el = sy.el;
   var a = /^\d+$/.test(String(p.id)) ? p.id : p.tur, b = p.yon;
@@ -1321,7 +1317,7 @@ async function sayfaBelge(kap, p) {
   if (onStok && _BELGE) _BELGE.stokEkle(onStok);
 }
 
-// The editor's state from a stored document.
+// Kayıtlı belgeden düzenleyicinin durumu.
 function _belgedenDurum(d, kdvVars) {
   var satirlar = (d.satirlar || []).map(function (s) {
     return { stok_id: s.stok_id, stok_kod: s.stok_kod || '', aciklama: s.aciklama || s.stok_ad || '', miktar: sayiYaz(s.miktar, 6),
@@ -1383,7 +1379,7 @@ function _editorCiz(sy, B, kdvVars) {
 
   function kirlet() { kirli = true; $('.b-baslik', el).textContent = (B.id ? B.no : 'Yeni belge') + ' •'; }
 
-  // the current-account picker and its facts
+  // cari seçici ve carinin bilgileri
   var cariBilgi = $('.b-cari-bilgi', el);
   function cariGoster() {
     var c = B.cari;
@@ -1398,11 +1394,11 @@ function _editorCiz(sy, B, kdvVars) {
     }
   });
   if (B.cari && B.cari.id) {
-    apiGet('/k/cari/' + B.cari.id).then(function (c) { if (sy.gecerli() && B.cari && B.cari.id === c.id) { B.cari = c; secici.ayarla(c); cariGoster(); } }).catch(function () { /* keeps the name shown */ });
+    apiGet('/k/cari/' + B.cari.id).then(function (c) { if (sy.gecerli() && B.cari && B.cari.id === c.id) { B.cari = c; secici.ayarla(c); cariGoster(); } }).catch(function () { /* gösterilen ad kalır */ });
   }
   cariGoster();
 
-  // the number preview: the number the server will draw when the field is left empty
+  // numara ön izlemesi: alan boş bırakılırsa sunucunun vereceği numara
   var onizSayac = 0;
   function noOnizle() {
     if (B.id) return;
@@ -1427,7 +1423,7 @@ function _editorCiz(sy, B, kdvVars) {
     if (B.cari && Number(B.cari.iskonto) && !r.iskonto_oran) r.iskonto_oran = sayiYaz(B.cari.iskonto, 6);
     if (!String(r.miktar).trim()) r.miktar = '1';
   }
-  // adds a stock item with quantity 1, or 1 more to the line that holds it
+  // stoğu 1 miktarla ekler; stok zaten bir satırdaysa o satıra 1 ekler
   function stokEkle(s) {
     var var_ = B.satirlar.findIndex(function (r) { return r.stok_id && Number(r.stok_id) === Number(s.id); });
     var odak;
@@ -1470,7 +1466,7 @@ function _editorCiz(sy, B, kdvVars) {
       '<td class="sag mono s-tutar"></td>' +
       '<td class="s-islem">' + silDugmesi(i) + '</td></tr>';
   }
-  // the stock search of a line's description field
+  // satırın açıklama alanındaki stok araması
   function satirBagla(tr) {
     var g = $('input.s-ac', tr);
     otoTamamla(g, {
@@ -1502,7 +1498,7 @@ function _editorCiz(sy, B, kdvVars) {
     B.satirlar[i][k] = e.target.value;
     kirlet();
     if (i === B.satirlar.length - 1 && !_satirBos(B.satirlar[i])) {
-      // the typed line is no longer the spare one: it gets its delete button and a new spare line follows
+      // yazılan satır artık yedek satır değil: silme düğmesini alır, ardına yeni yedek satır gelir
       B.satirlar.push(_bosSatir(kdvVars));
       $('.s-islem', tr).innerHTML = silDugmesi(i);
       var gecici = document.createElement('tbody');
@@ -1531,7 +1527,7 @@ function _editorCiz(sy, B, kdvVars) {
     if (!g.dataset || !g.dataset.k) return;
     var tr = g.closest('tr'), i = Number(tr.dataset.i);
     if (g.dataset.k === 'aciklama' && !B.satirlar[i].stok_id && g.value.trim()) {
-      // a scanned barcode or a typed code followed by Enter takes that stock item
+      // okutulan barkod ya da yazılan kod ve Enter o stoğu satıra alır
       e.preventDefault();
       var v = g.value.trim();
       apiGet('/k/stok', { barkod: v }).then(function (l) {
@@ -1555,7 +1551,7 @@ function _editorCiz(sy, B, kdvVars) {
     if (sonraki) sonraki.focus();
   }
 
-  // the quick-add field: a barcode or code with Enter, or a stock item from the list
+  // hızlı ekleme alanı: barkod ya da kod ve Enter, ya da listeden bir stok
   var hizli = $('.b-hizli', el);
   otoTamamla(hizli, {
     ara: function (q) { return apiGet('/k/stok', { q: q, aktif: 1, limit: 15 }); },
@@ -1576,7 +1572,7 @@ function _editorCiz(sy, B, kdvVars) {
     } catch (h) { bildir(h.message, 'hata'); }
   });
 
-  // the header fields
+  // başlık alanları
   noG.addEventListener('input', function () { B.no = noG.value; kirlet(); });
   tarihG.addEventListener('change', function () { B.tarih = tarihG.value; kirlet(); noOnizle(); });
   vadeG.addEventListener('change', function () { B.vade = vadeG.value; kirlet(); });
@@ -1606,7 +1602,7 @@ function _editorCiz(sy, B, kdvVars) {
     return [pay, payda];
   }
 
-  // the lines as the server will keep them; throws the first line error
+  // satırlar sunucunun tutacağı gibi; ilk satır hatasını fırlatır
   function temizSatirlar() {
     var l = [];
     B.satirlar.forEach(function (s, i) {
@@ -1620,7 +1616,7 @@ function _editorCiz(sy, B, kdvVars) {
     return l;
   }
 
-  // live totals, exactly as the server will compute them
+  // canlı toplamlar, sunucunun hesaplayacağı gibi
   function hesapla() {
     var l;
     $$('tr', tbody).forEach(function (tr) { tr.classList.remove('hatali'); });
@@ -1654,7 +1650,7 @@ function _editorCiz(sy, B, kdvVars) {
     return t;
   }
 
-  // the links to the source and to the documents made from this one, and the payments
+  // kaynak belge ve bu belgeden oluşturulanlara bağlantılar, bağlı ödemeler
   function baglarCiz() {
     var d = B.sunucu, kap = $('.b-baglar', el), od = $('.b-odemeler', el);
     if (!d) { kap.innerHTML = ''; od.innerHTML = ''; return; }
@@ -1676,7 +1672,7 @@ function _editorCiz(sy, B, kdvVars) {
   }
   baglarCiz();
 
-  // the document body as the server takes it
+  // sunucunun aldığı belge gövdesi
   function govde() {
     var l = temizSatirlar();
     if (!l.length) throw new Error('Belgeye en az bir satır ekleyin');
@@ -1699,7 +1695,7 @@ function _editorCiz(sy, B, kdvVars) {
     return g;
   }
 
-  // saves; answers the stored document as the server reads it back
+  // kaydeder; sunucunun geri okuduğu belgeyi verir
   async function kaydet() {
     if (kaydediliyor) return null;
     var g;
@@ -1769,7 +1765,7 @@ function _editorCiz(sy, B, kdvVars) {
 
   satirlariCiz();
   if (B.sunucu) {
-    // a stored document shows the totals the server stored
+    // kayıtlı belge sunucunun sakladığı toplamları gösterir
     ['ara_toplam', 'iskonto_toplam', 'kdv_toplam', 'genel_toplam', 'tevkifat_tutar', 'odenecek'].forEach(function (k) {
       var c = $('[data-t="' + k + '"]', toplamKutu);
       if (c) c.textContent = (k === 'iskonto_toplam' || k === 'tevkifat_tutar') && Number(B.sunucu[k]) ? '− ' + tl(B.sunucu[k]) : tl(B.sunucu[k]);
@@ -1782,7 +1778,7 @@ function _editorCiz(sy, B, kdvVars) {
   }, 0);
 }
 
-// Keyboard shortcuts of the editor: Ctrl+S saves, Ctrl+P prints.
+// Düzenleyicinin kısayolları: Ctrl+S kaydeder, Ctrl+P yazdırır.
 document.addEventListener('keydown', function (e) {
   var acikModal = document.querySelector('#modalKatman .modal-arka');
   if (_BELGE && document.contains(_BELGE.el) && $('.belge-kart', _BELGE.el) && !acikModal && (e.ctrlKey || e.metaKey) && !e.altKey) {

@@ -1,13 +1,12 @@
-/* Polvarine — printing.
- * Every printer builds one HTML document and hands it to yazdirPencere, which
- * opens it in a window of its own with YAZDIR_CSS and calls the browser's print
- * dialog. Every value that came from a user or the server goes through esc. */
+/* Polvarine — yazdırma.
+ * Her yazdırıcı bir HTML belgesi kurar ve yazdirPencere'ye verir; o da belgeyi
+ * YAZDIR_CSS ile kendi penceresinde açar ve tarayıcının yazdırma penceresini
+ * çağırır. Kullanıcıdan ya da sunucudan gelen her değer esc'ten geçer. */
 'use strict';
 
-// Money rounding exactly as the server rounds: the value's shortest decimal
-// text (which is what String gives for a number) rounded half away from zero
-// to `hane` decimals (2 when not given), answered as a number. Rounding the
-// text, not the binary value, makes 2.675 give 2.68 and 1.005 give 1.01.
+// Sunucunun para yuvarlaması: değerin en kısa ondalık yazımı (String'in verdiği)
+// hane basamağa (verilmezse 2) yarımlar sıfırdan uzağa yuvarlanır, sayı olarak
+// verilir. İkili değer değil yazım yuvarlandığı için 2.675 -> 2.68, 1.005 -> 1.01.
 function paraYuvarla(x, hane) {
   const n = hane === undefined ? 2 : hane;
   const v = Number(x);
@@ -16,7 +15,7 @@ function paraYuvarla(x, hane) {
   const m = /^(\d+)(?:\.(\d+))?(?:e([+-]\d+))?$/.exec(String(Math.abs(v)));
   const kesir = m[2] || '';
   let rakam = (m[1] + kesir).replace(/^0+(?=\d)/, '');
-  let us = (m[3] ? Number(m[3]) : 0) - kesir.length + n;  // value * 10^n = rakam * 10^us
+  let us = (m[3] ? Number(m[3]) : 0) - kesir.length + n;  // değer * 10^n = rakam * 10^us
   let tam;
   if (us >= 0) tam = BigInt(rakam) * (10n ** BigInt(us));
   else if (-us > rakam.length) tam = 0n;
@@ -94,10 +93,9 @@ table.liste tfoot td { font-weight: 700; border-top: 1pt solid #1e3a5f; border-b
 h2.liste-baslik { margin: 0 0 3mm 0; font-size: 14pt; color: #1e3a5f; }
 `;
 
-// Opens a print window holding `govde` (HTML built with esc) under the title
-// `baslik`, with its own style sheet, and starts the print dialog once the
-// window has laid out its images. Answers the window, or null when the
-// browser blocked it.
+// govde'yi (esc ile kurulmuş HTML) baslik başlığıyla, kendi stil sayfasıyla bir
+// yazdırma penceresinde açar; resimler yüklenince yazdırma penceresini başlatır.
+// Pencereyi verir; tarayıcı engellediyse null.
 function yazdirPencere(baslik, govde, secenek) {
   const ayar = Object.assign({ otomatik: true }, secenek || {});
   const w = window.open('', '_blank', 'width=920,height=1000');
@@ -116,7 +114,7 @@ function yazdirPencere(baslik, govde, secenek) {
   d.getElementById('yzYazdir').addEventListener('click', () => w.print());
   d.getElementById('yzKapat').addEventListener('click', () => w.close());
   if (ayar.otomatik) {
-    const bas = () => setTimeout(() => { try { w.focus(); w.print(); } catch (e) { /* window closed */ } }, 250);
+    const bas = () => setTimeout(() => { try { w.focus(); w.print(); } catch (e) { /* pencere kapanmış */ } }, 250);
     const resimler = Array.from(d.images).filter(i => !i.complete);
     if (!resimler.length) bas();
     else {
@@ -127,7 +125,7 @@ function yazdirPencere(baslik, govde, secenek) {
   return w;
 }
 
-// The company block of a printed page: logo and the company's identity.
+// Basılı sayfanın firma bloğu: logo ve firmanın kimlik bilgileri.
 function firmaBlok(f) {
   f = f || {};
   const satir = (t) => t ? '<div class="satir">' + esc(t) + '</div>' : '';
@@ -143,7 +141,7 @@ function firmaBlok(f) {
     '</div></div>';
 }
 
-// The foot line of every printed page.
+// Her basılı sayfanın dip satırı.
 function dipNot() {
   const s = new Date();
   const iki = (n) => String(n).padStart(2, '0');
@@ -151,8 +149,8 @@ function dipNot() {
     s.getFullYear() + ' ' + iki(s.getHours()) + ':' + iki(s.getMinutes())) + '</div>';
 }
 
-// The VAT breakdown of a document's lines: one entry per VAT rate, ascending,
-// with the net amount (`matrah`) and the VAT of the lines at that rate.
+// Belge satırlarının KDV kırılımı: artan oranla oran başına bir öğe; o orandaki
+// satırların matrahı ve KDV'si.
 function kdvKirilim(satirlar) {
   const oranlar = new Map();
   (satirlar || []).forEach(s => {
@@ -167,8 +165,7 @@ function kdvKirilim(satirlar) {
     .sort((a, b) => a.oran - b.oran);
 }
 
-// A balance as text with its side: "(B)" when the account owes, "(A)" when it
-// is owed; within ±0.004 it counts as zero.
+// Bakiye metni, yönüyle: borçluysa "(B)", alacaklıysa "(A)"; ±0,004 içi sıfır.
 function bakiyeMetin(b) {
   const v = Number(b) || 0;
   if (Math.abs(v) < 0.005) return tl(0);
@@ -177,8 +174,8 @@ function bakiyeMetin(b) {
 
 const _TEVKIFAT_METIN = (pay, payda) => pay + '/' + payda;
 
-// Prints one document: `b` is the whole document as GET /api/belge/<id>
-// answers it, or its id. Answers the print window.
+// Bir belgeyi yazdırır: b, GET /api/belge/<id> yanıtındaki bütün belge ya da
+// belgenin kimliği. Yazdırma penceresini verir.
 async function belgeYazdir(b, secenek) {
   if (typeof b !== 'object' || b === null) b = await apiGet('/belge/' + encodeURIComponent(b));
   const f = (typeof S !== 'undefined' && S.firma) || {};
@@ -235,9 +232,8 @@ async function belgeYazdir(b, secenek) {
   return yazdirPencere(b.etiket + ' ' + (b.no || ''), ust + kutular + kalem + alt + imza + dipNot(), secenek);
 }
 
-// Prints any table: `kolonlar` is a list of {ad, baslik, sag, bicim}, where
-// bicim turns a row into its cell text; `alt` is an optional foot row
-// mapping column names to texts.
+// Herhangi bir tabloyu yazdırır: kolonlar {ad, baslik, sag, bicim} listesi (bicim
+// satırdan hücre metnini verir); alt, isteğe bağlı, kolon adından metne dip satırı.
 function tabloYazdir(baslik, kolonlar, satirlar, alt, secenek) {
   const f = (typeof S !== 'undefined' && S.firma) || {};
   const hucre = (k, r) => esc(k.bicim ? k.bicim(r) : (r[k.ad] == null ? '' : r[k.ad]));
