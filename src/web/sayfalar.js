@@ -699,12 +699,18 @@ function _kartListesi(kap, p, o) {
   ara($('.ara', el), function (v) { durum.q = v; yukle(); });
   if (o.filtre) _cipler($('.k-filtre', el), o.filtre, durum.filtre, function (d) { durum.filtre = d; yukle(); });
   $('.k-pasif', el).onchange = function (e) { durum.pasif = e.target.checked; yukle(); };
-  if (o.grupTur) {
+  function grupDoldur() {
+    if (!o.grupTur) return;
     _gruplar(o.grupTur).then(function (g) {
       var s = $('.k-grup', el);
       if (!s) return;
+      while (s.options.length > 1) s.remove(1);
       g.forEach(function (x) { var op = document.createElement('option'); op.value = x.id; op.textContent = x.ad; s.appendChild(op); });
+      s.value = g.some(function (x) { return String(x.id) === String(durum.grup); }) ? durum.grup : '';
     }).catch(function () { /* liste grup süzgeci olmadan da çalışır */ });
+  }
+  if (o.grupTur) {
+    grupDoldur();
     $('.k-grup', el).onchange = function (e) { durum.grup = e.target.value; yukle(); };
   }
   if (o.ekle) $('.k-ekle', el).onclick = ekle;
@@ -721,7 +727,7 @@ function _kartListesi(kap, p, o) {
     if (!a) return;
     var b = document.createElement('button');
     b.type = 'button'; b.className = 'btn ' + (a.sinif || ''); b.textContent = a.metin;
-    b.onclick = function () { a.tik(yukle); };
+    b.onclick = function () { a.tik(function () { grupDoldur(); yukle(); }); };
     dk.appendChild(b);
   });
   yukle();

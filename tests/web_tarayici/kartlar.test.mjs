@@ -119,6 +119,42 @@ await senaryo('kartlar', {}, async ({ program, t, adim }) => {
   const stoklar = await apiOku(t, '/k/stok');
   esit(JSON.stringify(stoklar.map((s) => [s.ad, s.satis_fiyat]).sort()), JSON.stringify([['Cetvel 30 cm', 1357.95], ['Defter A4 Kareli', 21.99], ['Silgi Beyaz', 6.05], ['Tükenmez Kalem Mavi', 8.09]]), 'sunucudaki yeni fiyatlar ön izlemeyle aynı');
 
+  adim('cari grupları penceresi');
+  await t.git(program.adres + '#/cariler');
+  await t.tikla('#icerik .k-dugmeler button:nth-child(1)');
+  await t.kosul('return !!document.querySelector(".modal .g-yeni")', 'grup penceresi');
+  await t.yaz('.modal .g-yeni', 'Toptancılar');
+  await t.tikla('.modal .g-ekle');
+  await t.kosul('return [...document.querySelectorAll(".modal .g-liste tbody tr")].some(r => r.textContent.includes("Toptancılar"))', 'yeni grup listede');
+  await t.tikla(sonModal + ' .modal-ayak .btn');
+  await t.kosul(modalYok, 'grup penceresi kapandı');
+  await t.kosul('return [...document.querySelectorAll("#icerik .k-grup option")].some(o => o.textContent === "Toptancılar")', 'grup süzgecinde yeni grup');
+
+  adim('kasalar ve banka hesapları');
+  await t.git(program.adres + '#/kasalar');
+  await t.kosul('return document.querySelectorAll("#icerik table.t tbody tr").length === 1 && /Merkez Kasa/.test(document.querySelector("#icerik table.t tbody").textContent)', 'varsayılan kasa');
+  dogru(await t.js('return /Varsayılan/.test(document.querySelector("#icerik table.t tbody").textContent)'), 'varsayılan rozeti');
+  await t.tikla('#icerik .k-ekle');
+  await t.kosul('return !!document.querySelector(".modal #f_ad")', 'kasa formu');
+  await t.yaz('.modal #f_ad', 'Şube Kasası');
+  await kaydet(t);
+  await t.kosul(modalYok, 'kasa formu kapandı');
+  await t.kosul('return document.querySelectorAll("#icerik table.t tbody tr").length === 2', 'iki kasa');
+  await t.js('[...document.querySelectorAll("#icerik table.t tbody tr")].find(r => r.textContent.includes("Şube Kasası")).id = "subeKasa"');
+  await t.tikla('#subeKasa');
+  await t.kosul('return /^#\\/hesap\\/kasa\\/\\d+$/.test(location.hash) && /0,00 ₺/.test(document.querySelector("#icerik").textContent)', 'kasa sayfası ve bakiyesi');
+  esit(await t.metin('#baslik'), 'Şube Kasası', 'kasa sayfası başlığı');
+  await t.git(program.adres + '#/bankalar');
+  await t.tikla('#icerik .k-ekle');
+  await t.kosul('return !!document.querySelector(".modal #f_iban")', 'banka formu');
+  await t.yaz('.modal #f_ad', 'Ziraat Bankası TL');
+  await t.yaz('.modal #f_sube', 'Kızılay');
+  await t.yaz('.modal #f_iban', 'tr12  0001 0002 0003');
+  await kaydet(t);
+  await t.kosul('return document.querySelectorAll("#icerik table.t tbody tr").length === 1', 'banka hesabı listede');
+  esit((await apiOku(t, '/k/banka'))[0].iban, 'TR12 0001 0002 0003', 'IBAN büyük harf ve tek boşluk');
+  await t.ekran('27-bankalar');
+
   adim('yönetici kartı siler (onayla)');
   await t.git(program.adres + '#/stok/' + cetvel.id);
   await t.kosul('return [...document.querySelectorAll(".s-dugmeler button")].some(b => b.textContent === "Sil")', 'yöneticiye Sil düğmesi');
