@@ -697,6 +697,12 @@ function _kartListesi(kap, p, o) {
   }
   async function ekle() { var k = await o.ekle(); if (k) { if (o.ekleSonra) o.ekleSonra(k); else yukle(); } }
   ara($('.ara', el), function (v) { durum.q = v; yukle(); });
+  // aşağı ok arama kutusundan listenin ilk satırına iner
+  $('.ara', el).addEventListener('keydown', function (e) {
+    var ilk = $('.k-tablo tbody tr', el);
+    if (e.key === 'ArrowDown' && ilk) { e.preventDefault(); ilk.focus(); }
+    else if (e.key === 'Enter' && ilk && $$('.k-tablo tbody tr', el).length === 1 && o.ac) { e.preventDefault(); ilk.click(); }
+  });
   if (o.filtre) _cipler($('.k-filtre', el), o.filtre, durum.filtre, function (d) { durum.filtre = d; yukle(); });
   $('.k-pasif', el).onchange = function (e) { durum.pasif = e.target.checked; yukle(); };
   function grupDoldur() {
@@ -718,7 +724,7 @@ function _kartListesi(kap, p, o) {
   $('.k-yazdir', el).onclick = function () {
     if (!t) return;
     var kol = o.kolonlar.filter(function (k) { return k.csv !== false; }).map(function (k) {
-      return { ad: k.ad, baslik: k.baslik, sag: sagMi(k), bicim: function (r) { return k.yazi ? k.yazi(r) : (sagMi(k) ? (k.tur === 'miktar' || k.tur === 'sayi' ? miktar(r[k.ad]) : para(r[k.ad])) : (k.tur === 'tarih' ? tarihTR(r[k.ad]) : (r[k.ad] == null ? '' : r[k.ad]))); } };
+      return { ad: k.ad, baslik: k.baslik, sag: sagMi(k), bicim: function (r) { return typeof k.csv === 'function' ? k.csv(r) : (sagMi(k) ? (k.tur === 'miktar' || k.tur === 'sayi' ? miktar(r[k.ad]) : para(r[k.ad])) : (k.tur === 'tarih' ? tarihTR(r[k.ad]) : (r[k.ad] == null ? '' : r[k.ad]))); } };
     });
     tabloYazdir(o.baslik, kol, t.satirlar());
   };
