@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -20,12 +21,40 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// A whole number in decimal digits, blanks around it and a leading "+"
+// allowed; none for anything else or beyond six digits of value.
+std::optional<long> _ondalik(std::string v) {
+  auto bas = v.find_first_not_of(" \t");
+  auto son = v.find_last_not_of(" \t");
+  if (bas == std::string::npos) return std::nullopt;
+  v = v.substr(bas, son - bas + 1);
+  if (!v.empty() && v[0] == '+') v.erase(0, 1);
+  if (v.empty() || v.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  v.erase(0, std::min(v.find_first_not_of('0'), v.size() - 1));
+  if (v.size() > 6) return 1000000;
+  return std::stol(v);
+}
+
+}  // namespace
+
 KomutSatiri komut_satirini_oku(int argc, const char* const* argv, const std::string& varsayilan_veri) {
   CLI::App app("Polvarine sunucusu", "polvarine");
   app.failure_message(CLI::FailureMessage::help);
   Secenekler s;
   s.veri = varsayilan_veri;
-  app.add_option("--port", s.port)->check(CLI::Range(1, 65535));
+  // Read as decimal text: the parser's own number reading would take
+  // "010" as octal and "0x10" as hexadecimal.
+  std::string port_metni = std::to_string(s.port);
+  app.add_option("--port", port_metni)->check(CLI::Validator(
+      [](std::string& v) {
+        auto p = _ondalik(v);
+        if (!p) return std::string("tam sayı olmalı");
+        if (*p < 1 || *p > 65535) return std::string("1 ile 65535 arasında olmalı");
+        return std::string();
+      },
+      "PORT"));
   app.add_option("--veri", s.veri)->check(CLI::Validator(
       [](std::string& v) { return v.empty() ? std::string("boş olamaz") : std::string(); },
       "YOL"));
@@ -44,6 +73,7 @@ KomutSatiri komut_satirini_oku(int argc, const char* const* argv, const std::str
     k.hata = hata.str();
     return k;
   }
+  s.port = static_cast<int>(*_ondalik(port_metni));
   k.secenekler = s;
   return k;
 }

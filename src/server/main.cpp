@@ -3,6 +3,7 @@
 // The program's entry: the set-up, then `program` runs start-up in its
 // order and serves until the end, and the start block turns the way it
 // ended into the exit status.
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -110,6 +111,7 @@ void program(int argc, char** argv) {
   // 19. The panel, a moment after the server listens.
   if (!ARGS->tarayici_acma) {
     std::thread([url] {
+      pthread_setname_np(pthread_self(), "panel");
       std::this_thread::sleep_for(std::chrono::milliseconds(800));
       try {
         panel_ac(url);
@@ -152,6 +154,7 @@ void program(int argc, char** argv) {
                                    bilgi);
   _tepsi->kapanis = kapanis;
   std::thread([] {
+    pthread_setname_np(pthread_self(), "sunucu");
     try {
       _sunucu->calistir();
     } catch (const std::exception& e) {

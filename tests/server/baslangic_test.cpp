@@ -109,6 +109,10 @@ TEST(KomutSatiri, HepsiVerilince) {
   EXPECT_EQ(k.secenekler->port, 1);
   EXPECT_EQ(k.secenekler->veri, "/x y/z.db");
   EXPECT_EQ(oku({"--port", "65535"}).secenekler->port, 65535);
+  // Decimal, whatever the leading zeros.
+  EXPECT_EQ(oku({"--port", "010"}).secenekler->port, 10);
+  EXPECT_EQ(oku({"--port", "08765"}).secenekler->port, 8765);
+  EXPECT_EQ(oku({"--port", "+9000"}).secenekler->port, 9000);
 }
 
 TEST(KomutSatiri, YardimSifirGizliSecenekYok) {
@@ -127,7 +131,8 @@ TEST(KomutSatiri, HataliSatirKullanimVeIki) {
   const std::vector<std::vector<std::string>> hatalar = {
       {"--bilinmeyen"}, {"--port"},         {"--port", "abc"}, {"--port", "80.5"},
       {"--port", "0"},  {"--port", "65536"}, {"--port", "-1"},  {"--veri"},
-      {"--veri", ""},   {"fazla"},           {"--lan=belki"},
+      {"--veri", ""},   {"fazla"},           {"--lan=belki"},    {"--port", "0x10"},
+      {"--port", "1e3"}, {"--port", "99999999999999999999"}, {"--port", ""},
   };
   for (const auto& h : hatalar) {
     SCOPED_TRACE(h[0] + (h.size() > 1 ? " " + h[1] : ""));

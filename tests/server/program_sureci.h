@@ -52,9 +52,12 @@ inline void betik_yaz(const fs::path& yol, const std::string& icerik) {
 }
 
 // A socket bound to 127.0.0.1 at `port` (0: any free one); listening when
-// asked. -1 when the port cannot be bound.
-inline int soket_bagla(int port, bool dinle) {
+// asked; with SO_REUSEADDR when asked (as the program binds). -1 when the
+// port cannot be bound.
+inline int soket_bagla(int port, bool dinle, bool yeniden = false) {
   int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int bir = 1;
+  if (yeniden) setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &bir, sizeof bir);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(static_cast<uint16_t>(port));

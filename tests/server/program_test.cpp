@@ -60,9 +60,7 @@ TEST_F(Program, AfisVeCtrlCIleSifir) {
   // Nothing after the banner, and the port is free at once.
   EXPECT_EQ(p.cikti(), konsol_afisi(port));
   EXPECT_EQ(p.hata(), "");
-  int s = soket_bagla(port, true);
-  EXPECT_GE(s, 0);
-  close(s);
+  EXPECT_FALSE(port_dinleniyor(port));
 }
 
 TEST_F(Program, SigtermVeSighupIleSifir) {
