@@ -92,6 +92,9 @@ var KASIYER_MENU = [
   { anahtar: 'rapor/kasiyer', ad: 'Gün Sonu Raporu', ikon: '📊', hash: '#/rapor/kasiyer', sayfa: 'sayfaRapor' }
 ];
 
+// Firma seçilmemişken de açılabilen sayfalar (menü anahtarı ve yolun ilk parçası).
+var _FIRMASIZ = ['ayarlar', 'kilavuz'];
+
 // Kasiyere açık yolların ilk parçaları.
 var KASIYER_ROTA = ['', 'cariler', 'cari', 'stoklar', 'stok', 'belgeler', 'belge', 'finans', 'pos', 'rapor', 'kilavuz'];
 
@@ -105,7 +108,8 @@ function menuCiz() {
   var h = '';
   _menuOgeleri().forEach(function (g) {
     var ogeler = g.ogeler.filter(function (o) {
-      if (o.anahtar === 'ayarlar') return !!_fn(o.sayfa);
+      // Firma seçilmeden yalnızca firmaya bağlı olmayan sayfalar gösterilir.
+      if (!S.firma && _FIRMASIZ.indexOf(o.anahtar) < 0) return false;
       return !!_fn(o.sayfa);
     });
     if (!ogeler.length) return;
@@ -119,9 +123,9 @@ function menuCiz() {
   if (kl) kl.hidden = !_fn('sayfaKilavuz');
   // Hızlı düğmeler, sayfaları geldikçe görünür.
   var f2 = $('.hizli [data-git="#/belge/fatura/satis/yeni"]'), f3 = $('.hizli [data-git="#/pos"]');
-  if (f2) f2.hidden = !_fn('sayfaBelge');
-  if (f3) f3.hidden = !_fn('sayfaPos');
-  $('#hizliTahsilat').hidden = !_fn('finansFormu');
+  if (f2) f2.hidden = !_fn('sayfaBelge') || !S.firma;
+  if (f3) f3.hidden = !_fn('sayfaPos') || !S.firma;
+  $('#hizliTahsilat').hidden = !_fn('finansFormu') || !S.firma;
 }
 
 // Menüde anahtarın öğesini işaretler.
@@ -279,6 +283,13 @@ async function yonlendir(zorla) {
   if (b && kasiyer() && KASIYER_ROTA.indexOf(c.parcalar[0] || '') < 0) {
     _baslikYaz('Yetki yok');
     kap.innerHTML = _bilgiKarti('🔒', 'Bu sayfa için yetkiniz yok', 'Satış / Kasiyer yetkisiyle bu sayfa açılamaz. Gerekirse yöneticinize başvurun.', '<div><a class="btn ana-btn" href="#/">Ana sayfaya dön</a></div>');
+    return;
+  }
+  if (b && !S.firma && _FIRMASIZ.indexOf(c.parcalar[0] || '') < 0) {
+    _baslikYaz('Firma seçin');
+    kap.innerHTML = _bilgiKarti('🏢', 'Önce çalışılacak firmayı seçin', 'Kayıtlar firmaya göre tutulur; devam etmek için bir firma seçin.',
+      '<div style="margin-top:12px"><button type="button" class="btn ana-btn" id="firmaSecKart">Firma seç</button></div>');
+    $('#firmaSecKart').onclick = function () { firmaSecModal(true); };
     return;
   }
   if (b && b.sira === 0 && !fn) { _baslikYaz(kasiyer() ? 'Satış Ekranı' : 'Panel'); _karsilama(kap); return; }
@@ -496,7 +507,6 @@ async function baslat() {
   sonHash = null;
   if (!S.firma) {
     // Firma seçilmeden şirket verisi okunamaz: önce seçim.
-    if (location.hash && location.hash !== '#/' && rotaCoz(location.hash).parcalar[0] !== 'ayarlar') location.hash = '#/';
     yonlendir(true);
     firmaSecModal(true);
     return;
@@ -710,7 +720,7 @@ function _olaylariBagla() {
       if (typeof SB === 'object' && SB && SB.acik && typeof sbKapat === 'function') sbKapat();
       return;
     }
-    if (_modallar.length || ($('#hakkindaDlg').open)) return;
+    if (_modallar.length || ($('#hakkindaDlg').open) || !S.firma) return;
     if (e.key === 'F2' && _fn('sayfaBelge')) { e.preventDefault(); git('#/belge/fatura/satis/yeni'); }
     else if (e.key === 'F3' && _fn('sayfaPos')) { e.preventDefault(); git('#/pos'); }
     else if (e.key === 'F4' && _fn('finansFormu')) { e.preventDefault(); hizliTahsilat(); }

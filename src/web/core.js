@@ -251,7 +251,7 @@ async function dene(is, basari) {
     if (basari) bildir(typeof basari === 'function' ? basari(s) : basari);
     return s;
   } catch (e) {
-    bildir(e && e.message ? e.message : String(e), 'hata');
+    if (!(e && e.kod === 401)) bildir(e && e.message ? e.message : String(e), 'hata');
     return undefined;
   }
 }
@@ -316,7 +316,11 @@ function modal(o) {
         if (!b.tik) { m.kapat(); return; }
         dugmeler.forEach(function (x) { x.disabled = true; });
         var sonuc;
-        try { sonuc = await b.tik(m); } catch (e) { bildir(e && e.message ? e.message : String(e), 'hata'); sonuc = false; }
+        try { sonuc = await b.tik(m); } catch (e) {
+          // 401: giriş ekranı mesajı zaten gösterir.
+          if (!(e && e.kod === 401)) bildir(e && e.message ? e.message : String(e), 'hata');
+          sonuc = false;
+        }
         dugmeler.forEach(function (x) { x.disabled = false; });
         if (sonuc !== false && b.kapat !== false) m.kapat();
       };

@@ -169,3 +169,36 @@ await senaryo('ayarlar', {}, async ({ program, t, adim }) => {
   await t.kosul('return [...document.querySelectorAll("#kulTablo tbody tr")].some(r => r.classList.contains("pasif") && r.textContent.includes("Kasa Bir"))', 'kasiyer pasif');
   await t.ekran('15-kullanicilar-pasif');
 });
+
+await senaryo('ayarlar_firmasiz', {}, async ({ program, t, adim }) => {
+  adim('kurulum; tek firma pasif yapılır');
+  await kurulumYap(t, program, { unvan: 'Tek Firma', ad: 'Ali Veli', kadi: 'ali', sifre: 'gizli123' });
+  await t.js('location.hash = "#/ayarlar/firmalar"');
+  await t.kosul('return document.querySelectorAll("#firmaTablo [data-duzenle]").length === 1', 'firma listesi');
+  await t.tikla('#firmaTablo [data-duzenle]');
+  await t.kosul('return !!document.querySelector(".modal #f_aktif")', 'düzenleme formu');
+  await t.js('document.querySelector(".modal #f_aktif").click()');
+  await t.tikla('.modal-arka:last-child .modal-ayak .ana-btn');
+  await t.kosul(modalYok + ' && !!document.querySelector("#firmaTablo tr.pasif")', 'firma pasif');
+  await cikisYap(t);
+
+  adim('etkin firma yokken giriş: firma seçimi istenir, menüde yalnızca ayarlar');
+  await girisYap(t, 'ali', 'gizli123');
+  await t.kosul('return !document.querySelector("#uygulama").hidden && !!document.querySelector(".modal .firma-liste")', 'firma seçim penceresi');
+  esit(await t.metin('#firmaAd'), 'Firma seçilmedi', 'yan çubukta firma yok');
+  dogru((await t.metin('.modal .firma-liste')).includes('Etkin firma yok'), 'etkin firma yok bilgisi');
+  esit(await t.js('return [...document.querySelectorAll("#menu a")].map(a => a.dataset.anahtar).join()'), 'ayarlar', 'menüde yalnızca ayarlar');
+  await t.ekran('16-firmasiz');
+
+  adim('pencereden ayarlara, yeni firma, seç');
+  await t.tikla('.modal .firma-liste a[href="#/ayarlar/firmalar"]');
+  await t.kosul(modalYok + ' && location.hash === "#/ayarlar/firmalar" && !!document.querySelector("#firmaYeni")', 'firmalar sekmesi');
+  await t.tikla('#firmaYeni');
+  await t.kosul('return !!document.querySelector(".modal #f_unvan")', 'firma formu');
+  await t.yaz('.modal #f_unvan', 'Yeni Başlangıç Ltd.');
+  await t.tikla('.modal-arka:last-child .modal-ayak .ana-btn');
+  await t.kosul(modalYok + ' && document.querySelectorAll("#firmaTablo [data-sec]").length === 1', 'yeni firma seçilebilir');
+  await t.tikla('#firmaTablo [data-sec]');
+  await t.kosul('return document.querySelector("#firmaAd").textContent === "Yeni Başlangıç Ltd."', 'firma seçildi');
+  dogru(await t.js('return document.querySelectorAll("#menu a").length > 1 || typeof sayfaCariler !== "function"'), 'firma seçilince menü dolar');
+});
