@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "server/ayarlar.h"
 #include "server/durum.h"
 #include "server/isleyici.h"
@@ -165,7 +167,9 @@ double mikro(int n, F f) {
 int main(int argc, char** argv) {
   double sure = 3;
   int is_sayisi = 8;
+  bool yalniz_polvarine = false;  // --yalniz polvarine: only our server, for a profiler
   for (int i = 1; i + 1 < argc; i += 2) {
+    if (!std::strcmp(argv[i], "--yalniz")) yalniz_polvarine = !std::strcmp(argv[i + 1], "polvarine");
     if (!std::strcmp(argv[i], "--sure")) sure = std::atof(argv[i + 1]);
     if (!std::strcmp(argv[i], "--is")) is_sayisi = std::atoi(argv[i + 1]);
   }
@@ -179,7 +183,16 @@ int main(int argc, char** argv) {
     std::thread t([&] { sunucu.calistir(); });
     CiplakSunucu ciplak;
 
+    std::printf("(SQLite bellek sayacı: %lld bayt)\n", static_cast<long long>(sqlite3_memory_used()));
     std::printf("GET /api/durum, %d istemci iş parçacığı, keep-alive, %.1f s\n", is_sayisi, sure);
+    if (yalniz_polvarine) {
+      std::printf("  Polvarine    : %10.0f istek/s\n", olc(sunucu.port(), is_sayisi, sure));
+      sunucu.durdur();
+      t.join();
+      DB = nullptr;
+      std::filesystem::remove_all(klasor);
+      return 0;
+    }
     const double c1 = olc(ciplak.port(), is_sayisi, sure);
     const double p1 = olc(sunucu.port(), is_sayisi, sure);
     const double c2 = olc(ciplak.port(), is_sayisi, sure);

@@ -193,10 +193,13 @@ struct Sunucu::Ic {
     }
   }
 
-  void baglanti(tcp::socket s) {
-    const int fd = s.native_handle();
+  // The body of a connection thread. The socket is destroyed before the
+  // thread reports itself done, since its service belongs to `ioc`, which
+  // may be gone as soon as the last thread has reported.
+  void baglanti(std::unique_ptr<tcp::socket> sp) {
+    const int fd = sp->native_handle();
     try {
-      hizmet(s);
+      hizmet(*sp);
     } catch (const boost::system::system_error& e) {
       if (!_baglanti_hatasi(e.code()) && ayar.ayrintili)
         std::cerr << "Bağlantı hatası: " << e.what() << std::endl;
@@ -208,8 +211,9 @@ struct Sunucu::Ic {
       soketler.erase(fd);
     }
     boost::system::error_code ec;
-    s.shutdown(tcp::socket::shutdown_both, ec);
-    s.close(ec);
+    sp->shutdown(tcp::socket::shutdown_both, ec);
+    sp->close(ec);
+    sp.reset();
     std::lock_guard<std::mutex> k(mu);
     --aktif;
     cv.notify_all();
@@ -249,9 +253,9 @@ void Sunucu::calistir() {
     ic.calisiyor = true;
   }
   for (;;) {
-    tcp::socket s(ic.ioc);
+    auto s = std::make_unique<tcp::socket>(ic.ioc);
     boost::system::error_code ec;
-    ic.acc.accept(s, ec);
+    ic.acc.accept(*s, ec);
     std::unique_lock<std::mutex> k(ic.mu);
     if (ic.duruyor) break;
     if (ec) {
@@ -263,7 +267,7 @@ void Sunucu::calistir() {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       continue;
     }
-    const int fd = s.native_handle();
+    const int fd = s->native_handle();
     ic.soketler.insert(fd);
     ++ic.aktif;
     k.unlock();
