@@ -99,3 +99,23 @@ await senaryo('giris_sohbet_bayragi', {}, async ({ program, t, adim }) => {
   await t.kosul('return !document.querySelector("#uygulama").hidden', 'yeniden yüklendi');
   esit(await t.js('return document.querySelector("#sbPanel").hidden'), true, 'yeniden yüklemede panel kapalı');
 });
+
+await senaryo('giris_surum_degisti', {}, async ({ program, t, adim, yenidenBaslat }) => {
+  adim('kurulum; veritabanı eski bir sürümle kaydedilmiş gibi');
+  await kurulumYap(t, program);
+  program.sql("UPDATE meta SET deger = '0.9.0' WHERE anahtar = 'surum';");
+  adim('yeniden başlayınca yöneticiye güncelleme penceresi bir kez gösterilir');
+  const yeni = await yenidenBaslat();
+  await t.git(yeni.adres);
+  // Çerez kapıya bağlı değildir: oturum yeni kapıda da sürebilir.
+  await t.kosul('return !document.querySelector("#uygulama").hidden || !!document.querySelector("#girisForm")', 'bir ekran açıldı');
+  if (await t.js('return !!document.querySelector("#girisForm")')) await girisYap(t, 'ayse', 'gizli123');
+  await t.kosul('return !document.querySelector("#uygulama").hidden && !!document.querySelector(".modal")', 'güncelleme penceresi');
+  const metin = await t.metin('.modal');
+  dogru(metin.includes('Program güncellendi') && metin.includes('0.9.0 sürümünden 1.0.0 sürümüne') && metin.includes('guncelleme_oncesi_'), 'pencere metni: ' + metin);
+  await t.ekran('08-surum-degisti');
+  await t.tikla('.modal .modal-ayak .ana-btn');
+  await t.yenile();
+  await t.kosul('return !document.querySelector("#uygulama").hidden', 'yeniden yüklendi');
+  esit(await t.js('return document.querySelectorAll(".modal").length'), 0, 'pencere ikinci kez gösterilmez');
+});

@@ -44,9 +44,9 @@ function gerekli(ad) {
 }
 
 // Programı geçici bir veri klasörüyle başlatır.
-export async function programBaslat() {
+export async function programBaslat(klasor) {
   const program = gerekli('PV_TEST_PROGRAM');
-  const klasor = mkdtempSync(join(tmpdir(), 'pv-tarayici-'));
+  klasor = klasor || mkdtempSync(join(tmpdir(), 'pv-tarayici-'));
   const veri = join(klasor, 'halvoren.db');
   for (let deneme = 0; deneme < 3; deneme++) {
     const kapi = await serbestKapi();
@@ -68,13 +68,21 @@ export async function programBaslat() {
       cikti: () => cikti,
       // Veritabanına doğrudan SQL (testin kurgusu için, ör. oturumu bitirmek).
       sql(komut) { return execFileSync('sqlite3', [veri, komut], { encoding: 'utf8' }); },
-      async kapat() {
+      async durdur() {
         if (surec.exitCode === null) {
           surec.kill('SIGTERM');
-          await Promise.race([new Promise((r) => surec.once('exit', r)), bekle(3000)]);
-          if (surec.exitCode === null) surec.kill('SIGKILL');
+          await Promise.race([new Promise((r) => surec.once('exit', r)), bekle(5000)]);
+          if (surec.exitCode === null) { surec.kill('SIGKILL'); await new Promise((r) => surec.once('exit', r)); }
         }
+      },
+      async kapat() {
+        await this.durdur();
         rmSync(klasor, { recursive: true, force: true });
+      },
+      // Aynı veri klasörüyle yeniden başlatır (yeni kapıda); yeni program nesnesini verir.
+      async yenidenBaslat() {
+        await this.durdur();
+        return programBaslat(klasor);
       },
     };
   }
@@ -189,7 +197,10 @@ export async function senaryo(ad, o, govde) {
   try {
     program = await programBaslat();
     t = await tarayiciAc(o);
-    await govde({ program, t, adim: (a) => { adim = a; console.log(`  · ${a}`); } });
+    await govde({
+      program, t, adim: (a) => { adim = a; console.log(`  · ${a}`); },
+      yenidenBaslat: async () => { program = await program.yenidenBaslat(); return program; },
+    });
     console.log(`${ad}: tamam (${((Date.now() - basla) / 1000).toFixed(1)} s)`);
   } catch (e) {
     console.error(`${ad}: BAŞARISIZ — adım: ${adim}\n${e.stack || e}`);
