@@ -463,6 +463,7 @@ function oturumBitti(mesaj) {
   if (typeof H === 'object' && H) { H.veri = null; H.acik = false; }
   _zilDurdur();
   _modallar.slice().forEach(function (m) { m.kapat(); });
+  $('#bildirimler').innerHTML = '';
   var dlg = $('#hakkindaDlg');
   if (dlg && dlg.open) dlg.close();
   sonHash = null;
@@ -641,6 +642,8 @@ async function cikis() {
   if (typeof sbDurdur === 'function') sbDurdur();
   _zilDurdur();
   _modallar.slice().forEach(function (m) { m.kapat(); });
+  // Bir sonraki kullanıcı öncekinin bildirimlerini görmesin.
+  $('#bildirimler').innerHTML = '';
   sonHash = null;
   girisEkrani('Çıkış yaptınız.', 'bilgi');
 }

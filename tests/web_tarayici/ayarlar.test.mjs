@@ -139,6 +139,8 @@ await senaryo('ayarlar', {}, async ({ program, t, adim }) => {
   esit(await t.js('return [...document.querySelectorAll("#gFirma option")].map(o => o.textContent).join("|")'), 'Merkez Gıda Ltd.|Şube Yapı A.Ş.', 'girişteki firmalar');
   await t.ekran('13-giris-firmali');
 
+  esit(await t.js('return document.querySelectorAll("#bildirimler .bildirim").length'), 0, 'çıkışta bildirimler temizlenir');
+
   adim('kasiyer girişi: menü yalnızca kasiyere açık sayfalar');
   await girisYap(t, 'kasa1', '1234');
   await t.kosul('return !document.querySelector("#uygulama").hidden', 'kasiyer uygulamada');
