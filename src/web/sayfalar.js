@@ -391,10 +391,11 @@ function tarihFiltre(kap, o) {
   o = o || {};
   var on = o.on || 'ay';
   kap.classList.add('tarih-filtre');
-  kap.innerHTML = '<select class="tf-on" title="Dönem">' +
+  kap.style.cssText = 'display:inline-flex;gap:6px;align-items:center;flex-wrap:wrap';
+  kap.innerHTML = '<select class="tf-on" title="Dönem" style="width:150px">' +
     [['bugun', 'Bugün'], ['hafta', 'Son 7 gün'], ['ay', 'Bu ay'], ['gecenay', 'Geçen ay'], ['yil', 'Bu yıl'], ['tum', 'Tüm zamanlar'], ['ozel', 'Tarih aralığı']]
       .map(function (s) { return '<option value="' + s[0] + '"' + (s[0] === on ? ' selected' : '') + '>' + esc(s[1]) + '</option>'; }).join('') +
-    '</select> <input type="date" class="tf-bas" title="Başlangıç"> <input type="date" class="tf-bit" title="Bitiş">';
+    '</select><input type="date" class="tf-bas" title="Başlangıç" style="width:150px"><input type="date" class="tf-bit" title="Bitiş" style="width:150px">';
   var sec = $('.tf-on', kap), bas = $('.tf-bas', kap), bit = $('.tf-bit', kap);
   function uygula() {
     var b = bugun(), v = sec.value;
@@ -1219,6 +1220,8 @@ async function topluFiyat(bitince) {
 
 /* ---------- Belge listeleri ---------- */
 
+var _COGUL = { fatura: 'Faturaları', irsaliye: 'İrsaliyeleri', siparis: 'Siparişleri', teklif: 'Teklifleri' };
+
 // Bir türün belgeleri, yöne göre; dönem, cari, durum ve arama süzgeçleriyle.
 function sayfaBelgeler(kap, p) {
   var tur = p.tur, yon = p.yon;
@@ -1226,11 +1229,11 @@ function sayfaBelgeler(kap, p) {
   var yonler = _BELGE_YONLER[tur].filter(yonIzinli);
   if (yonler.indexOf(yon) < 0) yon = yonler[0];
   var sy = _sayfa(kap, p), el = sy.el;
-  baslik(BELGE_TUR[tur]);
+  baslik((tur === 'irsaliye' && yon === 'satis' ? 'Sevk' : YON_AD[yon]) + ' ' + _COGUL[tur]);
   el.innerHTML = '<div class="sekme b-yonler"></div>' +
     '<div class="arac"><input type="search" class="ara b-ara" placeholder="Ara: belge no, cari, açıklama…">' +
-    '<span class="b-tarih"></span><div class="b-cari" style="min-width:240px"></div>' +
-    '<select class="b-durum" title="Durum"><option value="">Tüm durumlar</option><option value="acik">Açık</option><option value="kapali">Kapalı</option><option value="iptal">İptal</option></select>' +
+    '<span class="b-tarih"></span><div class="b-cari" style="width:250px"></div>' +
+    '<select class="b-durum" title="Durum" style="width:140px"><option value="">Tüm durumlar</option><option value="acik">Açık</option><option value="kapali">Kapalı</option><option value="iptal">İptal</option></select>' +
     '<span class="bosluk"></span>' +
     '<button type="button" class="btn b-csv" title="Listeyi CSV olarak indir">⇩ CSV</button>' +
     '<button type="button" class="btn b-yazdir" title="Listeyi yazdır">Yazdır</button>' +
@@ -1251,6 +1254,7 @@ function sayfaBelgeler(kap, p) {
   var durum = { q: '', cari: null, durum: '' };
   var tf = tarihFiltre($('.b-tarih', el), { on: 'yil', degisti: function () { yukle(); } });
   cariSecici($('.b-cari', el), { yerTutucu: 'Cari filtresi…', degisti: function (c) { durum.cari = c; yukle(); } });
+  $('.b-cari .cs-bilgi', el).hidden = true;
   var t = null;
   async function yukle() {
     var d = tf.deger();
