@@ -1787,7 +1787,7 @@ function _editorCiz(sy, B, kdvVars) {
       if (c) c.textContent = (k === 'iskonto_toplam' || k === 'tevkifat_tutar') && Number(B.sunucu[k]) ? '− ' + tl(B.sunucu[k]) : tl(B.sunucu[k]);
     });
   }
-  _BELGE = { el: el, kaydet: kaydet, yazdir: yazdir, stokEkle: stokEkle, kirli: function () { return kirli; } };
+  _BELGE = { el: el, kaydet: kaydet, yazdir: yazdir, stokEkle: stokEkle, kirli: function () { return kirli; }, birak: function () { kirli = false; } };
   setTimeout(function () {
     if (!sy.gecerli()) return;
     if (!B.cari) secici.odak(); else if (!B.id) hizli.focus();
@@ -1802,6 +1802,17 @@ document.addEventListener('keydown', function (e) {
     if (k === 's') { e.preventDefault(); _BELGE.kaydet(); return; }
     if (k === 'p') { e.preventDefault(); _BELGE.yazdir(); return; }
   }
+});
+
+// Kaydedilmemiş bir belgeden başka bir sayfaya geçerken sorar. Bu dinleyici
+// yönlendiriciden önce kaydolur: eski adresi geri koyar, böylece yönlendirici
+// sayfayı çizmez; kullanıcı çıkmayı seçerse yeni adrese gidilir.
+window.addEventListener('hashchange', function (e) {
+  if (!_BELGE || !document.contains(_BELGE.el) || !$('.belge-kart', _BELGE.el) || !_BELGE.kirli()) return;
+  var hedef = location.hash;
+  history.replaceState(null, '', e.oldURL);
+  onayla('Bu belgedeki değişiklikler kaydedilmedi. Kaydetmeden çıkılsın mı?', { baslik: 'Kaydedilmemiş değişiklikler', evet: 'Kaydetmeden çık', hayir: 'Düzenlemeye dön' })
+    .then(function (evet) { if (evet && _BELGE) { _BELGE.birak(); location.hash = hedef; } });
 });
 
 window.addEventListener('beforeunload', function (e) {

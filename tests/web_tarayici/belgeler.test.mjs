@@ -160,6 +160,18 @@ await senaryo('belgeler', {}, async ({ program, t, adim }) => {
   await t.tikla('.b-dugmeler .b-kaydet');
   await t.kosul(`return !document.querySelector('.b-baslik').textContent.includes('•')`, 'düzeltilen belge kaydedildi');
 
+  adim('kaydedilmemiş değişiklikle sayfadan çıkarken sorar');
+  await t.yaz('.b-aciklama', 'Teslimat cuma günü');
+  await t.git(program.adres + '#/cariler');
+  await t.kosul('return /Kaydetmeden çıkılsın mı/.test((document.querySelector(".modal .onay-metin") || {}).textContent)', 'çıkış sorusu');
+  await t.tikla(sonModal + ' .modal-ayak .btn:not(.tehlike)');
+  await t.kosul(modalYok, 'soru kapandı');
+  esit(await t.js('return /^#\\/belge\\/\\d+$/.test(location.hash) && document.querySelector(".b-aciklama").value'), 'Teslimat cuma günü', 'düzenleyicide kalındı, yazılan duruyor');
+  await t.git(program.adres + '#/cariler');
+  await t.kosul('return !!document.querySelector(".modal .onay-metin")', 'çıkış sorusu yine');
+  await t.tikla(sonModal + ' .modal-ayak .tehlike');
+  await t.kosul('return location.hash === "#/cariler" && !!document.querySelector("#icerik table.t")', 'kaydetmeden çıkıldı');
+
   adim('teklif → sipariş → fatura');
   await t.git(program.adres + '#/belge/teklif/satis/yeni?cari=' + cariId);
   await t.kosul('return document.querySelector(".b-cari .cs-ara") && document.querySelector(".b-cari .cs-ara").value === "Yıldız Market A.Ş."', 'teklif düzenleyicisi');
