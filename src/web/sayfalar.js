@@ -1378,7 +1378,7 @@ function _editorCiz(sy, B, kdvVars) {
     '</div>' +
     '<div class="arac" style="margin:16px 0 8px"><input type="search" class="b-hizli" style="flex:1;min-width:240px" placeholder="Barkod okutun ya da stok arayın (ad, kod, barkod) — Enter satır ekler">' +
     '<span class="soluk" style="font-size:12px">Tab/Enter hücreler arasında gezer · Ctrl+S kaydet · Ctrl+P yazdır</span></div>' +
-    '<div class="tablo-kap"><table class="satir"><thead><tr><th style="width:34px">#</th><th style="width:90px">Kod</th><th>Açıklama</th>' +
+    '<div class="tablo-kap"><table class="satir"><thead><tr><th style="width:34px">#</th><th style="width:90px">Kod</th><th style="min-width:220px">Açıklama</th>' +
     '<th class="sag" style="text-align:right;width:86px">Miktar</th><th style="width:86px">Birim</th><th class="sag" style="text-align:right;width:116px">Fiyat' + (B.kdv_dahil ? ' (KDV dahil)' : '') + '</th>' +
     '<th class="sag" style="text-align:right;width:70px">İsk. %</th><th style="width:78px">KDV</th><th class="sag" style="text-align:right;width:116px">Tutar</th><th style="width:36px"></th></tr></thead>' +
     '<tbody class="b-satirlar"></tbody></table></div><datalist id="bBirimler">' + BIRIMLER.map(function (x) { return '<option value="' + esc(x) + '">'; }).join('') + '</datalist>' +

@@ -238,6 +238,10 @@ await senaryo('belgeler', {}, async ({ program, t, adim }) => {
   await t.kosul('return document.documentElement.getAttribute("data-tema") === "koyu"', 'koyu tema');
   await t.ekran('45-duzenleyici-koyu');
   await t.tikla('#temaBtn');
+  await t.pencere(800, 1000);
+  await t.kosul('return document.querySelector(".belge-kart").getBoundingClientRect().right <= window.innerWidth + 1', 'dar ekranda düzenleyici taşmıyor');
+  await t.ekran('46-duzenleyici-dar');
+  await t.pencere(1366, 900);
 
   adim('yönetici faturayı siler; sipariş yeniden açılır');
   await t.git(program.adres + '#/belge/' + fatura3.id);
