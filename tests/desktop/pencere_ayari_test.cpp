@@ -7,8 +7,10 @@
 #include <sstream>
 
 #include "desktop/masaustu.h"
+#include "desktop/platform.h"
 #include "ortak/gecici.h"
 #include "ortak/sunucu.h"
+#include "sahte_platform.h"
 #include "server/ayarlar.h"
 #include "storage/veritabani.h"
 
@@ -170,4 +172,24 @@ TEST_F(PencereAyari, YazilamazsaHata400) {
   EXPECT_NE(hata.find("arayuz.json"), std::string::npos) << hata;
   // Reading still answers.
   EXPECT_EQ(s.get("/api/pencere", tok).durum, 200);
+}
+
+TEST_F(PencereAyari, EtkinTarayiciAramasindan) {
+  GeciciKlasor bin;
+  SahtePlatform p;
+  p.degiskenler["PATH"] = bin.yol().string();
+  platform_degistir(&p);
+  Json j = s.get("/api/pencere", tok).json();
+  bool ozel_kurulum = fs::exists("/opt/google/chrome/chrome") || fs::exists("/opt/microsoft/msedge/msedge");
+  if (!ozel_kurulum) {
+    EXPECT_EQ(j["etkin"], false);
+  }
+  // The stored mode is still reported, and can still be changed.
+  EXPECT_EQ(j["acik"], true);
+  EXPECT_EQ(s.post("/api/pencere", Json{{"acik", false}}, tok).json()["acik"], false);
+  fs::path chromium = bin.yol() / "chromium";
+  std::ofstream(chromium) << "#!/bin/sh\n";
+  fs::permissions(chromium, fs::perms::owner_all);
+  EXPECT_EQ(s.get("/api/pencere", tok).json(), Json({{"etkin", true}, {"acik", false}}));
+  platform_degistir(nullptr);
 }
