@@ -6,12 +6,11 @@
 #include "accounts/hesaplar.h"
 #include "desktop/masaustu.h"
 #include "server/durum.h"
+#include "trade/kartlar.h"
 
 std::vector<Rota> ROTALAR;
 
 namespace {
-
-const std::string KART_DESEN = "/api/k/(cari|stok|kasa|banka|grup)";
 
 void rota(const char* metod, const std::string& desen, Yetki yetki, RotaIsleyici isleyici,
           bool ham = false) {
@@ -22,7 +21,6 @@ void rota(const char* metod, const std::string& desen, Yetki yetki, RotaIsleyici
 
 void rotalari_kaydet() {
   ROTALAR.clear();
-  (void)KART_DESEN;
   // Rows are added here as their handlers land, always in this order:
   // status; update check, start with Windows, app window; chat; set-up,
   // sign-in and administration; cards; documents; money; reports;
@@ -48,4 +46,13 @@ void rotalari_kaydet() {
   rota("GET", "/api/kullanicilar", Yetki::yonetici, r_kullanicilar);
   rota("PUT", "/api/kullanicilar/(\\d+)", Yetki::yonetici, r_kullanici_kaydet);
   rota("POST", "/api/kullanicilar", Yetki::yonetici, r_kullanici_kaydet);
+
+  // Cards.
+  rota("GET", KART_DESEN, Yetki::oturum, r_kart_liste);
+  rota("GET", KART_DESEN + "/(\\d+)", Yetki::oturum, r_kart_bir);
+  rota("POST", KART_DESEN, Yetki::oturum, r_kart_ekle);
+  rota("PUT", KART_DESEN + "/(\\d+)", Yetki::oturum, r_kart_guncelle);
+  rota("DELETE", KART_DESEN + "/(\\d+)", Yetki::oturum, r_kart_sil);
+  rota("POST", "/api/ice-aktar/(cari|stok)", Yetki::oturum, r_ice_aktar);
+  rota("POST", "/api/toplu-fiyat", Yetki::oturum, r_toplu_fiyat);
 }

@@ -1,0 +1,196 @@
+// Measures the card routes over HTTP against a generated company, beside the
+// same SQL run directly through SQLite on a connection of its own.
+//
+//   kart_olcum [--boyut kucuk|buyuk|ikisi] [--tekrar N] [--klasor DIR]
+//
+// Every figure is the median of N runs after one warm-up run, in
+// milliseconds; "oran" is our answer's time over the bare query's.
+#include <sqlite3.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/uretec.h"
+#include "server/ayarlar.h"
+#include "server/rota.h"
+#include "server/sunucu.h"
+#include "storage/veritabani.h"
+#include "trade/kartlar.h"
+
+namespace http = boost::beast::http;
+using tcp = boost::asio::ip::tcp;
+
+namespace {
+
+// One keep-alive connection to the server, with the session cookie.
+class Istemci {
+ public:
+  Istemci(uint16_t port, std::string oturum) : soket_(io_), oturum_(std::move(oturum)) {
+    tcp::resolver r(io_);
+    boost::asio::connect(soket_, r.resolve("127.0.0.1", std::to_string(port)));
+  }
+  // Sends one request; answers the body, throws on a status other than 200.
+  std::string istek(http::verb metod, const std::string& hedef, const std::string& govde = "") {
+    http::request<http::string_body> i{metod, hedef, 11};
+    i.set(http::field::host, "127.0.0.1");
+    i.set(http::field::cookie, std::string(CEREZ) + "=" + oturum_);
+    if (metod != http::verb::get) {
+      i.set(YAZMA_BASLIGI, YAZMA_DEGERI);
+      i.set(http::field::content_type, "application/json");
+    }
+    i.body() = govde;
+    i.prepare_payload();
+    http::write(soket_, i);
+    boost::beast::flat_buffer tampon;
+    http::response_parser<http::string_body> p;
+    p.body_limit(1ull << 32);
+    http::read(soket_, tampon, p);
+    auto& c = p.get();
+    if (c.result_int() != 200) throw std::runtime_error(hedef + ": " + std::to_string(c.result_int()) + " " + c.body());
+    return c.body();
+  }
+
+ private:
+  boost::asio::io_context io_;
+  tcp::socket soket_;
+  std::string oturum_;
+};
+
+// Runs a statement through the bare C interface, reading every column of
+// every row; answers the number of rows.
+int64_t _ham(sqlite3* db, const std::string& sql, const std::vector<std::pair<std::string, int64_t>>& p,
+             const std::vector<std::pair<std::string, std::string>>& metinler = {}) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+    throw std::runtime_error(sqlite3_errmsg(db));
+  for (auto& [ad, v] : p) sqlite3_bind_int64(st, sqlite3_bind_parameter_index(st, (":" + ad).c_str()), v);
+  for (auto& [ad, v] : metinler)
+    sqlite3_bind_text(st, sqlite3_bind_parameter_index(st, (":" + ad).c_str()), v.c_str(), -1, SQLITE_TRANSIENT);
+  int64_t n = 0;
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    ++n;
+    for (int i = 0, k = sqlite3_column_count(st); i < k; ++i) {
+      switch (sqlite3_column_type(st, i)) {
+        case SQLITE_INTEGER: (void)sqlite3_column_int64(st, i); break;
+        case SQLITE_FLOAT: (void)sqlite3_column_double(st, i); break;
+        case SQLITE_TEXT: (void)sqlite3_column_text(st, i); break;
+        default: break;
+      }
+    }
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
+  return n;
+}
+
+double _sure(const std::function<void()>& is, int tekrar) {
+  is();  // warm-up
+  std::vector<double> s;
+  for (int i = 0; i < tekrar; ++i) {
+    auto t0 = std::chrono::steady_clock::now();
+    is();
+    s.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  std::sort(s.begin(), s.end());
+  return s[s.size() / 2];
+}
+
+void _satir(const std::string& ad, double biz, double ham) {
+  std::printf("  %-44s %10.3f ms %10.3f ms %8.2f\n", ad.c_str(), biz, ham, ham > 0 ? biz / ham : 0.0);
+}
+
+void _olc(const std::string& boyut, const std::string& dosya, const UretecAyar& ayar, const std::filesystem::path& klasor, int tekrar) {
+  std::filesystem::create_directories(klasor);
+  const auto yol = klasor / ("kartlar_" + dosya + ".db");
+  std::filesystem::remove(yol);
+  std::filesystem::remove(yol.string() + "-wal");
+  std::filesystem::remove(yol.string() + "-shm");
+  Veritabani db(yol.string());
+  auto t0 = std::chrono::steady_clock::now();
+  UretilenSirket u;
+  {
+    Baglanti con = db.baglan();
+    u = sirket_uret(con, ayar);
+  }
+  double uretim = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  std::printf("\n%s şirket: %zu cari, %zu stok, %lld hareket satırı (üretim %.1f s, dosya %.0f MB)\n", boyut.c_str(),
+              u.cari.size(), u.stok.size(), static_cast<long long>(u.hareket), uretim,
+              double(std::filesystem::file_size(yol)) / 1e6);
+  std::printf("  %-44s %13s %13s %8s\n", "ölçüm", "HTTP", "yalın SQL", "oran");
+
+  Sunucu sunucu(db, "127.0.0.1", 0, SunucuAyar{});
+  std::thread is([&] { sunucu.calistir(); });
+  {
+    Istemci ist(sunucu.port(), u.oturum);
+    Baglanti ham_con = db.baglan();
+    sqlite3* h = ham_con.ham();
+    const int64_t fid = u.firma_id;
+    const int64_t cari = u.cari.front(), stok = u.stok.front();  // the busiest cards
+    const std::string barkod = u.barkodlar[u.barkodlar.size() / 2];
+
+    _satir("cari listesi (" + std::to_string(std::min<size_t>(u.cari.size(), 5000)) + " kart, bakiyeli)",
+           _sure([&] { ist.istek(http::verb::get, "/api/k/cari"); }, tekrar),
+           _sure([&] { _ham(h, kart_sql("cari") + " WHERE t.firma_id=:fid ORDER BY t.unvan COLLATE NOCASE LIMIT 5000", {{"fid", fid}}); }, tekrar));
+    _satir("stok listesi (" + std::to_string(std::min<size_t>(u.stok.size(), 5000)) + " kart, miktarlı)",
+           _sure([&] { ist.istek(http::verb::get, "/api/k/stok"); }, tekrar),
+           _sure([&] { _ham(h, kart_sql("stok") + " WHERE t.firma_id=:fid ORDER BY t.ad COLLATE NOCASE LIMIT 5000", {{"fid", fid}}); }, tekrar));
+    _satir("barkod araması",
+           _sure([&] { ist.istek(http::verb::get, "/api/k/stok?barkod=" + barkod); }, tekrar),
+           _sure([&] { _ham(h, kart_sql("stok") + " WHERE t.firma_id=:fid AND (t.barkod=:barkod OR t.kod=:barkod) ORDER BY t.ad COLLATE NOCASE LIMIT 5000", {{"fid", fid}}, {{"barkod", barkod}}); }, tekrar));
+    for (const char* tur : {"cari", "stok"}) {
+      int64_t id = std::string(tur) == "cari" ? cari : stok;
+      _satir(std::string("tek kart (") + tur + ")",
+             _sure([&] { ist.istek(http::verb::get, std::string("/api/k/") + tur + "/" + std::to_string(id)); }, tekrar),
+             _sure([&] { _ham(h, kart_bir_sql(tur), {{"fid", fid}, {"id", id}}); }, tekrar));
+    }
+    _satir("  aynı kart, tüm şirketi toplayan sorguyla",
+           0.0, _sure([&] { _ham(h, kart_sql("cari") + " WHERE t.firma_id=:fid AND t.id=:id", {{"fid", fid}, {"id", cari}}); }, tekrar));
+    int n = 0;
+    _satir("kart kaydı (PUT cari)",
+           _sure([&] { ist.istek(http::verb::put, "/api/k/cari/" + std::to_string(cari), "{\"tel\":\"0212" + std::to_string(++n) + "\"}"); }, tekrar),
+           _sure([&] {
+             sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+             _ham(h, "UPDATE cari SET tel='0212" + std::to_string(++n) + "' WHERE id=:id AND firma_id=:fid", {{"fid", fid}, {"id", cari}});
+             _ham(h, kart_bir_sql("cari"), {{"fid", fid}, {"id", cari}});
+             sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+           }, tekrar));
+  }
+  sunucu.durdur();
+  is.join();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app("Kart yollarının ölçümü");
+  std::string boyut = "ikisi";
+  int tekrar = 15;
+  std::string klasor = (std::filesystem::temp_directory_path() / "polvarine_olcum").string();
+  app.add_option("--boyut", boyut)->check(CLI::IsMember({"kucuk", "buyuk", "ikisi"}));
+  app.add_option("--tekrar", tekrar)->check(CLI::PositiveNumber);
+  app.add_option("--klasor", klasor);
+  CLI11_PARSE(app, argc, argv);
+  try {
+    rotalari_kaydet();
+    if (boyut != "buyuk") _olc("küçük", "kucuk", kucuk_sirket(), klasor, tekrar);
+    if (boyut != "kucuk") _olc("büyük", "buyuk", buyuk_sirket(), klasor, tekrar);
+  } catch (const std::exception& e) {
+    std::cerr << "hata: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,49 @@
+// Bulk price change of the active stock cards.
+#include <cmath>
+#include <string>
+
+#include "storage/hata.h"
+#include "storage/yardimci.h"
+#include "trade/kartlar.h"
+
+// Raises or lowers one price column of the company's active stock cards (all,
+// or one group's) by a percentage in one statement, rounded by the database
+// to `hane` places. Administrators only. A change that would carry a price
+// out of the finite range is refused before anything is written.
+Yanit r_toplu_fiyat(Baglam& c) {
+  if (!(c.kul.is_object() && c.kul.contains("rol") && c.kul["rol"] == "yonetici"))
+    throw Hata("Bu işlem için yönetici yetkisi gerekir", 403);
+  const Json& g = c.govde;
+  const Json alan_v = g.contains("alan") ? g["alan"] : Json(nullptr);
+  const char* alan = nullptr;
+  for (const char* a : {"satis_fiyat", "satis_fiyat2", "alis_fiyat"})
+    if (alan_v.is_string() && alan_v.get<std::string>() == a) alan = a;
+  if (!alan) throw Hata("Fiyat alanı geçersiz");
+
+  const double oran = sayi(g.contains("oran") ? g["oran"] : Json(nullptr), 0.0);
+  if (oran == 0 || oran <= -100) throw Hata("Oran geçersiz");
+  const double hane_x = std::trunc(sayi(g.contains("hane") ? g["hane"] : Json(nullptr), 2.0));
+  const int hane = hane_x < 0 ? 0 : hane_x > 4 ? 4 : static_cast<int>(hane_x);
+
+  const int64_t fid = c.fid();
+  std::string filtre = "firma_id=?";
+  Json p = Json::array({fid});
+  if (auto grup = tamsayi(g.contains("grup_id") ? g["grup_id"] : Json(nullptr))) {
+    filtre += " AND grup_id=?";
+    p.push_back(*grup);
+  }
+
+  // The largest price the statement touches, times the factor, must stay a
+  // finite number; the database computes each new price the same way.
+  const double carpan = 1 + oran / 100.0;
+  Json en = tek(c.con, std::string("SELECT MAX(ABS(") + alan + ")) FROM stok WHERE " + filtre + " AND aktif=1", p);
+  if (!std::isfinite(carpan) || (en.is_number() && !std::isfinite(en.get<double>() * carpan)))
+    throw Hata("Oran geçersiz");
+
+  Json pg = Json::array({oran});
+  for (const auto& x : p) pg.push_back(x);
+  auto cur = c.con.calistir(std::string("UPDATE stok SET ") + alan + "=ROUND(" + alan + "*(1+?/100.0), " +
+                                std::to_string(hane) + ") WHERE " + filtre + " AND aktif=1",
+                            pg);
+  return Json{{"guncellenen", cur.degisen()}};
+}

@@ -1,0 +1,203 @@
+// The card kinds, their statements with computed balances and quantities,
+// one card, and the card list.
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+
+#include "storage/hata.h"
+#include "storage/yardimci.h"
+#include "trade/kartlar.h"
+
+const std::map<std::string, KartTuru> KARTLAR = {
+    {"cari",
+     {"cari",
+      {"kod", "unvan", "tur", "grup_id", "yetkili", "tel", "gsm", "eposta", "adres", "il", "ilce",
+       "vergi_dairesi", "vergi_no", "iskonto", "vade_gun", "risk_limit", "notlar", "aktif"},
+      {"unvan"},
+      {"kod", "unvan", "yetkili", "tel", "gsm", "vergi_no", "il", "ilce"},
+      "C",
+      "t.unvan"}},
+    {"stok",
+     {"stok",
+      {"kod", "barkod", "ad", "grup_id", "birim", "kdv", "alis_fiyat", "satis_fiyat", "satis_fiyat2",
+       "min_stok", "raf", "notlar", "aktif"},
+      {"ad"},
+      {"kod", "barkod", "ad", "raf"},
+      "S",
+      "t.ad"}},
+    {"kasa", {"kasa", {"kod", "ad", "aciklama", "aktif"}, {"ad"}, {"kod", "ad"}, "K", "t.kod"}},
+    {"banka",
+     {"banka",
+      {"kod", "ad", "sube", "hesap_no", "iban", "aciklama", "aktif"},
+      {"ad"},
+      {"kod", "ad", "sube", "iban"},
+      "B",
+      "t.kod"}},
+    {"grup", {"grup", {"tur", "ad"}, {"tur", "ad"}, {"ad"}, std::nullopt, "t.ad"}},
+};
+
+const std::map<std::string, std::string> SAYISAL = {
+    {"grup_id", "id"},    {"vade_gun", "int"},    {"aktif", "bool"},
+    {"iskonto", "f"},     {"risk_limit", "f"},    {"kdv", "f"},
+    {"alis_fiyat", "f"},  {"satis_fiyat", "f"},   {"satis_fiyat2", "f"},
+    {"min_stok", "f"},
+};
+
+const std::map<std::string, std::string> ALAN_AD = {
+    {"unvan", "Ünvan"}, {"ad", "Ad"}, {"tur", "Tür"}, {"kod", "Kod"}};
+
+const KartTuru& kart_turu(std::string_view tablo) {
+  auto it = KARTLAR.find(std::string(tablo));
+  if (it == KARTLAR.end()) throw Hata("Bulunamadı", 404);
+  return it->second;
+}
+
+namespace {
+
+// The statement of a kind. With `dar` the movement subquery is limited to the
+// card :id as well, which gives the same row for that card (the outer join
+// only ever takes the subquery's row of the card's own id) while reading only
+// the card's movements through the views' indexed columns.
+std::string _kart_metni(const std::string& tur, bool dar) {
+  if (tur == "cari") {
+    return std::string(
+               "SELECT t.*, g.ad AS grup_ad, ROUND(COALESCE(h.borc,0),2) AS borc, "
+               "ROUND(COALESCE(h.alacak,0),2) AS alacak, "
+               "ROUND(COALESCE(h.borc,0)-COALESCE(h.alacak,0),2) AS bakiye "
+               "FROM cari t LEFT JOIN grup g ON g.id=t.grup_id LEFT JOIN "
+               "(SELECT cari_id, SUM(borc) AS borc, SUM(alacak) AS alacak FROM v_cari_hareket "
+               "WHERE firma_id=:fid") +
+           (dar ? " AND cari_id=:id" : "") + " GROUP BY cari_id) h ON h.cari_id=t.id";
+  }
+  if (tur == "stok") {
+    return std::string(
+               "SELECT t.*, g.ad AS grup_ad, ROUND(COALESCE(h.giris,0)-COALESCE(h.cikis,0),3) AS miktar "
+               "FROM stok t LEFT JOIN grup g ON g.id=t.grup_id LEFT JOIN "
+               "(SELECT stok_id, SUM(giris) AS giris, SUM(cikis) AS cikis FROM v_stok_hareket "
+               "WHERE firma_id=:fid") +
+           (dar ? " AND stok_id=:id" : "") + " GROUP BY stok_id) h ON h.stok_id=t.id";
+  }
+  if (tur == "kasa" || tur == "banka") {
+    // `tur` is one of the two fixed names here, never text from a request.
+    return "SELECT t.*, ROUND(COALESCE(h.giris,0)-COALESCE(h.cikis,0),2) AS bakiye FROM " + tur +
+           " t LEFT JOIN (SELECT hesap_id, SUM(giris) AS giris, SUM(cikis) AS cikis FROM v_hesap_hareket "
+           "WHERE firma_id=:fid AND hesap_tur='" +
+           tur + "'" + (dar ? " AND hesap_id=:id" : "") + " GROUP BY hesap_id) h ON h.hesap_id=t.id";
+  }
+  return "SELECT t.*, (SELECT COUNT(*) FROM cari x WHERE x.grup_id=t.id)+"
+         "(SELECT COUNT(*) FROM stok y WHERE y.grup_id=t.id) AS adet FROM grup t";
+}
+
+struct Metinler {
+  std::map<std::string, std::string> tam, dar;
+  Metinler() {
+    for (const char* tur : {"cari", "stok", "kasa", "banka", "grup"}) {
+      tam[tur] = _kart_metni(tur, false);
+      dar[tur] = _kart_metni(tur, true);
+    }
+  }
+};
+const Metinler METINLER;
+
+const std::string& _metin(const std::map<std::string, std::string>& tablo, std::string_view tur) {
+  auto it = tablo.find(std::string(tur));
+  return it == tablo.end() ? tablo.at("grup") : it->second;
+}
+
+// A whole number given in the query: optional blanks around, an optional
+// sign and decimal digits. Anything else is refused with the value as sent.
+// A number beyond 64 bits is held at the nearest end of the range.
+int64_t _sorgu_tamsayi(const std::string& metin) {
+  std::string s = kirp(metin);
+  size_t i = 0;
+  bool eksi = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) eksi = s[i++] == '-';
+  if (i == s.size()) throw Hata("Geçersiz değer: " + metin);
+  int64_t n = 0;
+  bool tasti = false;
+  for (; i < s.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(s[i]))) throw Hata("Geçersiz değer: " + metin);
+    int rakam = s[i] - '0';
+    if (n > (std::numeric_limits<int64_t>::max() - rakam) / 10) tasti = true;
+    if (!tasti) n = n * 10 + rakam;
+  }
+  if (tasti) return eksi ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+  return eksi ? -n : n;
+}
+
+const std::string* _q(const Baglam& c, const char* anahtar) {
+  auto it = c.q.find(anahtar);
+  return it == c.q.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+std::string kart_sql(std::string_view tablo) { return _metin(METINLER.tam, tablo); }
+
+std::string kart_bir_sql(std::string_view tablo) {
+  return _metin(METINLER.dar, tablo) + " WHERE t.firma_id=:fid AND t.id=:id";
+}
+
+Json kart_bir(Baglanti& con, int64_t fid, std::string_view tablo, int64_t kid) {
+  auto cur = con.calistir(kart_bir_sql(tablo), Json{{"fid", fid}, {"id", kid}});
+  auto satir = cur.satir();
+  if (!satir) throw Hata("Kayıt bulunamadı", 404);
+  return std::move(*satir);
+}
+
+Yanit r_kart_liste(Baglam& c) {
+  const KartTuru& kt = kart_turu(c.m.at(0));
+  const std::string tur = kt.tablo;
+  Json p = Json::object();
+  p["fid"] = c.fid();
+  std::vector<std::string> kosul{"t.firma_id=:fid"};
+
+  const std::string* q = _q(c, "q");
+  std::string terim = q ? kirp(*q) : std::string();
+  if (!terim.empty()) {
+    p["q"] = "%" + trlow(std::string_view(terim)) + "%";
+    std::string k = "(";
+    for (size_t i = 0; i < kt.ara.size(); ++i) {
+      if (i) k += " OR ";
+      k += "trlow(t." + kt.ara[i] + ") LIKE :q";
+    }
+    kosul.push_back(k + ")");
+  }
+  if (const std::string* a = _q(c, "aktif"); a && *a == "1" && tur != "grup") kosul.push_back("t.aktif=1");
+  if (const std::string* t = _q(c, "tur"); t && tur == "grup") {
+    p["tur"] = *t;
+    kosul.push_back("t.tur=:tur");
+  }
+  if (const std::string* g = _q(c, "grup_id"); g && (tur == "cari" || tur == "stok")) {
+    p["grup_id"] = _sorgu_tamsayi(*g);
+    kosul.push_back("t.grup_id=:grup_id");
+  }
+  if (const std::string* t = _q(c, "tur"); t && tur == "cari" && (*t == "musteri" || *t == "tedarikci")) {
+    p["ctur"] = *t;
+    kosul.push_back("(t.tur=:ctur OR t.tur='her_ikisi')");
+  }
+  if (const std::string* b = _q(c, "barkod"); b && tur == "stok") {
+    p["barkod"] = kirp(*b);
+    kosul.push_back("(t.barkod=:barkod OR t.kod=:barkod)");
+  }
+
+  std::string sql = kart_sql(tur) + " WHERE ";
+  for (size_t i = 0; i < kosul.size(); ++i) sql += (i ? " AND " : "") + kosul[i];
+
+  if (const std::string* k = _q(c, "kritik"); k && *k == "1" && tur == "stok") {
+    sql = "SELECT * FROM (" + sql + ") WHERE min_stok>0 AND miktar<=min_stok ORDER BY ad";
+  } else {
+    int64_t n = 5000;
+    if (const std::string* l = _q(c, "limit")) n = std::clamp<int64_t>(_sorgu_tamsayi(*l), 0, 20000);
+    sql += std::string(" ORDER BY ") + kt.sira + " COLLATE NOCASE LIMIT " + std::to_string(n);
+  }
+  auto cur = c.con.calistir(sql, p);
+  return satirlar(cur);
+}
+
+Yanit r_kart_bir(Baglam& c) {
+  const KartTuru& kt = kart_turu(c.m.at(0));
+  return kart_bir(c.con, c.fid(), kt.tablo, std::stoll(c.m.at(1)));
+}
