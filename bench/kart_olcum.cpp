@@ -97,6 +97,18 @@ int64_t _ham(sqlite3* db, const std::string& sql, const std::vector<std::pair<st
   return n;
 }
 
+// How many movement rows a card has in the views.
+int64_t _say(sqlite3* db, const std::string& tur, int64_t id) {
+  std::string sql = tur == "cari" ? "SELECT COUNT(*) FROM v_cari_hareket WHERE cari_id=?"
+                                  : "SELECT COUNT(*) FROM v_stok_hareket WHERE stok_id=?";
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+  sqlite3_bind_int64(st, 1, id);
+  int64_t n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+  sqlite3_finalize(st);
+  return n;
+}
+
 double _sure(const std::function<void()>& is, int tekrar) {
   is();  // warm-up
   std::vector<double> s;
@@ -109,8 +121,12 @@ double _sure(const std::function<void()>& is, int tekrar) {
   return s[s.size() / 2];
 }
 
+// One line of the table; a figure of 0 for HTTP marks a bare query alone.
 void _satir(const std::string& ad, double biz, double ham) {
-  std::printf("  %-44s %10.3f ms %10.3f ms %8.2f\n", ad.c_str(), biz, ham, ham > 0 ? biz / ham : 0.0);
+  if (biz > 0)
+    std::printf("  %-58s %10.3f ms %10.3f ms %8.2f\n", ad.c_str(), biz, ham, ham > 0 ? biz / ham : 0.0);
+  else
+    std::printf("  %-58s %13s %10.3f ms\n", ad.c_str(), "-", ham);
 }
 
 void _olc(const std::string& boyut, const std::string& dosya, const UretecAyar& ayar, const std::filesystem::path& klasor, int tekrar) {
@@ -130,7 +146,7 @@ void _olc(const std::string& boyut, const std::string& dosya, const UretecAyar& 
   std::printf("\n%s şirket: %zu cari, %zu stok, %lld hareket satırı (üretim %.1f s, dosya %.0f MB)\n", boyut.c_str(),
               u.cari.size(), u.stok.size(), static_cast<long long>(u.hareket), uretim,
               double(std::filesystem::file_size(yol)) / 1e6);
-  std::printf("  %-44s %13s %13s %8s\n", "ölçüm", "HTTP", "yalın SQL", "oran");
+  std::printf("  %-58s %13s %13s %8s\n", "ölçüm", "HTTP", "yalın SQL", "oran");
 
   Sunucu sunucu(db, "127.0.0.1", 0, SunucuAyar{});
   std::thread is([&] { sunucu.calistir(); });
@@ -139,25 +155,48 @@ void _olc(const std::string& boyut, const std::string& dosya, const UretecAyar& 
     Baglanti ham_con = db.baglan();
     sqlite3* h = ham_con.ham();
     const int64_t fid = u.firma_id;
-    const int64_t cari = u.cari.front(), stok = u.stok.front();  // the busiest cards
+    const int64_t cari = u.cari.front();  // the busiest account
     const std::string barkod = u.barkodlar[u.barkodlar.size() / 2];
+    const int64_t barkod_id = u.stok[u.stok.size() / 2];
 
+    // The route first picks the cards by their own columns (at most 21
+    // ids), then runs the full statement, or, for at most 20 cards, the
+    // statement narrowed to them; the bare figures run the same two.
+    const std::string secim_cari = "SELECT t.id FROM cari t WHERE t.firma_id=:fid ORDER BY t.unvan COLLATE NOCASE LIMIT 21";
+    const std::string secim_stok = "SELECT t.id FROM stok t WHERE t.firma_id=:fid ORDER BY t.ad COLLATE NOCASE LIMIT 21";
     _satir("cari listesi (" + std::to_string(std::min<size_t>(u.cari.size(), 5000)) + " kart, bakiyeli)",
            _sure([&] { ist.istek(http::verb::get, "/api/k/cari"); }, tekrar),
-           _sure([&] { _ham(h, kart_sql("cari") + " WHERE t.firma_id=:fid ORDER BY t.unvan COLLATE NOCASE LIMIT 5000", {{"fid", fid}}); }, tekrar));
+           _sure([&] {
+             _ham(h, secim_cari, {{"fid", fid}});
+             _ham(h, kart_sql("cari") + " WHERE t.firma_id=:fid ORDER BY t.unvan COLLATE NOCASE LIMIT 5000", {{"fid", fid}});
+           }, tekrar));
     _satir("stok listesi (" + std::to_string(std::min<size_t>(u.stok.size(), 5000)) + " kart, miktarlı)",
            _sure([&] { ist.istek(http::verb::get, "/api/k/stok"); }, tekrar),
-           _sure([&] { _ham(h, kart_sql("stok") + " WHERE t.firma_id=:fid ORDER BY t.ad COLLATE NOCASE LIMIT 5000", {{"fid", fid}}); }, tekrar));
+           _sure([&] {
+             _ham(h, secim_stok, {{"fid", fid}});
+             _ham(h, kart_sql("stok") + " WHERE t.firma_id=:fid ORDER BY t.ad COLLATE NOCASE LIMIT 5000", {{"fid", fid}});
+           }, tekrar));
+    const std::string barkod_kosul = " WHERE t.firma_id=:fid AND (t.barkod=:barkod OR t.kod=:barkod)";
     _satir("barkod araması",
            _sure([&] { ist.istek(http::verb::get, "/api/k/stok?barkod=" + barkod); }, tekrar),
-           _sure([&] { _ham(h, kart_sql("stok") + " WHERE t.firma_id=:fid AND (t.barkod=:barkod OR t.kod=:barkod) ORDER BY t.ad COLLATE NOCASE LIMIT 5000", {{"fid", fid}}, {{"barkod", barkod}}); }, tekrar));
+           _sure([&] {
+             _ham(h, "SELECT t.id FROM stok t" + barkod_kosul + " ORDER BY t.ad COLLATE NOCASE LIMIT 21", {{"fid", fid}}, {{"barkod", barkod}});
+             _ham(h, kart_dar_sql("stok", {"k0"}) + barkod_kosul + " AND t.id IN (:k0) ORDER BY t.ad COLLATE NOCASE LIMIT 5000",
+                  {{"fid", fid}, {"k0", barkod_id}}, {{"barkod", barkod}});
+           }, tekrar));
+    _satir("  barkod, şirketin tüm hareketlerini toplayarak", 0.0,
+           _sure([&] { _ham(h, kart_sql("stok") + barkod_kosul + " ORDER BY t.ad COLLATE NOCASE LIMIT 5000", {{"fid", fid}}, {{"barkod", barkod}}); }, tekrar));
     for (const char* tur : {"cari", "stok"}) {
-      int64_t id = std::string(tur) == "cari" ? cari : stok;
-      _satir(std::string("tek kart (") + tur + ")",
-             _sure([&] { ist.istek(http::verb::get, std::string("/api/k/") + tur + "/" + std::to_string(id)); }, tekrar),
-             _sure([&] { _ham(h, kart_bir_sql(tur), {{"fid", fid}, {"id", id}}); }, tekrar));
+      for (int yogun = 1; yogun >= 0; --yogun) {
+        const auto& idler = std::string(tur) == "cari" ? u.cari : u.stok;
+        int64_t id = yogun ? idler.front() : idler[idler.size() / 2];
+        int64_t hareket = _say(h, tur, id);
+        _satir(std::string("tek kart (") + tur + ", " + (yogun ? "en yoğun" : "ortadaki") + ": " + std::to_string(hareket) + " hareket)",
+               _sure([&] { ist.istek(http::verb::get, std::string("/api/k/") + tur + "/" + std::to_string(id)); }, tekrar),
+               _sure([&] { _ham(h, kart_bir_sql(tur), {{"fid", fid}, {"id", id}}); }, tekrar));
+      }
     }
-    _satir("  aynı kart, tüm şirketi toplayan sorguyla",
+    _satir("  en yoğun cari, şirketin tüm hareketlerini toplayarak",
            0.0, _sure([&] { _ham(h, kart_sql("cari") + " WHERE t.firma_id=:fid AND t.id=:id", {{"fid", fid}, {"id", cari}}); }, tekrar));
     int n = 0;
     _satir("kart kaydı (PUT cari)",

@@ -10,6 +10,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "server/oturum.h"
 #include "storage/yardimci.h"
 
 UretecAyar kucuk_sirket() {
@@ -163,9 +164,9 @@ UretilenSirket sirket_uret(Baglanti& con, const UretecAyar& a) {
     auto [hash, tuz] = sifre_hash("olcum-sifresi");
     Hazir kul(db, "INSERT INTO kullanici(ad, kullanici_adi, sifre_hash, tuz, rol) VALUES(?,?,?,?, 'yonetici')");
     u.kullanici_id = kul.b("Ölçüm Yöneticisi").b("olcum" + std::to_string(u.firma_id)).b(hash).b(tuz).calistir();
-    u.oturum = "olcum-" + std::to_string(u.firma_id) + "-" + std::to_string(r.aralik(1, INT64_MAX));
+    u.oturum = yeni_token();
     Hazir oturum(db, "INSERT INTO oturum(token, kullanici_id, firma_id, bitis) VALUES(?,?,?,?)");
-    oturum.b(u.oturum).b(u.kullanici_id).b(u.firma_id).b(unix_simdi() + 86400.0).calistir();
+    oturum.b(oturum_ozeti(u.oturum)).b(u.kullanici_id).b(u.firma_id).b(unix_simdi() + 86400.0).calistir();
 
     Hazir grup(db, "INSERT INTO grup(firma_id, tur, ad) VALUES(?,?,?)");
     for (int i = 0; i < a.cari_grup; ++i)

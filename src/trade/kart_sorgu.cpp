@@ -56,55 +56,88 @@ const KartTuru& kart_turu(std::string_view tablo) {
 
 namespace {
 
-// The statement of a kind. With `dar` the movement subquery is limited to the
-// card :id as well, which gives the same row for that card (the outer join
-// only ever takes the subquery's row of the card's own id) while reading only
-// the card's movements through the views' indexed columns.
-std::string _kart_metni(const std::string& tur, bool dar) {
-  if (tur == "cari") {
-    return std::string(
-               "SELECT t.*, g.ad AS grup_ad, ROUND(COALESCE(h.borc,0),2) AS borc, "
+// The parts of a kind's statement: the select list and joins up to the
+// movement subquery, that subquery's select without its GROUP BY, the card
+// column it groups by, and the join back to the card.
+struct Parcalar {
+  std::string bas, ic, sutun, son;
+};
+
+// Built once from fixed names only: the kind from a request merely selects
+// one of these, it never becomes part of a statement.
+std::map<std::string, Parcalar> _parcalar() {
+  std::map<std::string, Parcalar> m;
+  m["cari"] = {"SELECT t.*, g.ad AS grup_ad, ROUND(COALESCE(h.borc,0),2) AS borc, "
                "ROUND(COALESCE(h.alacak,0),2) AS alacak, "
                "ROUND(COALESCE(h.borc,0)-COALESCE(h.alacak,0),2) AS bakiye "
-               "FROM cari t LEFT JOIN grup g ON g.id=t.grup_id LEFT JOIN "
-               "(SELECT cari_id, SUM(borc) AS borc, SUM(alacak) AS alacak FROM v_cari_hareket "
-               "WHERE firma_id=:fid") +
-           (dar ? " AND cari_id=:id" : "") + " GROUP BY cari_id) h ON h.cari_id=t.id";
+               "FROM cari t LEFT JOIN grup g ON g.id=t.grup_id LEFT JOIN (",
+               "SELECT cari_id, SUM(borc) AS borc, SUM(alacak) AS alacak FROM v_cari_hareket WHERE firma_id=:fid",
+               "cari_id", ") h ON h.cari_id=t.id"};
+  m["stok"] = {"SELECT t.*, g.ad AS grup_ad, ROUND(COALESCE(h.giris,0)-COALESCE(h.cikis,0),3) AS miktar "
+               "FROM stok t LEFT JOIN grup g ON g.id=t.grup_id LEFT JOIN (",
+               "SELECT stok_id, SUM(giris) AS giris, SUM(cikis) AS cikis FROM v_stok_hareket WHERE firma_id=:fid",
+               "stok_id", ") h ON h.stok_id=t.id"};
+  for (const char* tur_ : {"kasa", "banka"}) {
+    const std::string tur = tur_;
+    m[tur] = {"SELECT t.*, ROUND(COALESCE(h.giris,0)-COALESCE(h.cikis,0),2) AS bakiye FROM " + tur +
+                  " t LEFT JOIN (",
+              "SELECT hesap_id, SUM(giris) AS giris, SUM(cikis) AS cikis FROM v_hesap_hareket WHERE firma_id=:fid "
+              "AND hesap_tur='" + tur + "'",
+              "hesap_id", ") h ON h.hesap_id=t.id"};
   }
-  if (tur == "stok") {
-    return std::string(
-               "SELECT t.*, g.ad AS grup_ad, ROUND(COALESCE(h.giris,0)-COALESCE(h.cikis,0),3) AS miktar "
-               "FROM stok t LEFT JOIN grup g ON g.id=t.grup_id LEFT JOIN "
-               "(SELECT stok_id, SUM(giris) AS giris, SUM(cikis) AS cikis FROM v_stok_hareket "
-               "WHERE firma_id=:fid") +
-           (dar ? " AND stok_id=:id" : "") + " GROUP BY stok_id) h ON h.stok_id=t.id";
-  }
-  if (tur == "kasa" || tur == "banka") {
-    // `tur` is one of the two fixed names here, never text from a request.
-    return "SELECT t.*, ROUND(COALESCE(h.giris,0)-COALESCE(h.cikis,0),2) AS bakiye FROM " + tur +
-           " t LEFT JOIN (SELECT hesap_id, SUM(giris) AS giris, SUM(cikis) AS cikis FROM v_hesap_hareket "
-           "WHERE firma_id=:fid AND hesap_tur='" +
-           tur + "'" + (dar ? " AND hesap_id=:id" : "") + " GROUP BY hesap_id) h ON h.hesap_id=t.id";
-  }
-  return "SELECT t.*, (SELECT COUNT(*) FROM cari x WHERE x.grup_id=t.id)+"
-         "(SELECT COUNT(*) FROM stok y WHERE y.grup_id=t.id) AS adet FROM grup t";
+  return m;
+}
+const std::map<std::string, Parcalar> PARCALAR = _parcalar();
+
+const std::string GRUP_METNI =
+    "SELECT t.*, (SELECT COUNT(*) FROM cari x WHERE x.grup_id=t.id)+"
+    "(SELECT COUNT(*) FROM stok y WHERE y.grup_id=t.id) AS adet FROM grup t";
+
+const Parcalar* _parca(std::string_view tur) {
+  auto it = PARCALAR.find(std::string(tur));
+  return it == PARCALAR.end() ? nullptr : &it->second;
 }
 
-struct Metinler {
-  std::map<std::string, std::string> tam, dar;
-  Metinler() {
-    for (const char* tur : {"cari", "stok", "kasa", "banka", "grup"}) {
-      tam[tur] = _kart_metni(tur, false);
-      dar[tur] = _kart_metni(tur, true);
+}  // namespace
+
+// One grouped arm per card, each limited to that card's id, so that the
+// database reads only their movements through the views' indexed columns.
+// For each of these cards the row is the same as in the full statement,
+// whose outer join takes only the subquery's row of the card's own id.
+std::string kart_dar_sql(std::string_view tur, const std::vector<std::string>& adlar) {
+  const Parcalar* p = _parca(tur);
+  if (!p) return GRUP_METNI;
+  std::string m = p->bas;
+  for (size_t i = 0; i < adlar.size(); ++i) {
+    if (i) m += " UNION ALL ";
+    m += p->ic + " AND " + p->sutun + "=:" + adlar[i] + " GROUP BY " + p->sutun;
+  }
+  return m + p->son;
+}
+
+namespace {
+
+// Lists of at most this many cards sum the movements card by card.
+constexpr size_t DAR_SINIR = 20;
+
+// Holds one consistent state of the database over the statements of one
+// answer: a read transaction through a savepoint, released at the end.
+class Okuma {
+ public:
+  explicit Okuma(Baglanti& con) : con_(con) { con_.calistir("SAVEPOINT kart_okuma"); }
+  ~Okuma() {
+    try {
+      con_.calistir("RELEASE kart_okuma");
+    } catch (...) {
+      // Nothing was written; the connection's owner ends what is left.
     }
   }
-};
-const Metinler METINLER;
+  Okuma(const Okuma&) = delete;
+  Okuma& operator=(const Okuma&) = delete;
 
-const std::string& _metin(const std::map<std::string, std::string>& tablo, std::string_view tur) {
-  auto it = tablo.find(std::string(tur));
-  return it == tablo.end() ? tablo.at("grup") : it->second;
-}
+ private:
+  Baglanti& con_;
+};
 
 // A whole number given in the query: optional blanks around, an optional
 // sign and decimal digits. Anything else is refused with the value as sent.
@@ -134,10 +167,13 @@ const std::string* _q(const Baglam& c, const char* anahtar) {
 
 }  // namespace
 
-std::string kart_sql(std::string_view tablo) { return _metin(METINLER.tam, tablo); }
+std::string kart_sql(std::string_view tablo) {
+  const Parcalar* p = _parca(tablo);
+  return p ? p->bas + p->ic + " GROUP BY " + p->sutun + p->son : GRUP_METNI;
+}
 
 std::string kart_bir_sql(std::string_view tablo) {
-  return _metin(METINLER.dar, tablo) + " WHERE t.firma_id=:fid AND t.id=:id";
+  return kart_dar_sql(tablo, {"id"}) + " WHERE t.firma_id=:fid AND t.id=:id";
 }
 
 Json kart_bir(Baglanti& con, int64_t fid, std::string_view tablo, int64_t kid) {
@@ -183,16 +219,45 @@ Yanit r_kart_liste(Baglam& c) {
     kosul.push_back("(t.barkod=:barkod OR t.kod=:barkod)");
   }
 
-  std::string sql = kart_sql(tur) + " WHERE ";
-  for (size_t i = 0; i < kosul.size(); ++i) sql += (i ? " AND " : "") + kosul[i];
+  std::string kosullar;
+  for (size_t i = 0; i < kosul.size(); ++i) kosullar += (i ? " AND " : "") + kosul[i];
 
-  if (const std::string* k = _q(c, "kritik"); k && *k == "1" && tur == "stok") {
-    sql = "SELECT * FROM (" + sql + ") WHERE min_stok>0 AND miktar<=min_stok ORDER BY ad";
+  const std::string* k = _q(c, "kritik");
+  const bool kritik = k && *k == "1" && tur == "stok";
+  int64_t n = 5000;
+  if (const std::string* l = _q(c, "limit"); l && !kritik) n = std::clamp<int64_t>(_sorgu_tamsayi(*l), 0, 20000);
+  const std::string sira = std::string(" ORDER BY ") + kt.sira + " COLLATE NOCASE";
+
+  Okuma okuma(c.con);
+  std::string sql;
+  if (tur == "grup") {
+    sql = kart_sql(tur) + " WHERE " + kosullar;
   } else {
-    int64_t n = 5000;
-    if (const std::string* l = _q(c, "limit")) n = std::clamp<int64_t>(_sorgu_tamsayi(*l), 0, 20000);
-    sql += std::string(" ORDER BY ") + kt.sira + " COLLATE NOCASE LIMIT " + std::to_string(n);
+    // Which cards the list holds follows from their own columns alone (for
+    // the critical list, a minimum above 0 too). When they are few, only
+    // their movements are summed.
+    std::string secim = std::string("SELECT t.id FROM ") + kt.tablo + " t WHERE " + kosullar;
+    if (kritik) secim += " AND t.min_stok>0";
+    else secim += sira;
+    secim += " LIMIT " + std::to_string(kritik ? DAR_SINIR + 1 : std::min<int64_t>(n, DAR_SINIR + 1));
+    auto cur = c.con.calistir(secim, p);
+    std::vector<std::string> adlar;
+    std::string yerler;
+    while (auto r = cur.satir()) {
+      adlar.push_back("k" + std::to_string(adlar.size()));
+      p[adlar.back()] = (*r)["id"];
+      yerler += (yerler.empty() ? ":" : ",:") + adlar.back();
+    }
+    if (adlar.empty()) return Json::array();
+    if (adlar.size() <= DAR_SINIR)
+      sql = kart_dar_sql(tur, adlar) + " WHERE " + kosullar + " AND t.id IN (" + yerler + ")";
+    else
+      sql = kart_sql(tur) + " WHERE " + kosullar;
   }
+  if (kritik)
+    sql = "SELECT * FROM (" + sql + ") WHERE min_stok>0 AND miktar<=min_stok ORDER BY ad";
+  else
+    sql += sira + " LIMIT " + std::to_string(n);
   auto cur = c.con.calistir(sql, p);
   return satirlar(cur);
 }

@@ -53,6 +53,11 @@ std::string kart_sql(std::string_view tablo);
 Json kart_bir(Baglanti& con, int64_t fid, std::string_view tablo, int64_t kid);
 // The statement kart_bir runs, with the named parameters :fid and :id.
 std::string kart_bir_sql(std::string_view tablo);
+// The statement of a kind whose movement sums cover only the cards whose ids
+// are bound to the named parameters `adlar` (and :fid); for each of those
+// cards its row equals the card's row of kart_sql. Callers append their WHERE
+// (which should keep to those cards). The grup statement for groups.
+std::string kart_dar_sql(std::string_view tablo, const std::vector<std::string>& adlar);
 
 // Cleans a request body or an imported row into the mapping that is written:
 // only the kind's writable fields the input holds, in the kind's order,
