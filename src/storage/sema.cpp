@@ -87,6 +87,8 @@ CREATE TABLE IF NOT EXISTS cari (
   UNIQUE(firma_id, kod)
 );
 
+CREATE INDEX IF NOT EXISTS ix_cari_grup ON cari(grup_id);
+
 CREATE TABLE IF NOT EXISTS stok (
   id INTEGER PRIMARY KEY,
   firma_id INTEGER NOT NULL REFERENCES firma(id),
@@ -108,6 +110,8 @@ CREATE TABLE IF NOT EXISTS stok (
 );
 
 CREATE INDEX IF NOT EXISTS ix_stok_barkod ON stok(firma_id, barkod);
+
+CREATE INDEX IF NOT EXISTS ix_stok_grup ON stok(grup_id);
 
 CREATE TABLE IF NOT EXISTS kasa (
   id INTEGER PRIMARY KEY,
@@ -198,6 +202,8 @@ CREATE TABLE IF NOT EXISTS stok_hareket (
   olusturma TEXT DEFAULT CURRENT_TIMESTAMP
 );
 
+CREATE INDEX IF NOT EXISTS ix_stokhar_stok ON stok_hareket(stok_id);
+
 CREATE TABLE IF NOT EXISTS cek (
   id INTEGER PRIMARY KEY,
   firma_id INTEGER NOT NULL REFERENCES firma(id),
@@ -240,6 +246,8 @@ CREATE TABLE IF NOT EXISTS finans (
 CREATE INDEX IF NOT EXISTS ix_finans_cari ON finans(cari_id);
 
 CREATE INDEX IF NOT EXISTS ix_finans_hesap ON finans(hesap_tur, hesap_id);
+
+CREATE INDEX IF NOT EXISTS ix_finans_hedef ON finans(hedef_tur, hedef_id);
 
 CREATE TABLE IF NOT EXISTS hatirlatma (
   id INTEGER PRIMARY KEY,

@@ -167,6 +167,12 @@ const std::string* _q(const Baglam& c, const char* anahtar) {
 
 }  // namespace
 
+int64_t kart_kimligi(const std::string& yol_parcasi) {
+  auto n = yol_sayisi(yol_parcasi);
+  if (!n) throw Hata("Kayıt bulunamadı", 404);
+  return *n;
+}
+
 std::string kart_sql(std::string_view tablo) {
   const Parcalar* p = _parca(tablo);
   return p ? p->bas + p->ic + " GROUP BY " + p->sutun + p->son : GRUP_METNI;
@@ -264,5 +270,5 @@ Yanit r_kart_liste(Baglam& c) {
 
 Yanit r_kart_bir(Baglam& c) {
   const KartTuru& kt = kart_turu(c.m.at(0));
-  return kart_bir(c.con, c.fid(), kt.tablo, std::stoll(c.m.at(1)));
+  return kart_bir(c.con, c.fid(), kt.tablo, kart_kimligi(c.m.at(1)));
 }

@@ -68,7 +68,7 @@ Yanit r_kart_ekle(Baglam& c) {
 Yanit r_kart_guncelle(Baglam& c) {
   const KartTuru& kt = kart_turu(c.m.at(0));
   const int64_t fid = c.fid();
-  const int64_t kid = std::stoll(c.m.at(1));
+  const int64_t kid = kart_kimligi(c.m.at(1));
   kart_bir(c.con, fid, kt.tablo, kid);
   Json v = kart_temizle(c.con, fid, kt.tablo, c.govde, false);
   if (v.contains("kod") && _bos_kod(v)) v.erase("kod");
@@ -96,7 +96,7 @@ Yanit r_kart_sil(Baglam& c) {
   const KartTuru& kt = kart_turu(c.m.at(0));
   if (!_yonetici(c)) throw Hata("Silme işlemi için yönetici yetkisi gerekir", 403);
   const int64_t fid = c.fid();
-  const int64_t kid = std::stoll(c.m.at(1));
+  const int64_t kid = kart_kimligi(c.m.at(1));
   const std::string tur = kt.tablo;
   kart_bir(c.con, fid, tur, kid);
   if (auto it = KONTROL.find(tur); it != KONTROL.end()) {

@@ -89,6 +89,10 @@ class KodSayaci {
   std::optional<std::string> en_buyuk_;  // digits of the largest number, none before the read
 };
 
+// The card id of a path ("12" of /api/k/cari/12); one that does not fit a
+// 64-bit integer names no card: Hata "Kayıt bulunamadı" (404).
+int64_t kart_kimligi(const std::string& yol_parcasi);
+
 // Route handlers.
 Yanit r_kart_liste(Baglam& c);     // GET    KART_DESEN
 Yanit r_kart_bir(Baglam& c);       // GET    KART_DESEN/(\d+)

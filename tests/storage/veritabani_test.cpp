@@ -54,8 +54,9 @@ TEST(Veritabani, YeniDosyaTumSemayiAlir) {
                                        "not_defteri", "sohbet",    "sohbet_okundu"};
   EXPECT_EQ(adlar(con, "table"), tablolar);
   EXPECT_EQ(adlar(con, "index"),
-            (std::vector<std::string>{"ix_stok_barkod", "ix_belge", "ix_belge_cari", "ix_satir_belge", "ix_satir_stok",
-                                      "ix_finans_cari", "ix_finans_hesap", "ix_hatirlatma", "ix_sohbet_alici"}));
+            (std::vector<std::string>{"ix_cari_grup", "ix_stok_barkod", "ix_stok_grup", "ix_belge", "ix_belge_cari",
+                                      "ix_satir_belge", "ix_satir_stok", "ix_stokhar_stok", "ix_finans_cari",
+                                      "ix_finans_hesap", "ix_finans_hedef", "ix_hatirlatma", "ix_sohbet_alici"}));
   EXPECT_EQ(adlar(con, "view"), (std::vector<std::string>{"v_cari_hareket", "v_hesap_hareket", "v_stok_hareket"}));
   int64_t sutun = 0;
   for (const auto& t : tablolar)
@@ -177,7 +178,7 @@ TEST(Veritabani, SemaUygulaBosDosyadaRaporVermez) {
   Baglanti con = Baglanti::ac(k.dosya("bos.db"), 1000);
   EXPECT_EQ(sema_uygula(con), std::vector<std::string>{});
   EXPECT_EQ(adlar(con, "table").size(), 19u);
-  EXPECT_EQ(adlar(con, "index").size(), 9u);
+  EXPECT_EQ(adlar(con, "index").size(), 13u);
   EXPECT_FALSE(con.islem_acik());
   EXPECT_EQ(sema_uygula(con), std::vector<std::string>{});
 }

@@ -126,6 +126,12 @@ TEST_F(KartTest, BaskaFirmaninKartiVeBilinmeyenTur) {
   EXPECT_EQ(p.durum, 404);
   EXPECT_EQ(p.json()["hata"], "Bulunamadı");
   EXPECT_EQ(s.get("/api/k/cari/12a", yon.token).durum, 404);
+  // An id beyond 64 bits names no card.
+  Cevap b = s.get("/api/k/cari/99999999999999999999", yon.token);
+  EXPECT_EQ(b.durum, 404);
+  EXPECT_EQ(b.json(), Json({{"hata", "Kayıt bulunamadı"}}));
+  EXPECT_EQ(s.put("/api/k/cari/99999999999999999999", {{"unvan", "x"}}, yon.token).durum, 404);
+  EXPECT_EQ(s.del("/api/k/cari/99999999999999999999", yon.token).durum, 404);
   EXPECT_EQ(s.get("/api/k/cari").durum, 401);
 }
 
