@@ -43,6 +43,12 @@ function _temaDegistir() {
   temaUygula(yeni);
 }
 temaUygula();
+// Kayıtlı bir seçim yokken sistemin açık/koyu değişikliği hemen izlenir.
+if (window.matchMedia) {
+  var _sistemTema = window.matchMedia('(prefers-color-scheme: dark)');
+  var _temaIzle = function () { if (lsAl('pv_tema', null) === null) temaUygula(); };
+  if (_sistemTema.addEventListener) _sistemTema.addEventListener('change', _temaIzle);
+}
 
 /* ---------- Menü ---------- */
 
