@@ -6,6 +6,7 @@
 #include "accounts/hesaplar.h"
 #include "desktop/masaustu.h"
 #include "server/durum.h"
+#include "trade/belgeler.h"
 #include "trade/kartlar.h"
 
 std::vector<Rota> ROTALAR;
@@ -55,4 +56,13 @@ void rotalari_kaydet() {
   rota("DELETE", KART_DESEN + "/(\\d+)", Yetki::oturum, r_kart_sil);
   rota("POST", "/api/ice-aktar/(cari|stok)", Yetki::oturum, r_ice_aktar);
   rota("POST", "/api/toplu-fiyat", Yetki::oturum, r_toplu_fiyat);
+
+  // Documents.
+  rota("GET", "/api/belge", Yetki::oturum, r_belge_liste);
+  rota("GET", "/api/belge/(\\d+)", Yetki::oturum, r_belge_bir);
+  rota("GET", "/api/belge-no", Yetki::oturum, r_belge_no);
+  rota("POST", "/api/belge", Yetki::oturum, r_belge_ekle);
+  rota("PUT", "/api/belge/(\\d+)", Yetki::oturum, r_belge_guncelle);
+  rota("DELETE", "/api/belge/(\\d+)", Yetki::oturum, r_belge_sil);
+  rota("POST", "/api/belge/(\\d+)/donustur", Yetki::oturum, r_belge_donustur);
 }

@@ -7,7 +7,7 @@
 #include "trade/belge_ic.h"
 #include "trade/belgeler.h"
 
-Json belge_etiketi(const Json& tur, const Json& yon) {
+Json etiket_al(const Json& tur, const Json& yon) {
   if (!tur.is_string() || !yon.is_string()) return nullptr;
   auto it = BELGE_ETIKET.find(tur.get<std::string>() + "_" + yon.get<std::string>());
   return it == BELGE_ETIKET.end() ? Json(nullptr) : Json(it->second);
@@ -35,7 +35,7 @@ Json belge_getir(Baglanti& con, int64_t fid, int64_t bid) {
   auto r = cur.satir();
   if (!r) throw Hata("Belge bulunamadı", 404);
   Json b = std::move(*r);
-  b["etiket"] = belge_etiketi(b["tur"], b["yon"]);
+  b["etiket"] = etiket_al(b["tur"], b["yon"]);
 
   Sorgu sat = con.calistir(
       "SELECT s.*, st.kod AS stok_kod, st.barkod AS barkod, st.ad AS stok_ad FROM belge_satir s "
@@ -49,7 +49,7 @@ Json belge_getir(Baglanti& con, int64_t fid, int64_t bid) {
                            Json::array({b["kaynak_id"], fid}));
     if (auto kr = k.satir()) {
       Json kaynak = std::move(*kr);
-      kaynak["etiket"] = belge_etiketi(kaynak["tur"], kaynak["yon"]);
+      kaynak["etiket"] = etiket_al(kaynak["tur"], kaynak["yon"]);
       b["kaynak"] = std::move(kaynak);
     }
   }
@@ -58,7 +58,7 @@ Json belge_getir(Baglanti& con, int64_t fid, int64_t bid) {
       "SELECT id, tur, yon, no, tarih FROM belge WHERE kaynak_id=? AND firma_id=? ORDER BY id",
       Json::array({bid, fid}));
   Json cocuklar = satirlar(co);
-  for (Json& x : cocuklar) x["etiket"] = belge_etiketi(x["tur"], x["yon"]);
+  for (Json& x : cocuklar) x["etiket"] = etiket_al(x["tur"], x["yon"]);
   b["cocuklar"] = std::move(cocuklar);
 
   Sorgu od = con.calistir(

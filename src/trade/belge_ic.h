@@ -6,7 +6,7 @@
 #include "storage/json.h"
 
 // The label of a (kind, direction) pair, or null for a pair without one.
-Json belge_etiketi(const Json& tur, const Json& yon);
+Json etiket_al(const Json& tur, const Json& yon);
 // The document id of the path's first group. A number too large for any id
 // is answered 404 "Belge bulunamadı".
 int64_t yol_belge_id(const Baglam& c);

@@ -95,7 +95,7 @@ Yanit r_belge_liste(Baglam& c) {
     kosul.push_back(
         "(trlow(b.no) LIKE :q OR trlow(COALESCE(c.unvan,'')) LIKE :q OR "
         "trlow(COALESCE(b.aciklama,'')) LIKE :q)");
-    p["q"] = "%" + trlow(*v) + "%";
+    p["q"] = "%" + trlow(std::string_view(*v)) + "%";
   }
   int64_t limit = LISTE_VARSAYILAN;
   if (auto v = _sorgu(c, "limit")) limit = _sorgu_tamsayi(*v);
@@ -115,7 +115,7 @@ Yanit r_belge_liste(Baglam& c) {
           where + " ORDER BY b.tarih DESC, b.id DESC LIMIT :limit",
       p);
   Json liste = satirlar(cur);
-  for (Json& x : liste) x["etiket"] = belge_etiketi(x["tur"], x["yon"]);
+  for (Json& x : liste) x["etiket"] = etiket_al(x["tur"], x["yon"]);
   return liste;
 }
 
