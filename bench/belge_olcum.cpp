@@ -1,0 +1,267 @@
+// Measures the document routes over HTTP against a generated company, beside
+// the same SQL run directly through SQLite on a connection of its own.
+//
+//   belge_olcum [--boyut kucuk|buyuk|ikisi] [--tekrar N] [--klasor DIR]
+//
+// Every figure is the median of N runs after one warm-up run, in
+// milliseconds; "oran" is our answer's time over the bare statements' time.
+#include <sqlite3.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/belge_uretec.h"
+#include "bench/uretec.h"
+#include "server/ayarlar.h"
+#include "server/rota.h"
+#include "server/sunucu.h"
+#include "storage/veritabani.h"
+#include "storage/yardimci.h"
+
+namespace http = boost::beast::http;
+using tcp = boost::asio::ip::tcp;
+
+namespace {
+
+class Istemci {
+ public:
+  Istemci(uint16_t port, std::string oturum) : soket_(io_), oturum_(std::move(oturum)) {
+    tcp::resolver r(io_);
+    boost::asio::connect(soket_, r.resolve("127.0.0.1", std::to_string(port)));
+  }
+  std::string istek(http::verb metod, const std::string& hedef, const std::string& govde = "") {
+    http::request<http::string_body> i{metod, hedef, 11};
+    i.set(http::field::host, "127.0.0.1");
+    i.set(http::field::cookie, std::string(CEREZ) + "=" + oturum_);
+    if (metod != http::verb::get) {
+      i.set(YAZMA_BASLIGI, YAZMA_DEGERI);
+      i.set(http::field::content_type, "application/json");
+    }
+    i.body() = govde;
+    i.prepare_payload();
+    http::write(soket_, i);
+    boost::beast::flat_buffer tampon;
+    http::response_parser<http::string_body> p;
+    p.body_limit(1ull << 32);
+    http::read(soket_, tampon, p);
+    auto& c = p.get();
+    if (c.result_int() != 200) throw std::runtime_error(hedef + ": " + std::to_string(c.result_int()) + " " + c.body());
+    return c.body();
+  }
+
+ private:
+  boost::asio::io_context io_;
+  tcp::socket soket_;
+  std::string oturum_;
+};
+
+// One bare statement: prepared, bound by position, every column of every row read.
+struct Ham {
+  sqlite3* db;
+  int64_t operator()(const std::string& sql, const std::vector<Json>& p) const {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+    int i = 0;
+    for (const Json& v : p) {
+      ++i;
+      if (v.is_number_integer()) sqlite3_bind_int64(st, i, v.get<int64_t>());
+      else if (v.is_number()) sqlite3_bind_double(st, i, v.get<double>());
+      else if (v.is_string()) sqlite3_bind_text(st, i, v.get_ref<const std::string&>().c_str(), -1, SQLITE_TRANSIENT);
+      else sqlite3_bind_null(st, i);
+    }
+    int64_t n = 0;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      ++n;
+      for (int k = 0, m = sqlite3_column_count(st); k < m; ++k)
+        if (sqlite3_column_type(st, k) == SQLITE_TEXT) (void)sqlite3_column_text(st, k);
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
+    return n;
+  }
+};
+
+double _sure(const std::function<void()>& is, int tekrar) {
+  is();
+  std::vector<double> s;
+  for (int i = 0; i < tekrar; ++i) {
+    auto t0 = std::chrono::steady_clock::now();
+    is();
+    s.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  std::sort(s.begin(), s.end());
+  return s[s.size() / 2];
+}
+
+void _satir(const std::string& ad, double biz, double ham) {
+  std::printf("  %-46s %10.3f ms %10.3f ms %8.2f\n", ad.c_str(), biz, ham, ham > 0 ? biz / ham : 0.0);
+}
+
+const char* LISTE_SQL =
+    "SELECT b.id, b.tur, b.yon, b.no, b.tarih, b.vade, b.cari_id, c.unvan AS cari_unvan, b.ara_toplam, "
+    "b.iskonto_toplam, b.kdv_toplam, b.genel_toplam, b.odenecek, b.durum, b.proforma, b.irsaliyeli, b.aciklama, "
+    "(SELECT count(*) FROM belge k WHERE k.kaynak_id=b.id) AS cocuk FROM belge b LEFT JOIN cari c ON "
+    "c.id=b.cari_id WHERE b.firma_id=? ORDER BY b.tarih DESC, b.id DESC LIMIT 3000";
+
+// The statements of the number preview: one seek per length met, then the
+// few numbers with non-ASCII characters.
+void _ham_numara(const Ham& h, int64_t fid, const std::string& onek) {
+  h("SELECT length(no) FROM belge WHERE firma_id=? AND tur='fatura' AND yon='satis' AND length(no)<? "
+    "ORDER BY length(no) DESC LIMIT 1",
+    {fid, INT64_MAX});
+  h("SELECT no FROM belge WHERE firma_id=? AND tur='fatura' AND yon='satis' AND length(no)=? AND no>=? AND no<? "
+    "AND substr(no,?) NOT GLOB '*[^0-9]*' ORDER BY no DESC LIMIT 1",
+    {fid, int64_t(onek.size() + 6), onek + "0", onek + ":", int64_t(onek.size() + 1)});
+  h("SELECT length(no) FROM belge WHERE firma_id=? AND tur='fatura' AND yon='satis' AND length(no)<? "
+    "ORDER BY length(no) DESC LIMIT 1",
+    {fid, int64_t(onek.size() + 6)});
+  h("SELECT no FROM belge WHERE firma_id=? AND tur='fatura' AND yon='satis' AND no GLOB '*[^ -~]*' AND no>? AND no<?",
+    {fid, onek, onek + "\xF4\x8F\xBF\xBF"});
+}
+
+std::string _on_satirli(const UretilenSirket& u, int n) {
+  Json satirlar = Json::array();
+  for (int i = 0; i < 10; ++i)
+    satirlar.push_back({{"stok_id", u.stok[size_t((n * 10 + i) % u.stok.size())]},
+                        {"miktar", 1 + i},
+                        {"fiyat", "12,50"},
+                        {"iskonto_oran", i % 3 == 0 ? 5 : 0},
+                        {"kdv_oran", 20}});
+  Json g = {{"tur", "fatura"}, {"yon", "satis"}, {"tarih", "2026-12-31"},
+            {"cari_id", u.cari[size_t(n) % u.cari.size()]}, {"satirlar", satirlar}};
+  return g.dump();
+}
+
+void _olc(const std::string& boyut, const std::string& dosya, const UretecAyar& ayar, const BelgeUretecAyar& bayar,
+          const std::filesystem::path& klasor, int tekrar) {
+  std::filesystem::create_directories(klasor);
+  const auto yol = klasor / ("belgeler_" + dosya + ".db");
+  for (const char* ek : {"", "-wal", "-shm"}) std::filesystem::remove(yol.string() + ek);
+  Veritabani db(yol.string());
+  auto t0 = std::chrono::steady_clock::now();
+  UretilenSirket u;
+  int64_t belge_sayisi = 0;
+  {
+    Baglanti con = db.baglan();
+    u = sirket_uret(con, ayar);
+    belgeler_uret(con, u, bayar);
+    belge_sayisi = tek(con, "SELECT count(*) FROM belge WHERE firma_id=?", Json::array({u.firma_id})).get<int64_t>();
+  }
+  const double uretim = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  std::printf("\n%s şirket: %lld belge, %lld hareket satırı (üretim %.1f s, dosya %.0f MB)\n", boyut.c_str(),
+              static_cast<long long>(belge_sayisi), static_cast<long long>(u.hareket), uretim,
+              double(std::filesystem::file_size(yol)) / 1e6);
+  std::printf("  %-46s %13s %13s %8s\n", "ölçüm", "HTTP", "yalın SQL", "oran");
+
+  Sunucu sunucu(db, "127.0.0.1", 0, SunucuAyar{});
+  std::thread is([&] { sunucu.calistir(); });
+  {
+    Istemci ist(sunucu.port(), u.oturum);
+    Baglanti ham_con = db.baglan();
+    const Ham h{ham_con.ham()};
+    const int64_t fid = u.firma_id;
+    const std::string onek = "SF2026";
+
+    // Saving: the route against the bare statements of the same save
+    // (account and stock checks, numbering, duplicate test, header, lines).
+    int n = 0;
+    const double kayit = _sure([&] { ist.istek(http::verb::post, "/api/belge", _on_satirli(u, ++n)); }, tekrar);
+    const double kayit_ham = _sure(
+        [&] {
+          ++n;
+          sqlite3_exec(h.db, "BEGIN", nullptr, nullptr, nullptr);
+          h("SELECT 1 FROM cari WHERE id=? AND firma_id=?", {u.cari[size_t(n) % u.cari.size()], fid});
+          h("SELECT id FROM stok WHERE firma_id=? AND id IN (SELECT value FROM json_each(?))",
+            {fid, Json(std::vector<int64_t>(u.stok.begin(), u.stok.begin() + 10)).dump()});
+          _ham_numara(h, fid, onek);
+          h("SELECT 1 FROM belge WHERE firma_id=? AND tur='fatura' AND yon='satis' AND length(no)=length(?) AND no=? "
+            "AND id<>-1 LIMIT 1",
+            {fid, "SF2026999999", "SF2026999999"});
+          h("INSERT INTO belge(tur,yon,no,tarih,cari_id,saat,aciklama,teslim_adresi,kdv_dahil,proforma,tevkifat_pay,"
+            "tevkifat_payda,durum,ara_toplam,iskonto_toplam,kdv_toplam,genel_toplam,tevkifat_tutar,odenecek,firma_id,"
+            "irsaliyeli,olusturan) VALUES('fatura','satis',?,?,?,'12:00','','',0,0,0,10,'acik',1,0,1,1,0,1,?,0,'x')",
+            {"HAM" + std::to_string(n), "2026-12-31", u.cari[size_t(n) % u.cari.size()], fid});
+          const int64_t bid = sqlite3_last_insert_rowid(h.db);
+          std::string sql =
+              "INSERT INTO belge_satir(belge_id,sira,stok_id,aciklama,miktar,birim,fiyat,iskonto_oran,kdv_oran,"
+              "tutar,kdv_tutar) VALUES ";
+          std::vector<Json> p;
+          for (int i = 0; i < 10; ++i) {
+            sql += i ? ",(?,?,?,'',?,'Adet',?,0,20,?,?)" : "(?,?,?,'',?,'Adet',?,0,20,?,?)";
+            for (Json v : {Json(bid), Json(i + 1), Json(u.stok[size_t(i)]), Json(1.0 + i), Json(12.5),
+                           Json(12.5 * (1 + i)), Json(2.5 * (1 + i))})
+              p.push_back(v);
+          }
+          h(sql, p);
+          sqlite3_exec(h.db, "COMMIT", nullptr, nullptr, nullptr);
+        },
+        tekrar);
+    _satir("on satırlı fatura kaydı (POST /api/belge)", kayit, kayit_ham);
+
+    _satir("belge listesi (en yeni 3000)", _sure([&] { ist.istek(http::verb::get, "/api/belge"); }, tekrar),
+           _sure([&] { h(LISTE_SQL, {fid}); }, tekrar));
+
+    const int64_t bid =
+        tek(ham_con, "SELECT id FROM belge WHERE firma_id=? AND tur='fatura' ORDER BY id DESC LIMIT 1",
+            Json::array({fid}))
+            .get<int64_t>();
+    _satir("tek belge, satırlarıyla (GET /api/belge/ID)",
+           _sure([&] { ist.istek(http::verb::get, "/api/belge/" + std::to_string(bid)); }, tekrar), _sure([&] {
+             h("SELECT b.*, c.unvan, c.kod, c.adres, c.il, c.ilce, c.vergi_dairesi, c.vergi_no, c.tel, c.eposta "
+               "FROM belge b LEFT JOIN cari c ON c.id=b.cari_id WHERE b.id=? AND b.firma_id=?",
+               {bid, fid});
+             h("SELECT s.*, st.kod, st.barkod, st.ad FROM belge_satir s LEFT JOIN stok st ON st.id=s.stok_id "
+               "WHERE s.belge_id=? ORDER BY s.sira",
+               {bid});
+             h("SELECT id, tur, yon, no FROM belge WHERE id=? AND firma_id=?", {bid, fid});
+             h("SELECT id, tur, yon, no, tarih FROM belge WHERE kaynak_id=? AND firma_id=? ORDER BY id", {bid, fid});
+             h("SELECT id, tarih, tur, tutar, odeme_sekli FROM finans WHERE belge_id=? AND firma_id=? ORDER BY tarih",
+               {bid, fid});
+           }, tekrar));
+
+    _satir("numara önizleme (GET /api/belge-no)",
+           _sure([&] { ist.istek(http::verb::get, "/api/belge-no?tur=fatura&yon=satis&tarih=2026-12-31"); }, tekrar),
+           _sure([&] { _ham_numara(h, fid, onek); }, tekrar));
+    _satir("  aynı yıl için tüm numaraları okuyan sorgu", 0.0, _sure([&] {
+             h("SELECT no FROM belge WHERE firma_id=? AND tur='fatura' AND yon='satis' AND no LIKE ?", {fid, onek + "%"});
+           }, tekrar));
+  }
+  sunucu.durdur();
+  is.join();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app("Belge yollarının ölçümü");
+  std::string boyut = "ikisi";
+  int tekrar = 15;
+  std::string klasor = (std::filesystem::temp_directory_path() / "polvarine_olcum").string();
+  app.add_option("--boyut", boyut)->check(CLI::IsMember({"kucuk", "buyuk", "ikisi"}));
+  app.add_option("--tekrar", tekrar)->check(CLI::PositiveNumber);
+  app.add_option("--klasor", klasor);
+  CLI11_PARSE(app, argc, argv);
+  try {
+    rotalari_kaydet();
+    if (boyut != "buyuk") _olc("küçük", "kucuk", kucuk_sirket(), kucuk_belgeler(), klasor, tekrar);
+    if (boyut != "kucuk") _olc("büyük", "buyuk", buyuk_sirket(), buyuk_belgeler(), klasor, tekrar);
+  } catch (const std::exception& e) {
+    std::cerr << "hata: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
