@@ -170,6 +170,14 @@ CREATE INDEX IF NOT EXISTS ix_belge ON belge(firma_id, tur, yon, tarih);
 
 CREATE INDEX IF NOT EXISTS ix_belge_cari ON belge(cari_id);
 
+CREATE INDEX IF NOT EXISTS ix_belge_no ON belge(firma_id, tur, yon, length(no), no);
+
+CREATE INDEX IF NOT EXISTS ix_belge_no_u ON belge(firma_id, tur, yon, no) WHERE no GLOB '*[^ -~]*';
+
+CREATE INDEX IF NOT EXISTS ix_belge_tarih ON belge(firma_id, tarih);
+
+CREATE INDEX IF NOT EXISTS ix_belge_kaynak ON belge(kaynak_id);
+
 CREATE TABLE IF NOT EXISTS belge_satir (
   id INTEGER PRIMARY KEY,
   belge_id INTEGER NOT NULL REFERENCES belge(id) ON DELETE CASCADE,
@@ -248,6 +256,8 @@ CREATE INDEX IF NOT EXISTS ix_finans_cari ON finans(cari_id);
 CREATE INDEX IF NOT EXISTS ix_finans_hesap ON finans(hesap_tur, hesap_id);
 
 CREATE INDEX IF NOT EXISTS ix_finans_hedef ON finans(hedef_tur, hedef_id);
+
+CREATE INDEX IF NOT EXISTS ix_finans_belge ON finans(belge_id);
 
 CREATE TABLE IF NOT EXISTS hatirlatma (
   id INTEGER PRIMARY KEY,

@@ -9,8 +9,7 @@
 
 Json etiket_al(const Json& tur, const Json& yon) {
   if (!tur.is_string() || !yon.is_string()) return nullptr;
-  auto it = BELGE_ETIKET.find(tur.get<std::string>() + "_" + yon.get<std::string>());
-  return it == BELGE_ETIKET.end() ? Json(nullptr) : Json(it->second);
+  return belge_etiketi(tur.get<std::string>(), yon.get<std::string>());
 }
 
 int64_t yol_belge_id(const Baglam& c) {

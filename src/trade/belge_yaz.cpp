@@ -167,10 +167,13 @@ int64_t belge_yaz(Baglanti& con, int64_t fid, const Json& kul, const Json& g, st
   if (no.empty()) no = guncelle ? _metin(eski["no"]) : belge_no(con, fid, tur_s, yon_s, tarih);
 
   if (yon_s == "satis" || yon_s == "satis_iade" || tur_s == "teklif" || tur_s == "siparis") {
+    // The number is matched as a one-value range: an equality would let the
+    // planner fold length(no) into a constant and miss ix_belge_no.
     const Json var = tek(con,
-                         "SELECT 1 FROM belge WHERE firma_id=? AND tur=? AND yon=? AND length(no)=length(?) "
-                         "AND no=? AND id<>? LIMIT 1",
-                         Json::array({fid, tur_s, yon_s, no, no, guncelle ? *bid : int64_t{-1}}));
+                         "SELECT 1 FROM belge WHERE firma_id=:fid AND tur=:tur AND yon=:yon "
+                         "AND length(no)=length(:no) AND no>=:no AND no<=:no AND id<>:id LIMIT 1",
+                         Json{{"fid", fid}, {"tur", tur_s}, {"yon", yon_s}, {"no", no},
+                              {"id", guncelle ? *bid : int64_t{-1}}});
     if (var != 0) throw Hata(no + " numaralı belge zaten var");
   }
 

@@ -55,8 +55,10 @@ TEST(Veritabani, YeniDosyaTumSemayiAlir) {
   EXPECT_EQ(adlar(con, "table"), tablolar);
   EXPECT_EQ(adlar(con, "index"),
             (std::vector<std::string>{"ix_cari_grup", "ix_stok_barkod", "ix_stok_grup", "ix_belge", "ix_belge_cari",
+                                      "ix_belge_no", "ix_belge_no_u", "ix_belge_tarih", "ix_belge_kaynak",
                                       "ix_satir_belge", "ix_satir_stok", "ix_stokhar_stok", "ix_finans_cari",
-                                      "ix_finans_hesap", "ix_finans_hedef", "ix_hatirlatma", "ix_sohbet_alici"}));
+                                      "ix_finans_hesap", "ix_finans_hedef", "ix_finans_belge", "ix_hatirlatma",
+                                      "ix_sohbet_alici"}));
   EXPECT_EQ(adlar(con, "view"), (std::vector<std::string>{"v_cari_hareket", "v_hesap_hareket", "v_stok_hareket"}));
   int64_t sutun = 0;
   for (const auto& t : tablolar)
