@@ -188,9 +188,9 @@ void _olc(const std::string& boyut, const std::string& dosya, const UretecAyar& 
           h("SELECT id FROM stok WHERE firma_id=? AND id IN (SELECT value FROM json_each(?))",
             {fid, Json(std::vector<int64_t>(u.stok.begin(), u.stok.begin() + 10)).dump()});
           _ham_numara(h, fid, onek);
-          h("SELECT 1 FROM belge WHERE firma_id=? AND tur='fatura' AND yon='satis' AND length(no)=length(?) AND no=? "
-            "AND id<>-1 LIMIT 1",
-            {fid, "SF2026999999", "SF2026999999"});
+          h("SELECT 1 FROM belge WHERE firma_id=? AND tur='fatura' AND yon='satis' AND length(no)=length(?2) AND no>=?2 "
+            "AND no<=?2 AND id<>-1 LIMIT 1",
+            {fid, "SF2026999999"});
           h("INSERT INTO belge(tur,yon,no,tarih,cari_id,saat,aciklama,teslim_adresi,kdv_dahil,proforma,tevkifat_pay,"
             "tevkifat_payda,durum,ara_toplam,iskonto_toplam,kdv_toplam,genel_toplam,tevkifat_tutar,odenecek,firma_id,"
             "irsaliyeli,olusturan) VALUES('fatura','satis',?,?,?,'12:00','','',0,0,0,10,'acik',1,0,1,1,0,1,?,0,'x')",
