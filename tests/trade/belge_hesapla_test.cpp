@@ -56,6 +56,9 @@ const std::vector<Durum> DURUMLAR = {
     {"tevkifat_10_10", false, 10, 10, {{1, 100, 0, 20, 100, 20}}, {100, 0, 20, 120, 20, 100}},
 };
 
+// Short names in test output instead of the bytes of the case.
+void PrintTo(const Durum& d, std::ostream* os) { *os << d.ad; }
+
 Json satir_listesi(const std::vector<Satir>& ss) {
   Json sat = Json::array();
   for (const auto& s : ss)

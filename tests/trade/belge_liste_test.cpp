@@ -18,7 +18,7 @@ class BelgeListe : public BelgeTest {
   void SetUp() override {
     BelgeTest::SetUp();
     c1 = cari("IŞIK YAPI");
-    c2 = cari("Deniz Gıda");
+    c2 = cari("Deniz Gemi");
     auto yap = [&](const char* tur, const char* yon, int64_t cari_id, const char* tarih, const char* not_) {
       Json g = govde(tur, yon, cari_id);
       g["tarih"] = tarih;
@@ -26,7 +26,7 @@ class BelgeListe : public BelgeTest {
       return kaydet(g);
     };
     a = yap("fatura", "satis", c1, "2025-03-10", "mart");
-    b = yap("fatura", "satis_iade", c2, "2025-03-12", "iade 50%");
+    b = yap("fatura", "satis_iade", c2, "2025-03-12", "iade 7%");
     c = yap("irsaliye", "satis", c1, "2025-03-12", "sevkbo");
     d = yap("fatura", "alis_iade", c2, "2025-02-01", "şubat");
     e = yap("teklif", "alis", c1, "2025-04-01", " iki boşluk ");
@@ -47,12 +47,14 @@ TEST_F(BelgeListe, SiraVeUyeler) {
                                          "ara_toplam", "iskonto_toplam", "kdv_toplam", "genel_toplam", "odenecek",
                                          "durum", "proforma", "irsaliyeli", "aciklama", "cocuk", "etiket"}));
   EXPECT_EQ(l[4]["etiket"], "Alış İade Faturası");
-  EXPECT_EQ(l[4]["cari_unvan"], "Deniz Gıda");
+  EXPECT_EQ(l[4]["cari_unvan"], "Deniz Gemi");
   EXPECT_EQ(l[0]["cocuk"], 0);
   ASSERT_EQ(post("/api/belge/" + std::to_string(c) + "/donustur", {{"hedef", "fatura"}}).durum, 200);
   ASSERT_EQ(post("/api/belge/" + std::to_string(c) + "/donustur", {{"hedef", "fatura"}}).durum, 200);
   for (const Json& x : liste())
-    if (x["id"] == c) EXPECT_EQ(x["cocuk"], 2);
+    if (x["id"] == c) {
+      EXPECT_EQ(x["cocuk"], 2);
+    }
 }
 
 TEST_F(BelgeListe, Suzgecler) {
@@ -73,10 +75,12 @@ TEST_F(BelgeListe, Suzgecler) {
       {"cari_id=0", {}},
       {"durum=acik&tur=teklif", {e}},
       {"durum=kapali", {}},
-      {"q=%C4%B1", {e, c, a}},    // "ı" finds "IŞIK" in capitals, through trlow on both sides
+      // "ı" finds "IŞIK" in capitals and the I of SIF/AIF numbers: trlow on both sides
+      {"q=%C4%B1", {e, c, b, a, d}},
+      {"q=%C4%B1%C5%9F", {e, c, a}},
       {"q=%C5%9Eubat", {d}},      // "Şubat" finds "şubat"
       {"q=%25", {b}},             // "%" is not escaped: matches everything...
-      {"q=50%25", {b}},
+      {"q=7%25", {b}},
       {"q=bo", {e, c}},
       {"q=%20bo", {e}},           // a leading blank is kept
       {"q=sf2025", {a}},          // SIF2025000001 does not contain it

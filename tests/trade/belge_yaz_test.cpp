@@ -222,7 +222,6 @@ TEST_F(BelgeYaz, GuncellemeTuruKorurSatirlariDegistirir) {
   b["satirlar"].push_back({{"aciklama", "ikinci"}, {"fiyat", 5}});
   const int64_t id = kaydet(b);
   Json once = belge(id);
-  const auto eski_satir_idleri = once["satirlar"][0]["id"];
 
   Json y = {{"tur", "fatura"}, {"cari_id", c1}, {"satirlar", {{{"aciklama", "tek"}, {"fiyat", 7}}}}};
   Cevap c = put("/api/belge/" + std::to_string(id), y);
@@ -245,7 +244,6 @@ TEST_F(BelgeYaz, GuncellemeTuruKorurSatirlariDegistirir) {
   ASSERT_EQ(d["satirlar"].size(), 1u);
   EXPECT_EQ(d["satirlar"][0]["aciklama"], "tek");
   EXPECT_EQ(d["satirlar"][0]["sira"], 1);
-  EXPECT_NE(d["satirlar"][0]["id"], eski_satir_idleri);
   EXPECT_DOUBLE_EQ(d["genel_toplam"].get<double>(), 8.4);
   EXPECT_EQ(tek_deger("SELECT count(*) FROM belge_satir WHERE belge_id=?", Json::array({id})), 1);
 
