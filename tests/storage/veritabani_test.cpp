@@ -180,7 +180,7 @@ TEST(Veritabani, SemaUygulaBosDosyadaRaporVermez) {
   Baglanti con = Baglanti::ac(k.dosya("bos.db"), 1000);
   EXPECT_EQ(sema_uygula(con), std::vector<std::string>{});
   EXPECT_EQ(adlar(con, "table").size(), 19u);
-  EXPECT_EQ(adlar(con, "index").size(), 13u);
+  EXPECT_EQ(adlar(con, "index").size(), 18u);
   EXPECT_FALSE(con.islem_acik());
   EXPECT_EQ(sema_uygula(con), std::vector<std::string>{});
 }
