@@ -96,21 +96,13 @@ class BelgeTest : public ::testing::Test {
     return c.json();
   }
   // Current-account balance and stock quantity as the card routes answer them.
-  // Until the card routes are registered (the route table answers
-  // "Bulunamadı"), the same sums are read from the movement views.
   double bakiye(int64_t cari_id) {
     Cevap c = get("/api/k/cari/" + std::to_string(cari_id));
-    if (c.durum == 404 && c.json().value("hata", "") == "Bulunamadı")
-      return tek_deger("SELECT ROUND(COALESCE(SUM(borc),0)-COALESCE(SUM(alacak),0),2) FROM v_cari_hareket "
-                       "WHERE cari_id=?", Json::array({cari_id})).get<double>();
     EXPECT_EQ(c.durum, 200) << c.govde;
     return c.json()["bakiye"].get<double>();
   }
   double miktar(int64_t stok_id) {
     Cevap c = get("/api/k/stok/" + std::to_string(stok_id));
-    if (c.durum == 404 && c.json().value("hata", "") == "Bulunamadı")
-      return tek_deger("SELECT ROUND(COALESCE(SUM(giris),0)-COALESCE(SUM(cikis),0),3) FROM v_stok_hareket "
-                       "WHERE stok_id=?", Json::array({stok_id})).get<double>();
     EXPECT_EQ(c.durum, 200) << c.govde;
     return c.json()["miktar"].get<double>();
   }
