@@ -744,7 +744,7 @@ function _kartListesi(kap, p, o) {
 
 function sayfaCariler(kap, p) {
   _kartListesi(kap, p, {
-    tur: 'cari', baslik: 'Cariler', araYer: 'Ara: ünvan, kod, telefon, vergi no, il…', csv: 'cariler.csv',
+    tur: 'cari', baslik: 'Cari Hesaplar', araYer: 'Ara: ünvan, kod, telefon, vergi no, il…', csv: 'cariler.csv',
     filtre: [['', 'Tümü', {}], ['musteri', 'Müşteriler', { tur: 'musteri' }], ['tedarikci', 'Tedarikçiler', { tur: 'tedarikci' }]],
     grupTur: 'cari',
     kolonlar: [
