@@ -108,6 +108,7 @@ std::string kart_dar_sql(std::string_view tur, const std::vector<std::string>& a
   const Parcalar* p = _parca(tur);
   if (!p) return GRUP_METNI;
   std::string m = p->bas;
+  if (adlar.empty()) m += p->ic + " AND 0 GROUP BY " + p->sutun;  // no card: no movement
   for (size_t i = 0; i < adlar.size(); ++i) {
     if (i) m += " UNION ALL ";
     m += p->ic + " AND " + p->sutun + "=:" + adlar[i] + " GROUP BY " + p->sutun;

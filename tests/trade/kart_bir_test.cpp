@@ -77,6 +77,11 @@ TEST_F(KartTest, KartBirTumSorgununSatiriylaAyni) {
     }
   }
   EXPECT_EQ(karsilastirilan, 60);
+  // Narrowed to no card at all, the statement still runs, with no sums.
+  auto bos = con.calistir(kart_dar_sql("cari", {}) + " WHERE t.firma_id=:fid", Json{{"fid", fid}});
+  Json bos_satirlar = satirlar(bos);
+  EXPECT_EQ(bos_satirlar.size(), 6u);
+  for (const auto& r : bos_satirlar) EXPECT_EQ(r["borc"], 0.0);
   // Another company's card is not found.
   int64_t yabanci = tek(con, "SELECT id FROM cari WHERE firma_id=?", Json::array({*baska.firma_id})).get<int64_t>();
   try {
