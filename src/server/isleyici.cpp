@@ -25,8 +25,15 @@ Gonderi _hata(int kod, const std::string& mesaj) {
 
 bool _yazma_var(const IstekBasi& b) { return b.yazma && *b.yazma == YAZMA_DEGERI; }
 
+// Longer paths name no route. The library's regex matcher recurses once
+// per character a pattern such as "(\\d+)" takes in, so a path of some
+// thousand digits would exhaust a connection thread's stack; no route of
+// the program comes near this length.
+constexpr size_t EN_UZUN_YOL = 2048;
+
 // The first route whose method and whole-path pattern match, or null.
 const Rota* _rota_bul(const std::string& metod, const std::string& yol, std::smatch* m) {
+  if (yol.size() > EN_UZUN_YOL) return nullptr;
   for (const Rota& r : ROTALAR) {
     if (r.metod != metod) continue;
     std::smatch e;
