@@ -156,8 +156,11 @@ std::optional<std::map<std::string, std::string>> cerezleri_oku(const std::strin
         if (e >= n) break;
         k = e + 1;
       } else {
-        std::string kalan = h.substr(k);
-        if (std::regex_search(kalan, tm, TARIH)) {
+        // A date is at most 29 characters and must begin right here: the
+        // match is tried at this position only, on a bounded piece, so a
+        // long header costs linear time.
+        const std::string kalan = h.substr(k, 64);
+        if (std::regex_search(kalan, tm, TARIH, std::regex_constants::match_continuous)) {
           k += static_cast<size_t>(tm.length(0));
         } else {
           while (k < n && harf(h[k], DEGER_HARF)) ++k;

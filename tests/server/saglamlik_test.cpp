@@ -21,3 +21,20 @@ TEST(Saglamlik, CokUzunYolBulunamadiDer) {
   }
   EXPECT_EQ(s.get("/api/durum").durum, 200);
 }
+
+// A Cookie header of thousands of pairs was read in quadratic time (over a
+// minute for 13 KB): the date pattern was searched from every position of
+// the whole remaining header for every value.
+TEST(Saglamlik, CokCerezliBaslikHizliOkunur) {
+  std::string h;
+  for (int i = 0; i < 3000; ++i) h += "c" + std::to_string(i) + "=d; ";
+  h += "tarihli=Wed, 21 Oct 2015 07:28:00 GMT; " + std::string(CEREZ) + "=belirtec";
+  const auto bas = std::chrono::steady_clock::now();
+  const auto c = cerezleri_oku(h);
+  const double sn = std::chrono::duration<double>(std::chrono::steady_clock::now() - bas).count();
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->at(CEREZ), "belirtec");
+  EXPECT_EQ(c->at("tarihli"), "Wed, 21 Oct 2015 07:28:00 GMT");
+  EXPECT_EQ(c->size(), 3002u);
+  EXPECT_LT(sn, 3.0);
+}
