@@ -172,6 +172,12 @@ void _olc(const std::string& boyut, const std::string& dosya, const UretecAyar& 
   {
     Istemci ist(sunucu.port(), u.oturum);
     Baglanti ham_con = db.baglan();
+    // A first read opens the write-ahead log on this connection too, so that
+    // it outlives every request's connection, as it does while the program
+    // serves. (When a request's connection is the last one, SQLite
+    // checkpoints and deletes the log on close, and the next write creates it
+    // again: several extra syncs per save.)
+    tek(ham_con, "SELECT count(*) FROM belge");
     const Ham h{ham_con.ham()};
     const int64_t fid = u.firma_id;
     const std::string onek = "SF2026";
