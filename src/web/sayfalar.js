@@ -1387,7 +1387,7 @@ function _editorCiz(sy, B, kdvVars) {
     '<div class="form tek"><div class="alan"><label for="bTeslim">Teslim adresi</label><textarea id="bTeslim" class="b-teslim" rows="2">' + esc(B.teslim_adresi) + '</textarea></div>' +
     '<div class="alan"><label for="bAciklama">Açıklama</label><textarea id="bAciklama" class="b-aciklama" rows="2">' + esc(B.aciklama) + '</textarea></div></div>' +
     '<div class="b-baglar" style="margin-top:12px"></div><div class="b-odemeler" style="margin-top:12px"></div>' +
-    '</div><div class="toplamlar b-toplam"></div></div>' +
+    '</div><div class="toplamlar b-toplam" style="align-self:start;align-content:start"></div></div>' +
     '</div></div>';
 
   var tbody = $('.b-satirlar', el), toplamKutu = $('.b-toplam', el);
