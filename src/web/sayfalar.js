@@ -1409,6 +1409,7 @@ function _editorCiz(sy, B, kdvVars) {
       cariGoster(); kirlet();
     }
   });
+  if (!B.id && B.cari && !vadeG.value && Number(B.cari.vade_gun) > 0) { vadeG.value = gunEkle(tarihG.value || bugun(), Number(B.cari.vade_gun)); B.vade = vadeG.value; }
   if (B.cari && B.cari.id) {
     apiGet('/k/cari/' + B.cari.id).then(function (c) { if (sy.gecerli() && B.cari && B.cari.id === c.id) { B.cari = c; secici.ayarla(c); cariGoster(); } }).catch(function () { /* gösterilen ad kalır */ });
   }
