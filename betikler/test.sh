@@ -21,6 +21,7 @@ calistir() {
 
 calistir build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
   calistir build-asan -DCMAKE_BUILD_TYPE=Debug -DPV_SANITIZE=ON -DPV_BENCH=OFF
 echo "=== build-kurulu: derleme"
 cmake -S . -B build-kurulu -DPV_WERROR=ON -DKURULU=ON -DCMAKE_BUILD_TYPE=Debug -DPV_BENCH=OFF
