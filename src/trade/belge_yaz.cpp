@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <stdexcept>
 
 #include "storage/hata.h"
 #include "storage/yardimci.h"
@@ -161,7 +162,14 @@ int64_t belge_yaz(Baglanti& con, int64_t fid, const Json& kul, const Json& g, st
   }
   if (satirlar.empty()) throw Hata("Belgeye en az bir satır ekleyin");
 
-  const Json toplamlar = belge_hesapla(satirlar, kdv_dahil != 0, tev_pay, tev_payda);
+  // Each number is finite, but products and sums of very large ones can
+  // pass the largest floating value, which no amount can be rounded from.
+  Json toplamlar;
+  try {
+    toplamlar = belge_hesapla(satirlar, kdv_dahil != 0, tev_pay, tev_payda);
+  } catch (const std::invalid_argument&) {
+    throw Hata("Belge tutarı hesaplanamayacak kadar büyük");
+  }
 
   std::string no = kirp(_metin(_al(g, "no")));
   if (no.empty()) no = guncelle ? _metin(eski["no"]) : belge_no(con, fid, tur_s, yon_s, tarih);
