@@ -220,6 +220,17 @@ void _olc(const std::string& boyut, const std::string& dosya, const UretecAyar& 
 
     _satir("belge listesi (en yeni 3000)", _sure([&] { ist.istek(http::verb::get, "/api/belge"); }, tekrar),
            _sure([&] { h(LISTE_SQL, {fid}); }, tekrar));
+    const std::string cari_sql = std::string(LISTE_SQL).replace(std::string(LISTE_SQL).find("WHERE b.firma_id=?"),
+                                                                 18, "WHERE b.firma_id=? AND b.cari_id=?");
+    _satir("  bir carinin belgeleri (?cari_id=, en yoğun cari)",
+           _sure([&] { ist.istek(http::verb::get, "/api/belge?cari_id=" + std::to_string(u.cari.front())); }, tekrar),
+           _sure([&] { h(cari_sql, {fid, u.cari.front()}); }, tekrar));
+    _satir("  bir türün belgeleri (?tur=teklif)", _sure([&] { ist.istek(http::verb::get, "/api/belge?tur=teklif"); }, tekrar),
+           _sure([&] {
+             h(std::string(LISTE_SQL).replace(std::string(LISTE_SQL).find("WHERE b.firma_id=?"), 18,
+                                              "WHERE b.firma_id=? AND b.tur='teklif'"),
+               {fid});
+           }, tekrar));
 
     const int64_t bid =
         tek(ham_con, "SELECT id FROM belge WHERE firma_id=? AND tur='fatura' ORDER BY id DESC LIMIT 1",

@@ -176,6 +176,10 @@ CREATE INDEX IF NOT EXISTS ix_belge_no_u ON belge(firma_id, tur, yon, no) WHERE 
 
 CREATE INDEX IF NOT EXISTS ix_belge_tarih ON belge(firma_id, tarih);
 
+CREATE INDEX IF NOT EXISTS ix_belge_tur_tarih ON belge(firma_id, tur, tarih);
+
+CREATE INDEX IF NOT EXISTS ix_belge_cari_tarih ON belge(firma_id, cari_id, tarih);
+
 CREATE INDEX IF NOT EXISTS ix_belge_kaynak ON belge(kaynak_id);
 
 CREATE TABLE IF NOT EXISTS belge_satir (
