@@ -156,6 +156,9 @@ Sorgu::Sorgu(sqlite3* db, sqlite3_stmt* st, bool satir_var, int64_t son_id, int6
     const char* ad = sqlite3_column_name(st_, i);
     sutunlar_.emplace_back(ad ? ad : "");
   }
+  tekrar_.assign(sutunlar_.size(), false);
+  for (size_t i = 0; i < sutunlar_.size(); ++i)
+    for (size_t j = 0; j < i && !tekrar_[i]; ++j) tekrar_[i] = sutunlar_[j] == sutunlar_[i];
   if (!satir_var_) {  // nothing more to read: release the statement's locks now
     sqlite3_finalize(st_);
     st_ = nullptr;
@@ -168,7 +171,8 @@ Sorgu::Sorgu(Sorgu&& o) noexcept
       satir_var_(std::exchange(o.satir_var_, false)),
       son_id_(o.son_id_),
       degisen_(o.degisen_),
-      sutunlar_(std::move(o.sutunlar_)) {}
+      sutunlar_(std::move(o.sutunlar_)),
+      tekrar_(std::move(o.tekrar_)) {}
 
 Sorgu& Sorgu::operator=(Sorgu&& o) noexcept {
   if (this != &o) {
@@ -179,6 +183,7 @@ Sorgu& Sorgu::operator=(Sorgu&& o) noexcept {
     son_id_ = o.son_id_;
     degisen_ = o.degisen_;
     sutunlar_ = std::move(o.sutunlar_);
+    tekrar_ = std::move(o.tekrar_);
   }
   return *this;
 }
@@ -189,32 +194,36 @@ Sorgu::~Sorgu() {
 
 Json Sorgu::satiri_oku() {
   Json satir = Json::object();
+  auto& uyeler = satir.get_ref<Json::object_t&>();
+  uyeler.reserve(sutunlar_.size());
   for (size_t i = 0; i < sutunlar_.size(); ++i) {
-    const std::string& ad = sutunlar_[i];
-    if (satir.contains(ad)) continue;  // a repeated name keeps the first column
+    if (tekrar_[i]) continue;  // a repeated name keeps the first column
     int c = static_cast<int>(i);
+    Json v;
     switch (sqlite3_column_type(st_, c)) {
       case SQLITE_INTEGER:
-        satir[ad] = static_cast<int64_t>(sqlite3_column_int64(st_, c));
+        v = static_cast<int64_t>(sqlite3_column_int64(st_, c));
         break;
       case SQLITE_FLOAT:
-        satir[ad] = sqlite3_column_double(st_, c);
+        v = sqlite3_column_double(st_, c);
         break;
       case SQLITE_TEXT: {
         const unsigned char* t = sqlite3_column_text(st_, c);
         int n = sqlite3_column_bytes(st_, c);
-        satir[ad] = std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(n));
+        v = std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(n));
         break;
       }
       case SQLITE_BLOB: {
         const auto* b = static_cast<const uint8_t*>(sqlite3_column_blob(st_, c));
         int n = sqlite3_column_bytes(st_, c);
-        satir[ad] = Json::binary(std::vector<uint8_t>(b, b + n));
+        v = Json::binary(std::vector<uint8_t>(b, b + n));
         break;
       }
       default:
-        satir[ad] = nullptr;
+        break;  // NULL
     }
+    // The names are known to be distinct here: append without a search.
+    uyeler.emplace_back(sutunlar_[i], std::move(v));
   }
   return satir;
 }

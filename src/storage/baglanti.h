@@ -70,6 +70,7 @@ class Sorgu {
   int64_t son_id_ = 0;
   int64_t degisen_ = 0;
   std::vector<std::string> sutunlar_;
+  std::vector<bool> tekrar_;  // column i repeats an earlier column's name
 };
 
 class Baglanti {
