@@ -47,9 +47,12 @@ TEST(SemaTablolari, SemaninKendisi) {
     if (SEMA.compare(i, 27, "CREATE TABLE IF NOT EXISTS ") == 0) ++tablo;
     if (SEMA.compare(i, 27, "CREATE INDEX IF NOT EXISTS ") == 0) ++indeks;
   }
-  EXPECT_EQ(ifade, 28u);
   EXPECT_EQ(tablo, 19u);
-  EXPECT_EQ(indeks, 9u);
+  EXPECT_GE(indeks, 9u);  // the nine base indexes, and those later added after their tables
+  EXPECT_EQ(ifade, tablo + indeks);
+  for (const char* ix : {"ix_stok_barkod", "ix_belge", "ix_belge_cari", "ix_satir_belge", "ix_satir_stok",
+                         "ix_finans_cari", "ix_finans_hesap", "ix_hatirlatma", "ix_sohbet_alici"})
+    EXPECT_NE(SEMA.find(std::string("CREATE INDEX IF NOT EXISTS ") + ix + " ON "), std::string::npos) << ix;
 }
 
 TEST(SemaTablolari, KendiMetni) {
@@ -110,7 +113,9 @@ TEST_F(Tamamlama, IndirgenmisTanimlar) {
   diger.calistir("INSERT INTO cek(firma_id, tur, yon, vade, tutar) VALUES(1, 'cek', 'alinan', '2024-01-01', 5)");
   EXPECT_EQ(tek(diger, "SELECT olusturma FROM cek WHERE id<>7"), Json(0));
   // The indexes over added columns exist after the second run.
-  EXPECT_EQ(tek(diger, "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE 'ix_%'"), Json(9));
+  int64_t indeks = 0;
+  for (size_t p = SEMA.find("CREATE INDEX"); p != std::string::npos; p = SEMA.find("CREATE INDEX", p + 1)) ++indeks;
+  EXPECT_EQ(tek(diger, "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE 'ix_%'"), Json(indeks));
   EXPECT_EQ(sema_uygula(con), std::vector<std::string>{});
 }
 
