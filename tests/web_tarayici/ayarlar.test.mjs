@@ -135,7 +135,8 @@ await senaryo('ayarlar', {}, async ({ program, t, adim }) => {
 
   adim('çıkış; iki firma varken girişte firma seçimi');
   await cikisYap(t);
-  esit(await t.js('return document.querySelector("#gFirmaAlan").hidden'), false, 'firma seçimi görünür');
+  // The company list arrives after the sign-in form is drawn.
+  await t.kosul('return !document.querySelector("#gFirmaAlan").hidden', 'firma seçimi görünür');
   esit(await t.js('return [...document.querySelectorAll("#gFirma option")].map(o => o.textContent).join("|")'), 'Merkez Gıda Ltd.|Şube Yapı A.Ş.', 'girişteki firmalar');
   await t.ekran('13-giris-firmali');
 
