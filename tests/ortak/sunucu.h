@@ -36,6 +36,10 @@
 // closed the connection.
 //
 // Every user made by oturum_hazirla has the password TEST_SIFRE.
+//
+// ROTALAR and DB are process-wide: a second TestSunucu made while one runs
+// refills ROTALAR (the first one's extra rows are gone) and takes over DB.
+// Make one at a time, or give both the same extra rows.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
