@@ -3,7 +3,8 @@
 // input is sent on a fresh connection, whose sending side is then closed,
 // and everything the server answers is read until it closes. "@OTURUM@"
 // in the input stands for the cookie token of a signed-in administrator
-// with a selected company, so that the fuzzer reaches the guarded routes.
+// with a selected company, "@KASIYER@" for a cashier of that company, so
+// that the fuzzer reaches the guarded routes and the cashier gate.
 //
 // Every answer must be a complete HTTP answer; an answer under "/api/"
 // (JSON) is one JSON object, and an error answer holds "hata" as text.
@@ -33,7 +34,31 @@ using tcp = asio::ip::tcp;
 namespace {
 
 TestSunucu* SUNUCU = nullptr;
-std::string TOKEN;
+std::string TOKEN;    // administrator
+std::string KASIYER;  // cashier of the same company
+
+// An administrator and a cashier of a new company, with a few cards and
+// documents, so that paths with small ids find something.
+void _kartlar_ve_belgeler(TestSunucu& s);
+void _oturumlar(TestSunucu& s) {
+  const TestOturum y = s.oturum_olustur("yonetici");
+  TOKEN = y.token;
+  KASIYER = s.oturum_olustur("kasiyer", true, y.firma_id).token;
+  _kartlar_ve_belgeler(s);
+}
+
+void _kartlar_ve_belgeler(TestSunucu& s) {
+  s.post("/api/k/grup", {{"tur", "cari"}, {"ad", "Bayiler"}}, TOKEN);
+  s.post("/api/k/cari", {{"unvan", "Ada Ltd"}, {"grup_id", 1}}, TOKEN);
+  s.post("/api/k/stok", {{"ad", "Vida"}, {"satis_fiyat", 2.5}}, TOKEN);
+  s.post("/api/k/kasa", {{"ad", "Merkez"}}, TOKEN);
+  s.post("/api/k/banka", {{"ad", "Banka"}}, TOKEN);
+  for (const char* tur : {"irsaliye", "fatura", "siparis"})
+    s.post("/api/belge",
+           {{"tur", tur}, {"yon", "satis"}, {"cari_id", 1},
+            {"satirlar", Json::array({{{"stok_id", 1}, {"miktar", 2}, {"fiyat", 10}}})}},
+           TOKEN);
+}
 
 TestSunucu& _sunucu() {
   if (!SUNUCU) {
@@ -41,7 +66,7 @@ TestSunucu& _sunucu() {
     // The sign-in delays are waits of wall time only; the fuzzer skips them.
     GIRIS_SINIRI.bekleme_ayarla([](double) {});
     SUNUCU = new TestSunucu();
-    TOKEN = SUNUCU->oturum_hazirla();
+    _oturumlar(*SUNUCU);
     // Stopped and removed when the process ends normally.
     std::atexit([] {
       delete SUNUCU;
@@ -52,9 +77,8 @@ TestSunucu& _sunucu() {
 }
 
 std::string _yerlestir(std::string s) {
-  static const std::string YER = "@OTURUM@";
-  for (size_t p = s.find(YER); p != std::string::npos; p = s.find(YER, p + TOKEN.size()))
-    s.replace(p, YER.size(), TOKEN);
+  for (const auto& [yer, tok] : {std::pair<std::string, std::string>{"@OTURUM@", TOKEN}, {"@KASIYER@", KASIYER}})
+    for (size_t p = s.find(yer); p != std::string::npos; p = s.find(yer, p + tok.size())) s.replace(p, yer.size(), tok);
   return s;
 }
 
@@ -125,8 +149,10 @@ void _denetle(const std::string& gelen, const std::string& istek) {
 // An input may sign the session out or end it; then a new one is made.
 void _oturum_tazele(TestSunucu& s) {
   Baglanti con = s.baglan();
-  if (tek(con, "SELECT count(*) FROM oturum WHERE token=?", Json::array({oturum_ozeti(TOKEN)})).get<int64_t>() == 0)
-    TOKEN = s.oturum_hazirla();
+  if (tek(con, "SELECT count(*) FROM oturum WHERE token IN (?, ?)",
+          Json::array({oturum_ozeti(TOKEN), oturum_ozeti(KASIYER)}))
+          .get<int64_t>() != 2)
+    _oturumlar(s);
 }
 
 }  // namespace
