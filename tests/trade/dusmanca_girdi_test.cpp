@@ -121,8 +121,11 @@ class DusmancaGirdi : public ::testing::Test {
     return d;
   }
 
+  // `siki`: a 400 must carry one of the messages of the card and document
+  // writers; otherwise any message that is the program's own (no unexpected
+  // error, no database text).
   int gonder_bak(const std::string& metod, const std::string& hedef, const std::string& govde,
-                 const std::string& ne) {
+                 const std::string& ne, bool siki = true) {
     const std::string once = durum_dokumu(s_);
     Cevap c = s_.istek(metod, hedef, govde,
                        {{YAZMA_BASLIGI, YAZMA_DEGERI},
@@ -135,7 +138,12 @@ class DusmancaGirdi : public ::testing::Test {
     EXPECT_TRUE(j.is_object()) << neresi;
     if (c.durum != 200) {
       const std::string m = j.value("hata", "");
-      EXPECT_TRUE(bilinen_mesaj(m)) << neresi << ": " << m.substr(0, 300);
+      if (siki)
+        EXPECT_TRUE(bilinen_mesaj(m)) << neresi << ": " << m.substr(0, 300);
+      else
+        EXPECT_TRUE(!m.empty() && m.find("Beklenmeyen hata") == std::string::npos &&
+                    m.find("Kayıt kurallara uymuyor") == std::string::npos)
+            << neresi << ": " << m.substr(0, 300);
       EXPECT_EQ(durum_dokumu(s_), once) << neresi << ": reddedilen istek bir şey yazdı";
     }
     son_cevap_ = c;
@@ -213,6 +221,34 @@ TEST_P(DusmancaBelge, Govde) {
   Baglanti con = s_.baglan();
   EXPECT_EQ(tek(con, "SELECT count(*) FROM belge b WHERE NOT EXISTS (SELECT 1 FROM belge_satir s WHERE s.belge_id=b.id)"),
             0);
+}
+
+// The other bodies of the card and document routes: an import row, the
+// bulk price change and the conversion.
+TEST_F(DusmancaGirdi, AktarimFiyatVeDonusum) {
+  const auto degerler = dusmanca_degerler();
+  Cevap c = s_.post("/api/belge",
+                    {{"tur", "siparis"}, {"yon", "satis"}, {"cari_id", cari_},
+                     {"satirlar", Json::array({{{"stok_id", stok_}, {"miktar", 1}, {"fiyat", 3}}})}},
+                    tok_);
+  ASSERT_EQ(c.durum, 200) << c.govde;
+  const std::string donustur = "/api/belge/" + std::to_string(c.json()["id"].get<int64_t>()) + "/donustur";
+  for (const auto& [ad, ham] : degerler) {
+    for (const std::string tur : {"cari", "stok"}) {
+      const Json satir = tur == "cari" ? Json{{"unvan", "Aktarılan"}, {"iskonto", 5}, {"grup_id", nullptr}}
+                                       : Json{{"ad", "Aktarılan"}, {"satis_fiyat", 5}, {"kdv", 20}};
+      for (const auto& [alan, deger] : satir.items()) {
+        const std::string govde = govde_yap(Json::object(), "satirlar", "[" + govde_yap(satir, alan, ham) + "]");
+        gonder_bak("POST", "/api/ice-aktar/" + tur, govde, "aktarım " + alan + " = " + ad, false);
+      }
+      gonder_bak("POST", "/api/ice-aktar/" + tur, govde_yap(Json::object(), "satirlar", ham),
+                 "aktarım satirlar = " + ad, false);
+    }
+    const Json fiyat = {{"alan", "satis_fiyat"}, {"oran", 10}, {"hane", 2}, {"grup_id", nullptr}};
+    for (const auto& [alan, deger] : fiyat.items())
+      gonder_bak("POST", "/api/toplu-fiyat", govde_yap(fiyat, alan, ham), "toplu fiyat " + alan + " = " + ad, false);
+    gonder_bak("POST", donustur, govde_yap(Json::object(), "hedef", ham), "dönüşüm hedef = " + ad, false);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Uyeler, DusmancaBelge, ::testing::Values(false, true),
