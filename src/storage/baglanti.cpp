@@ -288,10 +288,6 @@ bool Baglanti::islem_acik() const { return db_ && !sqlite3_get_autocommit(db_); 
 
 Sorgu Baglanti::calistir(std::string_view sql, const Json& p) {
   if (!db_) throw VeritabaniHatasi(SQLITE_MISUSE, "Bağlantı kapalı");
-  if (_yazma_mi(sql) && sqlite3_get_autocommit(db_)) {
-    int rc = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) _hata_at(db_, rc);
-  }
   sqlite3_stmt* st = nullptr;
   const char* kalan = nullptr;
   int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &st, &kalan);
@@ -306,6 +302,12 @@ Sorgu Baglanti::calistir(std::string_view sql, const Json& p) {
   }
   try {
     _parametreler(db_, st, p);
+    // The transaction opens once the statement is known to be valid: a write
+    // that cannot even be prepared leaves no transaction behind.
+    if (_yazma_mi(sql) && sqlite3_get_autocommit(db_)) {
+      int brc = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+      if (brc != SQLITE_OK) _hata_at(db_, brc);
+    }
   } catch (...) {
     sqlite3_finalize(st);
     throw;

@@ -36,6 +36,19 @@ TEST_F(BaglantiTest, YazmaKomutlariIslemAcar) {
   }
 }
 
+TEST_F(BaglantiTest, HazirlanamayanYazmaIslemAcmaz) {
+  EXPECT_THROW(con.calistir("INSERT INTO yok VALUES(1)"), VeritabaniHatasi);
+  EXPECT_FALSE(con.islem_acik());
+  EXPECT_THROW(con.calistir("INSERT INTO t(ad) VALUES(?)"), VeritabaniHatasi);  // no value for "?"
+  EXPECT_FALSE(con.islem_acik());
+  // A write that fails while it runs keeps its transaction, as any other statement of it would.
+  con.calistir("INSERT INTO t(ad) VALUES('a')");
+  con.commit();
+  EXPECT_THROW(con.calistir("INSERT INTO t(ad) VALUES('a')"), VeritabaniHatasi);
+  EXPECT_TRUE(con.islem_acik());
+  con.rollback();
+}
+
 TEST_F(BaglantiTest, DigerKomutlarIslemAcmaz) {
   const char* tablo[] = {"SELECT * FROM t", "PRAGMA user_version", "CREATE TABLE u(x)",
                          "CREATE INDEX ix_u ON u(x)", "ALTER TABLE u ADD COLUMN y", "DROP TABLE u",
