@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/belge_uretec.h"
+#include "bench/istemci.h"
 #include "bench/uretec.h"
 #include "server/ayarlar.h"
 #include "server/rota.h"
@@ -35,38 +36,6 @@ namespace http = boost::beast::http;
 using tcp = boost::asio::ip::tcp;
 
 namespace {
-
-class Istemci {
- public:
-  Istemci(uint16_t port, std::string oturum) : soket_(io_), oturum_(std::move(oturum)) {
-    tcp::resolver r(io_);
-    boost::asio::connect(soket_, r.resolve("127.0.0.1", std::to_string(port)));
-  }
-  std::string istek(http::verb metod, const std::string& hedef, const std::string& govde = "") {
-    http::request<http::string_body> i{metod, hedef, 11};
-    i.set(http::field::host, "127.0.0.1");
-    i.set(http::field::cookie, std::string(CEREZ) + "=" + oturum_);
-    if (metod != http::verb::get) {
-      i.set(YAZMA_BASLIGI, YAZMA_DEGERI);
-      i.set(http::field::content_type, "application/json");
-    }
-    i.body() = govde;
-    i.prepare_payload();
-    http::write(soket_, i);
-    boost::beast::flat_buffer tampon;
-    http::response_parser<http::string_body> p;
-    p.body_limit(1ull << 32);
-    http::read(soket_, tampon, p);
-    auto& c = p.get();
-    if (c.result_int() != 200) throw std::runtime_error(hedef + ": " + std::to_string(c.result_int()) + " " + c.body());
-    return c.body();
-  }
-
- private:
-  boost::asio::io_context io_;
-  tcp::socket soket_;
-  std::string oturum_;
-};
 
 // One bare statement: prepared, bound by position, every column of every row read.
 struct Ham {
