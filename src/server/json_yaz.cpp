@@ -38,21 +38,27 @@ size_t _dizi_boyu(std::string_view s, size_t i, size_t& gecerli_on) {
   return n;
 }
 
+// Copies the UTF-8 sequence at `i` to `o`, or U+FFFD in place of its valid
+// beginning when it is broken, and moves `i` past what it consumed.
+void _utf8_kopyala(std::string& o, std::string_view s, size_t& i) {
+  size_t on;
+  const size_t n = _dizi_boyu(s, i, on);
+  if (n) {
+    o.append(s.substr(i, n));
+    i += n;
+  } else {
+    o.append("\xEF\xBF\xBD");
+    i += on;
+  }
+}
+
 void _metin_yaz(std::string& o, std::string_view s) {
   o.push_back('"');
   size_t i = 0;
   while (i < s.size()) {
     const auto b = static_cast<unsigned char>(s[i]);
     if (b >= 0x80) {
-      size_t on;
-      const size_t n = _dizi_boyu(s, i, on);
-      if (n) {
-        o.append(s.substr(i, n));
-        i += n;
-      } else {
-        o.append("\xEF\xBF\xBD");
-        i += on;
-      }
+      _utf8_kopyala(o, s, i);
       continue;
     }
     switch (b) {
@@ -194,17 +200,7 @@ std::string utf8_onar(std::string_view s) {
   std::string o;
   o.reserve(s.size());
   size_t i = 0;
-  while (i < s.size()) {
-    size_t on;
-    const size_t n = _dizi_boyu(s, i, on);
-    if (n) {
-      o.append(s.substr(i, n));
-      i += n;
-    } else {
-      o.append("\xEF\xBF\xBD");
-      i += on;
-    }
-  }
+  while (i < s.size()) _utf8_kopyala(o, s, i);
   return o;
 }
 
