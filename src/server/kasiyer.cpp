@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <regex>
 
+#include "collaboration/isbirligi.h"
 #include "storage/hata.h"
 #include "storage/yardimci.h"
 
@@ -185,7 +186,7 @@ Json kasiyer_suz(const std::string& yol, Json sonuc) {
       if (!it.value().is_array()) continue;
       Json yeni = Json::array();
       for (auto& e : it.value())
-        if (!(e.is_object() && e.contains("kaynak") && e["kaynak"] == "cek")) yeni.push_back(std::move(e));
+        if (!kasiyere_kapali_hatirlatma(e)) yeni.push_back(std::move(e));
       it.value() = std::move(yeni);
     }
     auto say = [&](const char* ad) -> size_t {

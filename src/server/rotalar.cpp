@@ -4,6 +4,7 @@
 #include "server/rota.h"
 
 #include "accounts/hesaplar.h"
+#include "collaboration/isbirligi.h"
 #include "desktop/masaustu.h"
 #include "server/durum.h"
 #include "trade/belgeler.h"
@@ -33,6 +34,12 @@ void rotalari_kaydet() {
   // Update check, start with Windows, app window.
   rota("GET", "/api/pencere", Yetki::yonetici, r_pencere);
   rota("POST", "/api/pencere", Yetki::yonetici, r_pencere_yaz);
+
+  // Chat.
+  rota("GET", "/api/sohbet/durum", Yetki::giris, r_sohbet_durum);
+  rota("GET", "/api/sohbet/mesajlar", Yetki::giris, r_sohbet_mesajlar);
+  rota("POST", "/api/sohbet/gonder", Yetki::giris, r_sohbet_gonder);
+  rota("POST", "/api/sohbet/okundu", Yetki::giris, r_sohbet_okundu);
 
   // Set-up, sign-in, companies and users.
   rota("POST", "/api/kurulum", Yetki::acik, r_kurulum);
@@ -65,4 +72,15 @@ void rotalari_kaydet() {
   rota("PUT", "/api/belge/(\\d+)", Yetki::oturum, r_belge_guncelle);
   rota("DELETE", "/api/belge/(\\d+)", Yetki::oturum, r_belge_sil);
   rota("POST", "/api/belge/(\\d+)/donustur", Yetki::oturum, r_belge_donustur);
+
+  // Reminders and notes.
+  rota("GET", "/api/hatirlatmalar", Yetki::oturum, r_hatirlatmalar);
+  rota("GET", "/api/hatirlatma-liste", Yetki::oturum, r_hatirlatma_liste);
+  rota("POST", "/api/hatirlatma", Yetki::oturum, r_hatirlatma_kaydet);
+  rota("POST", "/api/hatirlatma/(\\d+)/tamam", Yetki::oturum, r_hatirlatma_tamam);
+  rota("POST", "/api/hatirlatma-ertele", Yetki::oturum, r_hatirlatma_ertele);
+  rota("DELETE", "/api/hatirlatma/(\\d+)", Yetki::oturum, r_hatirlatma_sil);
+  rota("GET", "/api/notlar", Yetki::oturum, r_notlar);
+  rota("POST", "/api/not", Yetki::oturum, r_not_kaydet);
+  rota("DELETE", "/api/not/(\\d+)", Yetki::oturum, r_not_sil);
 }

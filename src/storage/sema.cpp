@@ -235,6 +235,8 @@ CREATE TABLE IF NOT EXISTS cek (
   olusturma TEXT DEFAULT CURRENT_TIMESTAMP
 );
 
+CREATE INDEX IF NOT EXISTS ix_cek_vade ON cek(firma_id, durum, vade);
+
 CREATE TABLE IF NOT EXISTS finans (
   id INTEGER PRIMARY KEY,
   firma_id INTEGER NOT NULL REFERENCES firma(id),
@@ -309,6 +311,10 @@ CREATE TABLE IF NOT EXISTS sohbet (
 );
 
 CREATE INDEX IF NOT EXISTS ix_sohbet_alici ON sohbet(alici, gonderen);
+
+CREATE INDEX IF NOT EXISTS ix_sohbet_kanal ON sohbet(alici, id);
+
+CREATE INDEX IF NOT EXISTS ix_sohbet_gonderen ON sohbet(gonderen, id);
 
 CREATE TABLE IF NOT EXISTS sohbet_okundu (
   kullanici_id INTEGER NOT NULL REFERENCES kullanici(id) ON DELETE CASCADE,

@@ -438,6 +438,23 @@ std::optional<std::string> tarih_al(const Json& v) {
   return t;
 }
 
+int ay_gun_sayisi(int yil, int ay) { return _ay_gunu(yil, ay); }
+
+std::optional<std::string> gun_ekle(std::string_view iso, int64_t gun) {
+  int y = 0, m = 0, d = 0;
+  if (iso.size() != 10 || iso[4] != '-' || iso[7] != '-' || !_rakamlar(iso, 0, 4, y) || !_rakamlar(iso, 5, 2, m) ||
+      !_rakamlar(iso, 8, 2, d) || y < 1 || m < 1 || m > 12 || d < 1 || d > _ay_gunu(y, m))
+    return std::nullopt;
+  // Beyond this many days the result leaves the four-digit years whatever the start.
+  if (gun > 4000000 || gun < -4000000) return std::nullopt;
+  int yy = 0, mm = 0, dd = 0;
+  _tarihe(_gun_sayisi(y, m, d) + gun, yy, mm, dd);
+  if (yy < 1 || yy > 9999) return std::nullopt;
+  char b[40];
+  std::snprintf(b, sizeof b, "%04d-%02d-%02d", yy, mm, dd);
+  return std::string(b);
+}
+
 // ---------------------------------------------------------------- text
 
 std::string trlow(const Json& s) {

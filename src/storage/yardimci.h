@@ -51,6 +51,11 @@ std::optional<int64_t> tamsayi(const Json& v);
 // Date as day.month.year or ISO 8601, answered as YYYY-MM-DD; empty gives
 // none. Throws Hata("Geçersiz tarih: " + text).
 std::optional<std::string> tarih_al(const Json& v);
+// Days of a month of the Gregorian calendar (1..12), February 29 in leap years.
+int ay_gun_sayisi(int yil, int ay);
+// The ISO date `iso` (exactly YYYY-MM-DD) moved by `gun` days, as YYYY-MM-DD;
+// none when `iso` is no calendar date or the result leaves the years 1..9999.
+std::optional<std::string> gun_ekle(std::string_view iso, int64_t gun);
 
 // Turkish lower-casing: "I" -> "ı", "İ" -> "i", then Unicode's default
 // lower-casing. Null gives empty text, a number its decimal text.
