@@ -91,7 +91,7 @@ Json _hatirlatma_kendi(Baglam& c, std::optional<int64_t> hid) {
 Yanit r_hatirlatma_liste(Baglam& c) {
   auto s = c.con.calistir(
       "SELECT h.*, c.unvan AS cari_unvan FROM hatirlatma h LEFT JOIN cari c ON c.id=h.cari_id "
-      "WHERE h.firma_id=? AND h.durum='acik' AND (h.kullanici_id=? OR h.herkes=1) ORDER BY h.tarih, h.saat",
+      "WHERE h.firma_id=? AND h.durum='acik' AND (h.kullanici_id=? OR h.herkes=1) ORDER BY h.tarih, h.saat, h.id",
       Json::array({c.fid(), isb::ben(c)}));
   return satirlar(s);
 }

@@ -141,7 +141,7 @@ std::string _kart_secimi(Baglam& c, const char* tur, const std::string& kosul, J
 Json _cekler(Baglam& c, const std::string& ufuk) {
   auto s = c.con.calistir(
       "SELECT k.id, k.tur, k.yon, k.no, k.vade, k.tutar, c.unvan FROM cek k LEFT JOIN cari c ON c.id=k.cari_id "
-      "WHERE k.firma_id=? AND k.durum='portfoy' AND k.vade<=? ORDER BY k.vade",
+      "WHERE k.firma_id=? AND k.durum='portfoy' AND k.vade<=? ORDER BY k.vade, k.id",
       Json::array({c.fid(), ufuk}));
   Json out = Json::array();
   while (auto r = s.satir()) out.push_back(_cek_oge(*r));
@@ -159,7 +159,7 @@ Json _faturalar(Baglam& c, const std::string& ufuk) {
       "AS odenen FROM belge b LEFT JOIN cari c ON c.id=b.cari_id "
       "WHERE b.firma_id=? AND b.tur='fatura' AND b.yon IN ('satis','alis') AND b.proforma=0 "
       "AND (b.durum IS NULL OR b.durum<>'iptal') AND b.vade IS NOT NULL AND b.vade<>'' AND b.vade<=? "
-      "AND b.cari_id IS NOT NULL) WHERE COALESCE(odenecek,0)-odenen>0.004 ORDER BY vade",
+      "AND b.cari_id IS NOT NULL) WHERE COALESCE(odenecek,0)-odenen>0.004 ORDER BY vade, id",
       Json::array({c.fid(), ufuk}));
   std::vector<Json> adaylar;
   std::set<int64_t> cariler;
@@ -202,7 +202,7 @@ Json _faturalar(Baglam& c, const std::string& ufuk) {
 Json _kritik_stok(Baglam& c) {
   Json p = Json{{"fid", c.fid()}};
   const std::string sql = _kart_secimi(c, "stok", "t.firma_id=:fid AND t.aktif=1 AND t.min_stok>0", p);
-  auto s = c.con.calistir("SELECT * FROM (" + sql + ") WHERE miktar<=min_stok ORDER BY miktar-min_stok LIMIT " +
+  auto s = c.con.calistir("SELECT * FROM (" + sql + ") WHERE miktar<=min_stok ORDER BY miktar-min_stok, id LIMIT " +
                               std::to_string(STOK_SINIRI),
                           p);
   Json out = Json::array();
@@ -282,7 +282,7 @@ Yanit r_hatirlatmalar(Baglam& c) {
         "SELECT h.*, c.unvan AS cari_unvan, k.ad AS sahip_ad FROM hatirlatma h "
         "LEFT JOIN cari c ON c.id=h.cari_id LEFT JOIN kullanici k ON k.id=h.kullanici_id "
         "WHERE h.firma_id=? AND h.durum='acik' AND (h.kullanici_id=? OR h.herkes=1) AND h.tarih<=? "
-        "ORDER BY h.tarih, h.saat",
+        "ORDER BY h.tarih, h.saat, h.id",
         Json::array({fid, ben, _ufuk(bugun_s, YAKLASAN_GUN)}));
     while (auto r = s.satir()) ogeler.push_back(_elle_oge(*r, ben));
   }
