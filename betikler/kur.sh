@@ -16,6 +16,9 @@ PAKETLER=(
   libbenchmark-dev
   clang libclang-rt-14-dev
   chromium chromium-driver fonts-noto-color-emoji
+  # the pages' full-width signs (＋, ％) and the circled i (ⓘ)
+  fonts-droid-fallback fonts-symbola
+  poppler-utils
   nodejs
   zenity
   python3
