@@ -268,6 +268,10 @@ function bildir(mesaj, tur, sure) {
   d.appendChild(k);
   var kaldir = function () { if (d.parentNode) d.parentNode.removeChild(d); };
   k.onclick = kaldir;
+  // aynı iş iki kez bildirilirse (ör. iki kez basılan düğme) iki bildirim değil, tazelenmiş bir bildirim görünür
+  $$('.bildirim', kap).forEach(function (x) {
+    if (x.className === d.className && $('.bildirim-metin', x) && $('.bildirim-metin', x).textContent === m.textContent) x.remove();
+  });
   kap.appendChild(d);
   while (kap.children.length > 5) kap.removeChild(kap.firstChild);
   setTimeout(kaldir, sure || (tur === 'hata' ? 7000 : 3500));
