@@ -1400,8 +1400,8 @@ function _editorCiz(sy, B, kdvVars) {
     '<div class="alan"><label for="bDurum">Durum</label><select id="bDurum" class="b-durum">' + ['acik', 'kapali', 'iptal'].map(function (k) {
       return '<option value="' + k + '"' + (B.durum === k ? ' selected' : '') + '>' + esc(DURUM_ROZET[k][0]) + '</option>'; }).join('') + '</select></div>' +
     '</div>' +
-    '<div class="arac" style="margin:16px 0 8px"><input type="search" class="b-hizli" style="flex:1;min-width:240px" placeholder="Barkod okutun ya da stok arayın (ad, kod, barkod) — Enter satır ekler">' +
-    '<span class="soluk" style="font-size:12px">Tab/Enter hücreler arasında gezer · Ctrl+S kaydet · Ctrl+P yazdır</span></div>' +
+    '<div class="arac b-hizli-satir"><input type="search" class="b-hizli" placeholder="Barkod okutun ya da stok arayın (ad, kod, barkod) — Enter satır ekler">' +
+    '<span class="soluk b-ipucu">Tab/Enter hücreler arasında gezer · Ctrl+S kaydet · Ctrl+P yazdır</span></div>' +
     '<div class="satir-kap"><table class="satir"><colgroup><col class="sk-no"><col class="sk-kod"><col><col class="sk-miktar"><col class="sk-birim">' +
     '<col class="sk-fiyat"><col class="sk-isk"><col class="sk-kdv"><col class="sk-tutar"><col class="sk-sil"></colgroup>' +
     '<thead><tr><th class="orta">#</th><th>Kod</th><th>Açıklama</th>' +
