@@ -143,7 +143,7 @@ function _girdiBicimle(el) {
     el.dispatchEvent(new Event('input', { bubbles: true }));
   }
 }
-document.addEventListener('focusout', function (e) { _girdiBicimle(e.target); });
+if (typeof document !== 'undefined') document.addEventListener('focusout', function (e) { _girdiBicimle(e.target); });
 
 function _iki(n) { return (n < 10 ? '0' : '') + n; }
 // Date -> "YYYY-AA-GG" (yerel saat).
