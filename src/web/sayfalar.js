@@ -937,7 +937,7 @@ async function sayfaCari(kap, p) {
   _dugmeler($('.c-dugmeler', el), [
     tedarikci ? null : { metin: '+ Satış Faturası', sinif: 'turuncu', tik: yeniBelge('fatura', 'satis') },
     kasiyer() || c.tur === 'musteri' ? null : { metin: '+ Alış Faturası', tik: yeniBelge('fatura', 'alis') },
-    tedarikci || kasiyer() ? null : { metin: '+ Teklif', tik: yeniBelge('teklif', 'satis') },
+    tedarikci ? null : { metin: '+ Teklif', tik: yeniBelge('teklif', 'satis') },
     { metin: '✎ Düzenle', tik: async function () { if (await cariFormu(c)) sayfaCari(kap, p); } },
     { metin: Number(c.aktif) ? 'Pasif yap' : 'Aktif yap', tik: async function () { if (await _kartAktif('cari', c, c.unvan)) sayfaCari(kap, p); } },
     yonetici() ? { metin: 'Sil', sinif: 'tehlike', tik: async function () { if (await _kartSil('cari', c, c.unvan)) _git('#/cariler'); } } : null

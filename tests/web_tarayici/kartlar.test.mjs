@@ -18,7 +18,7 @@ async function dugmeyeBas(t, kap, metin) {
   await t.kosul(`return [...document.querySelectorAll(${JSON.stringify(kap + ' button')})].some(b => b.textContent === ${JSON.stringify(metin)})`, 'düğme: ' + metin);
   await t.js(`[...document.querySelectorAll(${JSON.stringify(kap + ' button')})].find(b => b.textContent === ${JSON.stringify(metin)}).id = "bulunanDugme"`);
   await t.tikla('#bulunanDugme');
-  await t.js('document.querySelector("#bulunanDugme").removeAttribute("id")');
+  await t.js('const b = document.querySelector("#bulunanDugme"); if (b) b.removeAttribute("id");');
 }
 // Sayfanın oturumuyla JSON arayüzünden okur (testin denetimi için).
 const apiOku = (t, yol) => t.jsBekle(`const bitti = arguments[arguments.length - 1];
@@ -263,7 +263,7 @@ await senaryo('kartlar', {}, async ({ program, t, adim }) => {
   await t.kosul('return document.querySelectorAll("#icerik table.t tbody tr").length === 3', 'stok listesi');
   dogru(await t.js('return ![...document.querySelectorAll("#icerik .k-dugmeler button")].some(b => /Toplu Fiyat/.test(b.textContent))'), 'kullanıcıya toplu fiyat yok');
 
-  adim('kasiyer: grup düzenleme, teklif ve silme sunulmaz');
+  adim('kasiyer: grup düzenleme, toplu fiyat, içe aktarma ve silme sunulmaz');
   await cikisYap(t);
   await girisYap(t, 'zeynep', 'gizli123');
   await t.kosul('return !document.querySelector("#uygulama").hidden', 'yönetici girdi');
@@ -283,11 +283,19 @@ await senaryo('kartlar', {}, async ({ program, t, adim }) => {
   }
   await t.git(program.adres + '#/cari/' + cariId);
   await t.kosul('return document.querySelectorAll(".c-dugmeler button").length > 0', 'kasiyere cari sayfası');
-  esit(await t.js('return [...document.querySelectorAll(".c-dugmeler button")].map(b => b.textContent).join("|")'), '+ Satış Faturası|✎ Düzenle|Pasif yap', 'kasiyerin cari eylemleri');
+  esit(await t.js('return [...document.querySelectorAll(".c-dugmeler button")].map(b => b.textContent).join("|")'), '+ Satış Faturası|+ Teklif|✎ Düzenle|Pasif yap', 'kasiyerin cari eylemleri: satış belgeleri ve cari düzenleme, silme yok');
   await t.ekran('29-kasiyer-cari');
   await dugmeyeBas(t, '.c-dugmeler', '✎ Düzenle');
   await t.kosul('return !!document.querySelector(".modal #f_grup_id")', 'kasiyere cari formu, grup seçimiyle');
   dogru(await t.js('return [...document.querySelectorAll(".modal #f_grup_id option")].some(o => o.textContent === "Toptancılar")'), 'kasiyer grubu seçebilir');
   await t.tus(TUS.Escape);
   await t.kosul(modalYok, 'form kapandı');
+  // sunulan eylem sunucuda da kasiyere açık: satış teklifi kaydedilir
+  await dugmeyeBas(t, '.c-dugmeler', '+ Teklif');
+  await t.kosul('return !!document.querySelector(\'.b-satirlar tr[data-i="0"] [data-k="aciklama"]\') && document.querySelector(".b-etiket").textContent === "Satış Teklifi"', 'kasiyere teklif düzenleyicisi');
+  await t.yaz('.b-satirlar tr[data-i="0"] [data-k="aciklama"]', 'Kırtasiye paketi');
+  await t.yaz('.b-satirlar tr[data-i="0"] [data-k="fiyat"]', '250');
+  await t.tikla('.b-dugmeler .b-kaydet');
+  await t.kosul('return /^#\\/belge\\/\\d+$/.test(location.hash) && [...document.querySelectorAll(".bildirim")].some(b => / kaydedildi/.test(b.textContent))', 'kasiyerin teklifi kaydedildi');
+  await t.ekran('29-kasiyer-teklif');
 });
