@@ -285,6 +285,12 @@ await senaryo('kartlar', {}, async ({ program, t, adim }) => {
   await t.kosul('return document.querySelectorAll(".c-dugmeler button").length > 0', 'kasiyere cari sayfası');
   esit(await t.js('return [...document.querySelectorAll(".c-dugmeler button")].map(b => b.textContent).join("|")'), '+ Satış Faturası|+ Teklif|✎ Düzenle|Pasif yap', 'kasiyerin cari eylemleri: satış belgeleri ve cari düzenleme, silme yok');
   await t.ekran('29-kasiyer-cari');
+  for (const g of [820, 390]) {
+    await genislikAyarla(t, g, g === 390 ? 844 : 800);
+    dogru(await t.js('return [...document.querySelectorAll("#icerik button, #icerik .kart")].every(e => { const r = e.getBoundingClientRect(); return r.left >= -0.5 && r.right <= window.innerWidth + 0.5; })'), `${g}: cari sayfasının düğme ve kartları ekranın içinde`);
+    await t.ekran(`29-kasiyer-cari-${g}`);
+  }
+  await genislikAyarla(t, 1366, 900);
   await dugmeyeBas(t, '.c-dugmeler', '✎ Düzenle');
   await t.kosul('return !!document.querySelector(".modal #f_grup_id")', 'kasiyere cari formu, grup seçimiyle');
   dogru(await t.js('return [...document.querySelectorAll(".modal #f_grup_id option")].some(o => o.textContent === "Toptancılar")'), 'kasiyer grubu seçebilir');
