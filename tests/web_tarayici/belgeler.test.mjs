@@ -8,7 +8,7 @@ import { mkdtempSync, writeFileSync, rmSync, copyFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { senaryo, esit, dogru, TUS } from './wd.mjs';
-import { kurulumYap, girisYap, cikisYap, genislikAyarla, kirpilanlar } from './ortak.mjs';
+import { kurulumYap, girisYap, cikisYap, genislikAyarla, kirpilanlar, yerTutucuSigiyor } from './ortak.mjs';
 
 const modalYok = 'return document.querySelectorAll("#modalKatman .modal-arka").length === 0';
 const sonModal = '.modal-arka:last-child';
@@ -107,6 +107,8 @@ await senaryo('belgeler', {}, async ({ program, t, adim }) => {
   await t.tus(TUS.F2);
   await t.kosul('return location.hash === "#/belge/fatura/satis/yeni" && !!document.querySelector(".b-cari .cs-ara")', 'fatura düzenleyicisi');
   await t.kosul('return /^SF\\d{10} \\(otomatik\\)$/.test(document.querySelector(".b-no").placeholder)', 'numara ön izlemesi');
+  await genislikAyarla(t, 1366, 768);
+  for (const secici of ['.b-no', '.b-hizli']) dogru(await yerTutucuSigiyor(t, secici), `1366 pikselde ${secici} yer tutucusu kesilmemeli`);
   await cariSec(t, 'yıldız', 'Yıldız Market A.Ş.');
   await t.kosul('return document.querySelector(".b-vade").value !== ""', 'carinin vadesi doldu');
 
