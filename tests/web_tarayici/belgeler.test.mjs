@@ -354,6 +354,9 @@ await senaryo('belgeler', {}, async ({ program, t, adim }) => {
   esit(await t.js('return [...document.querySelectorAll(".b-dugmeler button")].map(b => b.textContent).join("|")'), 'Kaydet|Yazdır|+ Yeni|Sil', 'telefonda düğmeler');
   esit(JSON.stringify(await t.js(dugmeDisari)), '[]', '390 pikselde taşan düğme');
   await t.ekran('48-duzenleyici-390');
+  await t.js('document.querySelector(".satir-kap").scrollIntoView({ block: "start" })');
+  await t.ekran('48-duzenleyici-390-satirlar');
+  await t.js('window.scrollTo(0, 0)');
   await t.tikla('#temaBtn');
   await t.kosul('return document.documentElement.getAttribute("data-tema") === "koyu"', 'koyu tema');
   await t.ekran('48-duzenleyici-390-koyu');
