@@ -16,6 +16,10 @@ PAKETLER=(
   libbenchmark-dev
   clang libclang-rt-14-dev
   chromium chromium-driver fonts-noto-color-emoji
+  # browser tests: chromium's Turkish locale (date fields read day.month.year),
+  # fonts for the pages' full-width signs (＋, ％) and the circled i (ⓘ),
+  # and pdftotext to read the printed pages
+  chromium-l10n fonts-droid-fallback fonts-symbola poppler-utils
   nodejs
   zenity
   python3

@@ -114,6 +114,37 @@ function sayiYaz(v, hane) {
   return n.toLocaleString('tr-TR', { useGrouping: false, maximumFractionDigits: hane === undefined ? 3 : hane });
 }
 
+// Bir tutarı giriş kutusuna tutar yazımıyla verir: binlik ayırıcı, en az iki,
+// en çok hane (verilmezse 2) ondalık ("1.234,50"). Virgül hep bulunduğundan
+// sayi() metni aynı değere geri okur; "1.234" gibi yalnız noktalı bir yazım çıkmaz.
+function _tutarGirdi(v, hane) {
+  if (v === null || v === undefined || v === '') return '';
+  var n = Number(v);
+  if (!isFinite(n)) return String(v);
+  var s = n.toLocaleString('tr-TR', { minimumFractionDigits: 2, maximumFractionDigits: Math.max(2, hane || 2) });
+  return s === '-0,00' ? '0,00' : s;
+}
+
+// data-bicim taşıyan bir sayı kutusundaki metni okunduğu değerle yeniden yazar:
+// "para" iki ondalıklı tutar, "fiyat" iki ile altı ondalık arası tutar, "sayi"
+// gruplamasız sayı ("1.500" bir buçuk okunur ve "1,50" olur). Okunamayan metne
+// dokunmaz (hatayı kaydetme gösterir). Metin değiştiyse "input" olayı yayar.
+function _girdiBicimle(el) {
+  if (!el || el.tagName !== 'INPUT' || !el.dataset || !el.dataset.bicim) return;
+  var v = el.value.trim();
+  if (!v) return;
+  var n;
+  try { n = sayi(v); } catch (e) { return; }
+  if (!isFinite(n)) return;
+  var b = el.dataset.bicim;
+  var yeni = b === 'para' ? _tutarGirdi(r2(n)) : (b === 'fiyat' ? _tutarGirdi(n, 6) : sayiYaz(n, 6));
+  if (yeni !== el.value) {
+    el.value = yeni;
+    el.dispatchEvent(new Event('input', { bubbles: true }));
+  }
+}
+if (typeof document !== 'undefined') document.addEventListener('focusout', function (e) { _girdiBicimle(e.target); });
+
 function _iki(n) { return (n < 10 ? '0' : '') + n; }
 // Date -> "YYYY-AA-GG" (yerel saat).
 function isoTarih(d) {
@@ -237,6 +268,10 @@ function bildir(mesaj, tur, sure) {
   d.appendChild(k);
   var kaldir = function () { if (d.parentNode) d.parentNode.removeChild(d); };
   k.onclick = kaldir;
+  // aynı iş iki kez bildirilirse (ör. iki kez basılan düğme) iki bildirim değil, tazelenmiş bir bildirim görünür
+  $$('.bildirim', kap).forEach(function (x) {
+    if (x.className === d.className && $('.bildirim-metin', x) && $('.bildirim-metin', x).textContent === m.textContent) x.remove();
+  });
   kap.appendChild(d);
   while (kap.children.length > 5) kap.removeChild(kap.firstChild);
   setTimeout(kaldir, sure || (tur === 'hata' ? 7000 : 3500));
@@ -259,7 +294,8 @@ async function dene(is, basari) {
 var _modallar = [];
 
 // Modal pencere. o: {baslik (metin), govde (güvenli HTML ya da Node), boyut
-// ('genis'|'dar'), butonlar: [{metin, sinif, tik(m), kapat}], kapaninca()}.
+// ('genis'|'dar'), butonlar: [{metin, sinif, tik(m), kapat}], kapaninca(),
+// odak (açılışta odaklanacak düğmenin sırası; yoksa ilk alan)}.
 // tik bir Promise verirse bitene dek düğmeler kilitlenir; tik false verirse
 // pencere açık kalır. Esc kapatır; formda Enter ilk 'ana-btn' düğmesine basar.
 // Verilen nesne: {el, govde, kapat()}.
@@ -335,6 +371,14 @@ function modal(o) {
   function tus(e) {
     if (_modallar[_modallar.length - 1] !== m) return;
     if (e.key === 'Escape') { e.preventDefault(); e.stopPropagation(); m.kapat(); return; }
+    if (e.key === 'Enter' && e.target && e.target.dataset && e.target.dataset.enter === 'ilerle' && kutu.contains(e.target)) {
+      // okuyucunun barkoddan sonra gönderdiği Enter formu kaydetmez, sonraki alana geçer
+      e.preventDefault();
+      var alanlar = $$('input:not([type=hidden]):not([disabled]), select, textarea', govde);
+      var sonraki = alanlar[alanlar.indexOf(e.target) + 1];
+      if (sonraki) sonraki.focus();
+      return;
+    }
     if (e.key === 'Enter' && !e.shiftKey && e.target && e.target.tagName !== 'TEXTAREA' && e.target.tagName !== 'BUTTON' && kutu.contains(e.target)) {
       var ana = dugmeler.filter(function (d) { return /ana-btn|tehlike/.test(d.className); })[0];
       if (ana && !e.target.closest('.ac-liste-acik')) { e.preventDefault(); ana.click(); }
@@ -346,6 +390,7 @@ function modal(o) {
   _modallar.push(m);
   document.body.classList.add('modal-acik');
   setTimeout(function () {
+    if (o.odak !== undefined && dugmeler[o.odak]) { dugmeler[o.odak].focus(); return; }
     var ilk = govde.querySelector('input:not([type=hidden]):not([disabled]):not([readonly]), select, textarea');
     if (ilk) ilk.focus(); else if (dugmeler.length) dugmeler[dugmeler.length - 1].focus();
   }, 0);
@@ -353,6 +398,7 @@ function modal(o) {
 }
 
 // Onay penceresi: Promise<boolean>. o: {baslik, evet, hayir, tehlike (varsayılan true)}.
+// Tehlikeli bir onayda odak vazgeçme düğmesindedir: tek bir Enter silmez, atmaz.
 function onayla(mesaj, o) {
   o = o || {};
   return new Promise(function (coz) {
@@ -361,7 +407,7 @@ function onayla(mesaj, o) {
     p.className = 'onay-metin';
     p.textContent = mesaj;
     modal({
-      baslik: o.baslik || 'Onay', boyut: 'dar', govde: p,
+      baslik: o.baslik || 'Onay', boyut: 'dar', govde: p, odak: o.tehlike === false ? 1 : 0,
       butonlar: [
         { metin: o.hayir || 'Vazgeç' },
         { metin: o.evet || 'Evet', sinif: o.tehlike === false ? 'ana-btn' : 'tehlike', tik: function () { sonuc = true; } }
@@ -373,7 +419,7 @@ function onayla(mesaj, o) {
 
 /* Form alanı tanımı:
  *   {ad, etiket, tur, zorunlu, genis, secenekler, yerTutucu, ipucu, salt,
- *    en, varsayilan, adim, otomatik}
+ *    en, varsayilan, adim, otomatik, enterIlerler (Enter kaydetmez, sonraki alana geçer)}
  * tur: 'metin' (varsayılan), 'uzun' (textarea), 'sayi', 'para', 'tarih',
  *   'secim', 'onay' (onay kutusu), 'sifre', 'eposta', 'tel', 'gizli', 'dosya'.
  * secenekler: [[deger, etiket], ...] ya da [{deger, etiket}] ya da ['a','b'].
@@ -401,7 +447,8 @@ function formHtml(alanlar, deger, sinif) {
       (a.zorunlu ? ' required' : '') + (a.salt ? ' readonly' : '') +
       (a.yerTutucu ? ' placeholder="' + esc(a.yerTutucu) + '"' : '') +
       (a.en ? ' maxlength="' + esc(a.en) + '"' : '') +
-      (a.otomatik ? ' autocomplete="' + esc(a.otomatik) + '"' : '');
+      (a.otomatik ? ' autocomplete="' + esc(a.otomatik) + '"' : '') +
+      (a.enterIlerler ? ' data-enter="ilerle"' : '');
     if (a.tur === 'gizli') { h += '<input type="hidden"' + ozel + ' value="' + esc(v) + '">'; return; }
     var girdi;
     switch (a.tur) {
@@ -414,7 +461,7 @@ function formHtml(alanlar, deger, sinif) {
       case 'onay':
         girdi = '<label class="secenek"><input type="checkbox"' + ozel + (v && v !== '0' ? ' checked' : '') + '> <span>' + esc(a.kutuEtiket || a.etiket) + '</span></label>'; break;
       case 'sayi': case 'para':
-        girdi = '<input type="text" inputmode="decimal" class="sag mono"' + ozel + ' value="' + esc(v === '' ? '' : (a.tur === 'para' && typeof v === 'number' ? sayiYaz(v, 2) : sayiYaz(v))) + '">'; break;
+        girdi = '<input type="text" inputmode="decimal" class="sag mono" data-bicim="' + a.tur + '"' + ozel + ' value="' + esc(v === '' ? '' : (a.tur === 'para' ? _tutarGirdi(v) : sayiYaz(v))) + '">'; break;
       case 'tarih':
         girdi = '<input type="date"' + ozel + ' value="' + esc(v ? String(v).slice(0, 10) : '') + '">'; break;
       case 'sifre':

@@ -482,7 +482,7 @@ async function _grupPenceresi(tur, bitince) {
   var kap = document.createElement('div');
   var ekle = '<div class="arac"><input type="text" class="g-yeni" placeholder="Yeni grup adı" maxlength="80">' +
     '<button type="button" class="btn ana-btn g-ekle">+ Ekle</button></div><div class="g-liste"></div>';
-  kap.innerHTML = ekle;
+  kap.innerHTML = kasiyer() ? '<div class="g-liste"></div>' : ekle;
   var m = modal({ baslik: (tur === 'cari' ? 'Cari' : 'Stok') + ' Grupları', govde: kap, boyut: 'dar', butonlar: [{ metin: 'Kapat' }], kapaninca: bitince });
   async function yukle() {
     onbellekSil('grup:' + tur);
@@ -492,6 +492,7 @@ async function _grupPenceresi(tur, bitince) {
         { ad: 'ad', baslik: 'Grup' },
         { ad: 'adet', baslik: 'Kart', tur: 'sayi' },
         { ad: 'id', baslik: '', sirala: false, html: function (g) {
+          if (kasiyer()) return '';
           return '<button type="button" class="btn mini g-ad" data-id="' + esc(g.id) + '">Adı değiştir</button>' +
             (yonetici() ? ' <button type="button" class="btn mini tehlike g-sil" data-id="' + esc(g.id) + '">Sil</button>' : '');
         } }
@@ -514,12 +515,14 @@ async function _grupPenceresi(tur, bitince) {
       };
     });
   }
-  $('.g-ekle', kap).onclick = async function () {
-    var g = $('.g-yeni', kap), ad = g.value.trim();
-    if (!ad) { g.focus(); return; }
-    if (await dene(function () { return apiPost('/k/grup', { tur: tur, ad: ad }); }, ad + ' eklendi')) { g.value = ''; yukle(); }
-  };
-  $('.g-yeni', kap).addEventListener('keydown', function (e) { if (e.key === 'Enter') { e.preventDefault(); e.stopPropagation(); $('.g-ekle', kap).click(); } });
+  if (!kasiyer()) {
+    $('.g-ekle', kap).onclick = async function () {
+      var g = $('.g-yeni', kap), ad = g.value.trim();
+      if (!ad) { g.focus(); return; }
+      if (await dene(function () { return apiPost('/k/grup', { tur: tur, ad: ad }); }, ad + ' eklendi')) { g.value = ''; yukle(); }
+    };
+    $('.g-yeni', kap).addEventListener('keydown', function (e) { if (e.key === 'Enter') { e.preventDefault(); e.stopPropagation(); $('.g-ekle', kap).click(); } });
+  }
   await dene(yukle);
   return m;
 }
@@ -573,7 +576,7 @@ async function stokFormu(kart) {
   var alanlar = [
     { ad: 'ad', etiket: 'Stok Adı', zorunlu: true, genis: true, en: 200 },
     { ad: 'kod', etiket: 'Kod', yerTutucu: yeni ? 'Boş bırakılırsa otomatik' : '' },
-    { ad: 'barkod', etiket: 'Barkod', ipucu: 'Okutun ya da yazın; "Barkod üret" mağaza içi EAN-13 verir' },
+    { ad: 'barkod', etiket: 'Barkod', enterIlerler: true, ipucu: 'Okutun ya da yazın; "Barkod üret" mağaza içi EAN-13 verir' },
     { ad: 'grup_id', etiket: 'Grup', tur: 'secim', secenekler: _grupSecenek(gruplar) },
     { ad: 'birim', etiket: 'Birim', tur: 'secim', secenekler: birimler },
     { ad: 'kdv', etiket: 'KDV %', tur: 'secim', secenekler: kdvler.map(function (k) { return [k, '%' + k]; }) },
@@ -651,9 +654,11 @@ async function _kartSil(tur, kart, ad) {
   return !!s;
 }
 
-// Kartı aktif ile pasif arasında değiştirir.
+// Kartı aktif ile pasif arasında değiştirir; pasif yapmadan önce sorar.
 async function _kartAktif(tur, kart, ad) {
   var yeni = Number(kart.aktif) ? 0 : 1;
+  if (!yeni && !await onayla('"' + ad + '" pasif yapılsın mı? Pasif kart seçicilerde ve listelerde görünmez; istediğinizde yeniden aktif yapabilirsiniz.',
+    { baslik: 'Pasif yap', evet: 'Pasif yap' })) return false;
   return dene(function () { return apiPut('/k/' + tur + '/' + kart.id, { aktif: yeni }); }, ad + (yeni ? ' aktif yapıldı' : ' pasif yapıldı'));
 }
 
@@ -671,11 +676,11 @@ function _kartListesi(kap, p, o) {
     '<div class="k-filtre"></div>' +
     '<label class="secenek"><input type="checkbox" class="k-pasif"> <span>Pasifler de</span></label>' +
     (o.grupTur ? '<select class="k-grup" title="Grup" style="width:auto;min-width:150px"><option value="">Tüm gruplar</option></select>' : '') +
-    '<span class="bosluk"></span><span class="k-dugmeler"></span>' +
+    '<span class="bosluk"></span><span class="k-eylemler"><span class="k-dugmeler"></span>' +
     '<button type="button" class="btn k-csv" title="Listeyi CSV olarak indir">⇩ CSV</button>' +
     '<button type="button" class="btn k-yazdir" title="Listeyi yazdır">Yazdır</button>' +
     (o.ekle ? '<button type="button" class="btn ana-btn k-ekle">+ ' + esc(o.ekleMetin) + '</button>' : '') +
-    '</div><div class="k-ozet"></div><div class="kart"><div class="kart-govde sifir k-tablo"><div class="bos">Yükleniyor…</div></div></div>';
+    '</span></div><div class="k-ozet"></div><div class="kart"><div class="kart-govde sifir k-tablo"><div class="bos">Yükleniyor…</div></div></div>';
   var durum = { q: '', filtre: o.filtre ? o.filtre[0][0] : '', pasif: false, grup: '' };
   var t = null;
   var tabloAyar = {
@@ -767,7 +772,7 @@ function sayfaCariler(kap, p) {
     bos: 'İlk carinizi ekleyin',
     ac: function (r) { _git('#/cari/' + r.id); },
     arac: [
-      { metin: 'Gruplar', tik: function (yukle) { _grupPenceresi('cari', yukle); } },
+      kasiyer() ? null : { metin: 'Gruplar', tik: function (yukle) { _grupPenceresi('cari', yukle); } },
       kasiyer() ? null : { metin: '⇪ İçe Aktar', tik: function (yukle) { iceAktar('cari', yukle); } }
     ]
   });
@@ -850,6 +855,7 @@ function _bilgiSatirlari(ciftler) {
 }
 
 // Belge listesi tablosu (en yeni üstte); satıra tıklayınca belge açılır.
+// o.toplamYok: türleri karışık listede (teklif, sipariş, fatura, iade) ayakta toplam yok.
 function _belgeTablosu(kap, l, o) {
   o = o || {};
   var ayar = {
@@ -859,8 +865,8 @@ function _belgeTablosu(kap, l, o) {
       o.cariYok ? null : { ad: 'cari_unvan', baslik: 'Cari' },
       o.turGoster ? { ad: 'etiket', baslik: 'Tür' } : null,
       { ad: 'vade', baslik: 'Vade', tur: 'tarih' },
-      { ad: 'genel_toplam', baslik: 'Genel Toplam', tur: 'para', toplam: true },
-      { ad: 'odenecek', baslik: 'Ödenecek', tur: 'para', toplam: true },
+      { ad: 'genel_toplam', baslik: 'Genel Toplam', tur: 'para', toplam: !o.toplamYok },
+      { ad: 'odenecek', baslik: 'Ödenecek', tur: 'para', toplam: !o.toplamYok },
       { ad: 'durum', baslik: 'Durum', html: _durumHtml, csv: function (r) { return (DURUM_ROZET[r.durum] || [r.durum])[0]; } }
     ].filter(Boolean),
     satirlar: l, csv: o.csv || 'belgeler.csv', bos: o.bos || 'Belge yok',
@@ -877,6 +883,24 @@ function _durumHtml(r) {
   return '<span class="rozet ' + esc(d[1]) + '">' + esc(d[0]) + '</span>' +
     (Number(r.proforma) ? ' <span class="rozet sari">Proforma</span>' : '') +
     (Number(r.cocuk) ? ' <span class="rozet" title="Bu belgeden oluşturulan belgeler">→ ' + esc(r.cocuk) + '</span>' : '');
+}
+
+// Carinin belge listesinin özeti: belge sayısı ve anlamı olan tek toplamlar,
+// satış ve alış faturaları iadeleri düşülmüş olarak (iptal ve proformalar hariç).
+// Teklif, sipariş ve irsaliye bir borç doğurmadığından toplama girmez.
+function _cariFaturaOzeti(l) {
+  var net = { satis: 0, alis: 0 }, var_ = { satis: false, alis: false };
+  l.forEach(function (r) {
+    if (r.tur !== 'fatura' || r.durum === 'iptal' || Number(r.proforma)) return;
+    var yan = r.yon === 'satis' || r.yon === 'satis_iade' ? 'satis' : 'alis';
+    var isaret = r.yon === 'satis_iade' || r.yon === 'alis_iade' ? -1 : 1;
+    net[yan] += isaret * (Number(r.genel_toplam) || 0);
+    var_[yan] = true;
+  });
+  var parca = [l.length + ' belge'];
+  if (var_.satis) parca.push('Satış faturaları (iadeler düşülmüş): ' + tl(paraYuvarla(net.satis)));
+  if (var_.alis) parca.push('Alış faturaları (iadeler düşülmüş): ' + tl(paraYuvarla(net.alis)));
+  return parca.join(' · ');
 }
 
 async function sayfaCari(kap, p) {
@@ -922,8 +946,8 @@ async function sayfaCari(kap, p) {
     var l = await apiGet('/belge', { cari_id: c.id, limit: 1000 });
     if (!sy.gecerli()) return;
     l = l.filter(function (r) { return yonIzinli(r.yon); });
-    $('.c-belge-say', el).textContent = l.length + ' belge';
-    _belgeTablosu($('.c-belgeler', el), l, { cariYok: true, turGoster: true, csv: 'cari-' + (c.kod || c.id) + '-belgeler.csv',
+    $('.c-belge-say', el).textContent = _cariFaturaOzeti(l);
+    _belgeTablosu($('.c-belgeler', el), l, { cariYok: true, turGoster: true, toplamYok: true, csv: 'cari-' + (c.kod || c.id) + '-belgeler.csv',
       bos: 'Bu cariye ait belge yok' });
   } catch (e) { if (sy.gecerli()) _hataKutusu($('.c-belgeler', el), e); }
 }
@@ -1337,7 +1361,7 @@ async function sayfaBelge(kap, p) {
 function _belgedenDurum(d, kdvVars) {
   var satirlar = (d.satirlar || []).map(function (s) {
     return { stok_id: s.stok_id, stok_kod: s.stok_kod || '', aciklama: s.aciklama || s.stok_ad || '', miktar: sayiYaz(s.miktar, 6),
-      birim: s.birim || '', fiyat: sayiYaz(s.fiyat, 6), iskonto_oran: Number(s.iskonto_oran) ? sayiYaz(s.iskonto_oran, 6) : '', kdv_oran: String(s.kdv_oran) };
+      birim: s.birim || '', fiyat: _tutarGirdi(s.fiyat, 6), iskonto_oran: Number(s.iskonto_oran) ? sayiYaz(s.iskonto_oran, 6) : '', kdv_oran: String(s.kdv_oran) };
   });
   satirlar.push(_bosSatir(kdvVars));
   return {
@@ -1376,11 +1400,13 @@ function _editorCiz(sy, B, kdvVars) {
     '<div class="alan"><label for="bDurum">Durum</label><select id="bDurum" class="b-durum">' + ['acik', 'kapali', 'iptal'].map(function (k) {
       return '<option value="' + k + '"' + (B.durum === k ? ' selected' : '') + '>' + esc(DURUM_ROZET[k][0]) + '</option>'; }).join('') + '</select></div>' +
     '</div>' +
-    '<div class="arac" style="margin:16px 0 8px"><input type="search" class="b-hizli" style="flex:1;min-width:240px" placeholder="Barkod okutun ya da stok arayın (ad, kod, barkod) — Enter satır ekler">' +
-    '<span class="soluk" style="font-size:12px">Tab/Enter hücreler arasında gezer · Ctrl+S kaydet · Ctrl+P yazdır</span></div>' +
-    '<div class="tablo-kap"><table class="satir"><thead><tr><th style="width:34px">#</th><th style="width:90px">Kod</th><th style="min-width:220px">Açıklama</th>' +
-    '<th class="sag" style="text-align:right;width:86px">Miktar</th><th style="width:86px">Birim</th><th class="sag" style="text-align:right;width:116px">Fiyat' + (B.kdv_dahil ? ' (KDV dahil)' : '') + '</th>' +
-    '<th class="sag" style="text-align:right;width:70px">İsk. %</th><th style="width:78px">KDV</th><th class="sag" style="text-align:right;width:116px">Tutar</th><th style="width:36px"></th></tr></thead>' +
+    '<div class="arac b-hizli-satir"><input type="search" class="b-hizli" placeholder="Barkod okutun ya da stok arayın (ad, kod, barkod) — Enter satır ekler">' +
+    '<span class="soluk b-ipucu">Tab/Enter hücreler arasında gezer · Ctrl+S kaydet · Ctrl+P yazdır</span></div>' +
+    '<div class="satir-kap"><table class="satir"><colgroup><col class="sk-no"><col class="sk-kod"><col><col class="sk-miktar"><col class="sk-birim">' +
+    '<col class="sk-fiyat"><col class="sk-isk"><col class="sk-kdv"><col class="sk-tutar"><col class="sk-sil"></colgroup>' +
+    '<thead><tr><th class="orta">#</th><th>Kod</th><th>Açıklama</th>' +
+    '<th class="sag">Miktar</th><th>Birim</th><th class="sag">Fiyat' + (B.kdv_dahil ? ' (KDV dahil)' : '') + '</th>' +
+    '<th class="sag">İsk. %</th><th>KDV</th><th class="sag">Tutar</th><th></th></tr></thead>' +
     '<tbody class="b-satirlar"></tbody></table></div><datalist id="bBirimler">' + BIRIMLER.map(function (x) { return '<option value="' + esc(x) + '">'; }).join('') + '</datalist>' +
     '<div class="belge-alt"><div class="b-sol">' +
     (fatura ? '<label class="secenek" style="margin-bottom:10px"><input type="checkbox" class="b-proforma"' + (B.proforma ? ' checked' : '') + '> <span>Proforma fatura (bakiye ve stoğa işlemez)</span></label>' : '') +
@@ -1436,7 +1462,7 @@ function _editorCiz(sy, B, kdvVars) {
     r.stok_id = s.id; r.stok_kod = s.kod || ''; r.aciklama = s.ad || '';
     r.birim = s.birim || 'Adet';
     r.kdv_oran = String(s.kdv !== undefined && s.kdv !== null ? Number(s.kdv) : kdvVars);
-    r.fiyat = sayiYaz(fiyatOf(s), 6);
+    r.fiyat = _tutarGirdi(fiyatOf(s), 6);
     if (B.cari && Number(B.cari.iskonto) && !r.iskonto_oran) r.iskonto_oran = sayiYaz(B.cari.iskonto, 6);
     if (!String(r.miktar).trim()) r.miktar = '1';
   }
@@ -1475,10 +1501,10 @@ function _editorCiz(sy, B, kdvVars) {
     return '<tr data-i="' + i + '"><td class="soluk orta">' + (i + 1) + '</td>' +
       '<td class="mono soluk s-kod" style="font-size:12px">' + esc(s.stok_kod || (s.stok_id ? '#' + s.stok_id : '')) + '</td>' +
       '<td>' + g('aciklama', 's-ac', ' placeholder="Stok adı, kodu, barkodu ya da serbest metin"') + '</td>' +
-      '<td>' + g('miktar', 'sag mono', ' inputmode="decimal"') + '</td>' +
+      '<td>' + g('miktar', 'sag mono', ' inputmode="decimal" data-bicim="sayi"') + '</td>' +
       '<td>' + g('birim', '', ' list="bBirimler"') + '</td>' +
-      '<td>' + g('fiyat', 'sag mono', ' inputmode="decimal" placeholder="0,00"') + '</td>' +
-      '<td>' + g('iskonto_oran', 'sag mono', ' inputmode="decimal" placeholder="0"') + '</td>' +
+      '<td>' + g('fiyat', 'sag mono', ' inputmode="decimal" data-bicim="fiyat" placeholder="0,00"') + '</td>' +
+      '<td>' + g('iskonto_oran', 'sag mono', ' inputmode="decimal" data-bicim="sayi" placeholder="0"') + '</td>' +
       '<td><select data-k="kdv_oran">' + kdvSec(s.kdv_oran) + '</select></td>' +
       '<td class="sag mono s-tutar"></td>' +
       '<td class="s-islem">' + silDugmesi(i) + '</td></tr>';
@@ -1619,6 +1645,21 @@ function _editorCiz(sy, B, kdvVars) {
     return [pay, payda];
   }
 
+  // açıklaması ve stoğu olmayan ama miktar, fiyat ya da iskonto yazılmış satırların
+  // sıra numaraları: sunucu böyle satırı belgeye almaz
+  function sahipsizSatirlar() {
+    var l = [];
+    B.satirlar.forEach(function (s, i) {
+      if (!_satirBos(s)) return;
+      var m = String(s.miktar || '').trim();
+      if (String(s.fiyat || '').trim() || String(s.iskonto_oran || '').trim() || (m && m !== '1')) l.push(i + 1);
+    });
+    return l;
+  }
+  function sahipsizMetin(l) {
+    return (l.length === 1 ? l[0] + '. satırın' : l.join(', ') + '. satırların') + ' açıklaması ve stoğu yok';
+  }
+
   // satırlar sunucunun tutacağı gibi; ilk satır hatasını fırlatır
   function temizSatirlar() {
     var l = [];
@@ -1659,6 +1700,9 @@ function _editorCiz(sy, B, kdvVars) {
       h += satir('Tevkifat (' + tv[0] + '/' + tv[1] + ')', '− ' + tl(t.tevkifat_tutar), 'tevkifat_tutar');
       h += satir('Ödenecek', tl(t.odenecek), 'odenecek', 'genel');
     } else h += '<span hidden data-t="tevkifat_tutar">' + esc(tl(0)) + '</span><span hidden data-t="odenecek">' + esc(tl(t.odenecek)) + '</span>';
+    var sahipsiz = sahipsizSatirlar();
+    if (sahipsiz.length) h += '<span class="b-sahipsiz">⚠ ' + esc(sahipsizMetin(sahipsiz)) + '; kaydedilirse belgeye alınmaz.</span>';
+    $$('tr', tbody).forEach(function (tr) { tr.classList.toggle('sahipsiz', sahipsiz.indexOf(Number(tr.dataset.i) + 1) >= 0); });
     if (B.sunucu && !kirli && (B.sunucu.odemeler || []).length) {
       var kalan = paraYuvarla(Number(B.sunucu.odenecek) - Number(B.sunucu.odenen));
       h += satir('Ödenen', tl(B.sunucu.odenen), 'odenen', 'soluk') + satir('Kalan', tl(kalan), 'kalan', kalan > 0.004 ? 'kirmizi kalin' : 'yesil');
@@ -1715,8 +1759,17 @@ function _editorCiz(sy, B, kdvVars) {
   // kaydeder; sunucunun geri okuduğu belgeyi verir
   async function kaydet() {
     if (kaydediliyor) return null;
+    _girdiBicimle(document.activeElement);
     var g;
     try { g = govde(); } catch (e) { bildir(e.message, 'hata'); return null; }
+    var sahipsiz = sahipsizSatirlar();
+    if (sahipsiz.length) {
+      kaydediliyor = true;
+      var tamam = await onayla(sahipsizMetin(sahipsiz) + '; kaydedilirse ' + (sahipsiz.length === 1 ? 'bu satır' : 'bu satırlar') +
+        ' belgeye alınmaz. Yine de kaydedilsin mi?', { baslik: 'Açıklamasız satır', evet: 'Satırsız kaydet', hayir: 'Düzenlemeye dön' });
+      kaydediliyor = false;
+      if (!tamam) return null;
+    }
     kaydediliyor = true;
     $$('.b-dugmeler button', el).forEach(function (x) { x.disabled = true; });
     try {
@@ -1769,7 +1822,6 @@ function _editorCiz(sy, B, kdvVars) {
   }
 
   var dk = $('.b-dugmeler', el);
-  dk.style.cssText = 'display:flex;gap:6px;flex-wrap:wrap;margin-left:auto';
   _dugmeler(dk, [
     { metin: 'Kaydet', sinif: 'ana-btn b-kaydet', baslik: 'Kaydet (Ctrl+S)', tik: kaydet },
     { metin: 'Yazdır', sinif: 'b-yazdir', baslik: 'Yazdır (Ctrl+P)', tik: yazdir }

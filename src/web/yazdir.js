@@ -31,7 +31,9 @@ function paraYuvarla(x, hane) {
 }
 
 const YAZDIR_CSS = `
-@page { size: A4; margin: 12mm 12mm 14mm 12mm; }
+@page { size: A4; margin: 12mm 12mm 14mm 12mm;
+  @bottom-right { content: "Sayfa " counter(page) " / " counter(pages); font-family: "Segoe UI", system-ui, Arial, sans-serif;
+    font-size: 8pt; color: #6b7280; } }
 * { box-sizing: border-box; }
 html, body { margin: 0; padding: 0; }
 body { font-family: "Segoe UI", system-ui, -apple-system, Roboto, Arial, sans-serif; font-size: 10.5pt;
@@ -66,6 +68,10 @@ body { font-family: "Segoe UI", system-ui, -apple-system, Roboto, Arial, sans-se
 .kutu .unvan { font-weight: 700; font-size: 11pt; margin-bottom: 1mm; }
 .kutu .satir { font-size: 9pt; line-height: 1.4; }
 table.kalem { width: 100%; border-collapse: collapse; font-size: 9.5pt; }
+/* Birden çok sayfaya taşan tabloda başlık her sayfada yinelenir, satır ikiye bölünmez. */
+table.kalem thead, table.liste thead { display: table-header-group; }
+table.kalem tr, table.liste tr { break-inside: avoid; }
+.alt, .imzalar { break-inside: avoid; }
 table.kalem th { background: #1e3a5f; color: #fff; font-weight: 600; padding: 1.8mm 2mm; text-align: left; font-size: 8.5pt; }
 table.kalem th.sag { text-align: right; } table.kalem th.orta { text-align: center; }
 table.kalem td { padding: 1.6mm 2mm; border-bottom: .6pt solid #e5e7eb; vertical-align: top; }

@@ -3,8 +3,12 @@
 // kuruşu kuruşuna aynı), carinin bakiyesi, tekliften sipariş ve faturaya
 // dönüşüm, A4 yazdırma görünümü ve yazıyla tutar, silmenin yalnızca
 // yöneticiye açık olması; gerçek program ve başsız chromium ile.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, writeFileSync, rmSync, copyFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { senaryo, esit, dogru, TUS } from './wd.mjs';
-import { kurulumYap, girisYap, cikisYap } from './ortak.mjs';
+import { kurulumYap, girisYap, cikisYap, genislikAyarla, kirpilanlar, yerTutucuSigiyor } from './ortak.mjs';
 
 const modalYok = 'return document.querySelectorAll("#modalKatman .modal-arka").length === 0';
 const sonModal = '.modal-arka:last-child';
@@ -13,6 +17,21 @@ const apiCagir = (t, yol, yontem, govde) => t.jsBekle(`const bitti = arguments[a
   fetch('/api' + ${JSON.stringify(yol)}, { method: ${JSON.stringify(yontem || 'GET')}, headers: { 'X-PV-Istek': '1', 'Content-Type': 'application/json' },
     body: ${govde === undefined ? 'undefined' : JSON.stringify(JSON.stringify(govde))} }).then(r => r.json()).then(bitti, e => bitti({ hata: String(e) }));`);
 const TL = (v) => new Intl.NumberFormat('tr-TR', { minimumFractionDigits: 2, maximumFractionDigits: 2 }).format(v) + ' ₺';
+// Düzenleyicinin gösterdiği Türkçe yazımlı sayı ("1.234,50") -> sayı.
+const okuTR = (m) => Number(String(m).replace('₺', '').trim().replace(/\./g, '').replace(',', '.'));
+const odakMetni = 'return document.activeElement ? document.activeElement.textContent : ""';
+const SATIR_HUCRELERI = '.b-satirlar input, .b-satirlar select, .b-satirlar td.s-tutar, .b-satirlar td.s-kod, table.satir th';
+// Yeni yazdırma penceresine geçer ve kimliğini verir.
+async function yazdirmaPenceresi(t, ana) {
+  let yeni = null;
+  for (let i = 0; i < 100 && !yeni; i++) {
+    yeni = (await t.pencereler()).find((h) => h !== ana) || null;
+    if (!yeni) await new Promise((r) => setTimeout(r, 50));
+  }
+  dogru(yeni, 'yazdırma penceresi açılmalı');
+  await t.pencereyeGec(yeni);
+  return yeni;
+}
 const TOPLAMLAR = ['ara_toplam', 'iskonto_toplam', 'kdv_toplam', 'genel_toplam', 'tevkifat_tutar', 'odenecek'];
 
 // Düzenleyicinin gösterdiği altı toplam (sayı olarak).
@@ -88,6 +107,8 @@ await senaryo('belgeler', {}, async ({ program, t, adim }) => {
   await t.tus(TUS.F2);
   await t.kosul('return location.hash === "#/belge/fatura/satis/yeni" && !!document.querySelector(".b-cari .cs-ara")', 'fatura düzenleyicisi');
   await t.kosul('return /^SF\\d{10} \\(otomatik\\)$/.test(document.querySelector(".b-no").placeholder)', 'numara ön izlemesi');
+  await genislikAyarla(t, 1366, 768);
+  for (const secici of ['.b-no', '.b-hizli']) dogru(await yerTutucuSigiyor(t, secici), `1366 pikselde ${secici} yer tutucusu kesilmemeli`);
   await cariSec(t, 'yıldız', 'Yıldız Market A.Ş.');
   await t.kosul('return document.querySelector(".b-vade").value !== ""', 'carinin vadesi doldu');
 
@@ -164,8 +185,9 @@ await senaryo('belgeler', {}, async ({ program, t, adim }) => {
   await t.yaz('.b-aciklama', 'Teslimat cuma günü');
   await t.git(program.adres + '#/cariler');
   await t.kosul('return /Kaydetmeden çıkılsın mı/.test((document.querySelector(".modal .onay-metin") || {}).textContent)', 'çıkış sorusu');
-  await t.tikla(sonModal + ' .modal-ayak .btn:not(.tehlike)');
-  await t.kosul(modalYok, 'soru kapandı');
+  esit(await t.js(odakMetni), 'Düzenlemeye dön', 'çıkış sorusunda odak düzenlemeye dönmede');
+  await t.tus(TUS.Enter);
+  await t.kosul(modalYok, 'Enter soruyu kapattı');
   esit(await t.js('return /^#\\/belge\\/\\d+$/.test(location.hash) && document.querySelector(".b-aciklama").value'), 'Teslimat cuma günü', 'düzenleyicide kalındı, yazılan duruyor');
   await t.git(program.adres + '#/cariler');
   await t.kosul('return !!document.querySelector(".modal .onay-metin")', 'çıkış sorusu yine');
@@ -197,6 +219,20 @@ await senaryo('belgeler', {}, async ({ program, t, adim }) => {
   await t.git(program.adres + '#/belge/' + teklif.id);
   await t.kosul(`return document.querySelector('.b-durum-rozet') && document.querySelector('.b-durum-rozet').textContent.includes('Kapalı') && document.querySelector('.b-baglar').textContent.includes('Bu belgeden oluşturulanlar')`, 'teklif kapandı ve çocukları gösteriyor');
   await t.ekran('42-teklif-donusmus');
+
+  adim('cari sayfası: türleri karışık belge listesinde tek anlamlı toplam, iadeler düşülmüş faturalar');
+  const iade = await apiCagir(t, '/belge', 'POST', { tur: 'fatura', yon: 'satis_iade', cari_id: cariId, tarih: b1.tarih,
+    satirlar: [{ aciklama: 'İade: Defter A4 Kareli', miktar: 1, fiyat: 19.99, kdv_oran: 20 }] });
+  dogru(iade.id, 'iade faturası: ' + JSON.stringify(iade));
+  await t.git(program.adres + '#/cari/' + cariId);
+  await t.kosul('return document.querySelectorAll(".c-belgeler tbody tr").length > 0 && /belge/.test(document.querySelector(".c-belge-say").textContent)', 'carinin belgeleri');
+  const cariBelgeleri = await apiCagir(t, '/belge?cari_id=' + cariId + '&limit=1000');
+  dogru(new Set(cariBelgeleri.map((r) => r.tur)).size >= 3, 'listede teklif, sipariş ve fatura birlikte');
+  const netSatis = cariBelgeleri.filter((r) => r.tur === 'fatura' && r.durum !== 'iptal' && !Number(r.proforma))
+    .reduce((t, r) => t + (r.yon === 'satis_iade' ? -1 : 1) * r.genel_toplam, 0);
+  esit(await t.metin('.c-belge-say'), `${cariBelgeleri.length} belge · Satış faturaları (iadeler düşülmüş): ${TL(netSatis)}`, 'cari belge özeti');
+  esit(await t.js('return document.querySelector(".c-belgeler tfoot")'), null, 'karışık listede ayak toplamı yok');
+  await t.ekran('49-cari-belgeleri');
 
   adim('faturalar listesi');
   await t.git(program.adres + '#/belgeler/fatura/satis');
@@ -233,6 +269,102 @@ await senaryo('belgeler', {}, async ({ program, t, adim }) => {
   await t.pencereKapat();
   await t.pencereyeGec(ana);
 
+  adim('kırk satırlı fatura: her sayfada sayfa numarası ve tablo başlığı');
+  const uzun = await apiCagir(t, '/belge', 'POST', { tur: 'fatura', yon: 'satis', cari_id: cariId, tarih: b1.tarih,
+    satirlar: Array.from({ length: 40 }, (_, i) => ({ aciklama: `Kalem ${i + 1} — A4 fotokopi kağıdı 80 g`, miktar: i + 1, fiyat: 12.5, kdv_oran: 20 })) });
+  dogru(uzun.id, 'kırk satırlı fatura: ' + JSON.stringify(uzun));
+  await t.git(program.adres + '#/belge/' + uzun.id);
+  await t.kosul('return document.querySelectorAll(".b-satirlar tr").length === 41', 'kırk satır ve yedek satır');
+  await t.tikla('.b-dugmeler .b-yazdir');
+  await yazdirmaPenceresi(t, ana);
+  await t.kosul('return document.querySelectorAll("table.kalem tbody tr").length === 40', 'yazdırma görünümünde kırk satır');
+  const klasor = mkdtempSync(join(tmpdir(), 'pv-pdf-'));
+  try {
+    const pdf = join(klasor, 'fatura.pdf');
+    writeFileSync(pdf, Buffer.from(await t.istek('POST', t.oturumYolu + '/print', { background: true, page: { width: 21, height: 29.7 } }), 'base64'));
+    if (process.env.PV_EKRAN_DIZINI) copyFileSync(pdf, join(process.env.PV_EKRAN_DIZINI, '44b-kirk-satirli-fatura.pdf'));
+    const sayfalar = execFileSync('pdftotext', ['-layout', pdf, '-'], { encoding: 'utf8' }).split('\f').filter((p) => p.trim());
+    dogru(sayfalar.length >= 2, 'kırk satır birden çok sayfa tutmalı: ' + sayfalar.length);
+    sayfalar.forEach((metin, i) => {
+      dogru(new RegExp(`Sayfa ${i + 1} / ${sayfalar.length}\\b`).test(metin), `${i + 1}. sayfada "Sayfa ${i + 1} / ${sayfalar.length}" yok:\n${metin.slice(-400)}`);
+      dogru(/Açıklama/.test(metin) && /Birim Fiyat/.test(metin), `${i + 1}. sayfada tablo başlığı yinelenmeli`);
+    });
+    const kalemler = sayfalar.map((m) => (m.match(/Kalem \d+ —/g) || []).length);
+    esit(kalemler.reduce((a, b) => a + b, 0), 40, 'her kalem bir kez basılır');
+    dogru(/Yalnız:/.test(sayfalar[sayfalar.length - 1]), 'toplamlar son sayfada');
+  } finally { rmSync(klasor, { recursive: true, force: true }); }
+  await t.pencereKapat();
+  await t.pencereyeGec(ana);
+
+  adim('hücreden çıkınca okunan sayı görünür; satır tutarı gösterilenle aynı');
+  const faturaSay = async () => (await apiCagir(t, '/belge?tur=fatura&yon=satis')).length;
+  const oncekiSay = await faturaSay();
+  await t.git(program.adres + '#/belge/fatura/satis/yeni?cari=' + cariId);
+  await t.kosul('return document.querySelector(".b-cari .cs-ara") && document.querySelector(".b-cari .cs-ara").value === "Yıldız Market A.Ş."', 'yeni fatura');
+  await hucre(t, 0, 'aciklama', 'Koli bandı');
+  for (const [k, yazilan, gorunen] of [['miktar', '2.5', '2,5'], ['fiyat', '1.500', '1,50'], ['iskonto_oran', '5,0', '5'], ['fiyat', '1234,5', '1.234,50'],
+    ['miktar', '12,5', '12,5'], ['fiyat', '₺ 0.125', '0,125'], ['fiyat', '1.234,5', '1.234,50'], ['iskonto_oran', '12.5', '12,5']]) {
+    await hucre(t, 0, k, yazilan);
+    await t.js('document.querySelector(\'.b-satirlar tr[data-i="0"] [data-k="aciklama"]\').focus()');
+    await t.kosul(`return document.querySelector('.b-satirlar tr[data-i="0"] [data-k="${k}"]').value === ${JSON.stringify(gorunen)}`, `${k}: "${yazilan}" hücreden çıkınca "${gorunen}"`);
+    const g = await t.js(`const r = document.querySelector('.b-satirlar tr[data-i="0"]'); return ['miktar', 'fiyat', 'iskonto_oran'].map(k => r.querySelector('[data-k="' + k + '"]').value).concat(r.querySelector('.s-tutar').textContent);`);
+    const brut = okuTR(g[0]) * okuTR(g[1]);
+    esit(g[3], TL(brut - brut * (g[2] ? okuTR(g[2]) : 0) / 100).replace(' ₺', ''), `satır tutarı gösterilen ${g[0]} × ${g[1]} − %${g[2]} ile aynı`);
+  }
+  await hucre(t, 0, 'birim', 'Paket');
+  await t.js('const s=document.querySelector(\'.b-satirlar tr[data-i="0"] [data-k="kdv_oran"]\'); s.value="10"; s.dispatchEvent(new Event("change", { bubbles: true }));');
+
+  adim('açıklamasız satır kaydetmeden önce uyarılır, Enter düzenlemeye döner');
+  await hucre(t, 1, 'miktar', '3');
+  await hucre(t, 1, 'fiyat', '10');
+  await t.kosul('return /2\\. satırın açıklaması ve stoğu yok; kaydedilirse belgeye alınmaz/.test(document.querySelector(".b-toplam").textContent)', 'canlı uyarı');
+  dogru(await t.js('return document.querySelector(\'.b-satirlar tr[data-i="1"]\').classList.contains("sahipsiz")'), 'satır işaretli');
+  await t.tikla('.b-dugmeler .b-kaydet');
+  await t.kosul('return /2\\. satırın açıklaması ve stoğu yok; kaydedilirse bu satır belgeye alınmaz/.test((document.querySelector(".modal .onay-metin") || {}).textContent)', 'kaydetmeden önce soru');
+  esit(await t.js(odakMetni), 'Düzenlemeye dön', 'odak düzenlemeye dönmede');
+  await t.tus(TUS.Enter);
+  await t.kosul(modalYok, 'soru kapandı');
+  esit(await t.js('return location.hash'), '#/belge/fatura/satis/yeni?cari=' + cariId, 'düzenleyicide kalındı');
+  esit(await faturaSay(), oncekiSay, 'Enter ile belge kaydedilmemeli');
+  await hucre(t, 1, 'aciklama', 'Ambalaj');
+  await t.kosul('return !document.querySelector(".b-toplam .b-sahipsiz")', 'açıklama yazılınca uyarı kalktı');
+  const b4 = await kaydetVeOku(t, false);
+  esit(JSON.stringify(b4.satirlar.map((r) => [r.aciklama, r.miktar, r.birim, r.fiyat, r.iskonto_oran, r.kdv_oran])),
+    JSON.stringify([['Koli bandı', 12.5, 'Paket', 1234.5, 12.5, 10], ['Ambalaj', 3, 'Adet', 10, 0, 20]]), 'sunucuya gösterilen değerler gitti');
+  esit(await t.js('return document.querySelector(\'.b-satirlar tr[data-i="0"] [data-k="fiyat"]\').value'), '1.234,50', 'kayıtlı belgede fiyat tutar yazımıyla');
+
+  adim('satır sütunları 1366, 1093 ve 820 pikselde okunur; daha darda tablo kendi kutusunda kayar');
+  for (const [g, y] of [[1366, 768], [1920, 1080], [1093, 800], [820, 900]]) {
+    await genislikAyarla(t, g, y);
+    esit(JSON.stringify(await kirpilanlar(t, SATIR_HUCRELERI)), '[]', `${g} pikselde kırpılan hücre`);
+    dogru(await t.js('const k = document.querySelector(".satir-kap"); return k.scrollWidth <= k.clientWidth'), `${g}: satır tablosu kutusuna sığmalı`);
+    dogru(await t.js('return document.documentElement.scrollWidth <= window.innerWidth'), `${g}: sayfa yana taşmamalı`);
+    await t.ekran(`47-duzenleyici-${g}`);
+  }
+  for (const g of [700, 390]) {
+    await genislikAyarla(t, g, 844);
+    esit(JSON.stringify(await kirpilanlar(t, SATIR_HUCRELERI)), '[]', `${g} pikselde kırpılan hücre`);
+    dogru(await t.js('const k = document.querySelector(".satir-kap"); return k.scrollWidth > k.clientWidth'), `${g}: satır tablosu kendi kutusunda kaymalı`);
+    dogru(await t.js('return document.documentElement.scrollWidth <= window.innerWidth'), `${g}: sayfa yana taşmamalı`);
+  }
+  adim('telefonda düzenleyicinin düğmeleri kartın ve ekranın içinde');
+  const dugmeDisari = `const k = document.querySelector(".belge-kart").getBoundingClientRect();
+    return [...document.querySelectorAll(".b-dugmeler button")].filter(b => { const r = b.getBoundingClientRect();
+      return r.left < Math.max(0, k.left) - 0.5 || r.right > Math.min(window.innerWidth, k.right) + 0.5; }).map(b => b.textContent);`;
+  esit(await t.js('return [...document.querySelectorAll(".b-dugmeler button")].map(b => b.textContent).join("|")'), 'Kaydet|Yazdır|+ Yeni|Sil', 'telefonda düğmeler');
+  esit(JSON.stringify(await t.js(dugmeDisari)), '[]', '390 pikselde taşan düğme');
+  await t.ekran('48-duzenleyici-390');
+  await t.js('document.querySelector(".satir-kap").scrollIntoView({ block: "start" })');
+  await t.ekran('48-duzenleyici-390-satirlar');
+  await t.js('window.scrollTo(0, 0)');
+  await t.tikla('#temaBtn');
+  await t.kosul('return document.documentElement.getAttribute("data-tema") === "koyu"', 'koyu tema');
+  await t.ekran('48-duzenleyici-390-koyu');
+  await genislikAyarla(t, 1093, 800);
+  await t.ekran('47-duzenleyici-1093-koyu');
+  await t.tikla('#temaBtn');
+  await genislikAyarla(t, 1366, 900);
+
   adim('koyu temada düzenleyici');
   await t.tikla('#temaBtn');
   await t.kosul('return document.documentElement.getAttribute("data-tema") === "koyu"', 'koyu tema');
@@ -247,6 +379,12 @@ await senaryo('belgeler', {}, async ({ program, t, adim }) => {
   await t.git(program.adres + '#/belge/' + fatura3.id);
   await t.tikla('.b-dugmeler .b-sil');
   await t.kosul(`return document.querySelector('.modal .onay-metin').textContent.includes('"${fatura3.no}" numaralı satış faturası')`, 'silme onayı belgeyi adlandırır');
+  esit(await t.js(odakMetni), 'Vazgeç', 'silme onayında odak vazgeçmede');
+  await t.tus(TUS.Enter);
+  await t.kosul(modalYok, 'Enter onayı kapattı');
+  esit((await apiCagir(t, '/belge/' + fatura3.id)).no, fatura3.no, 'Enter belgeyi silmemeli');
+  await t.tikla('.b-dugmeler .b-sil');
+  await t.kosul('return !!document.querySelector(".modal .onay-metin")', 'silme onayı yine');
   await t.tikla(sonModal + ' .modal-ayak .tehlike');
   await t.kosul('return location.hash === "#/belgeler/fatura/satis"', 'listeye dönüldü');
   await t.kosul(bildirimVar(fatura3.no + ' silindi'), 'silindi bildirimi');

@@ -24,6 +24,17 @@ assert.throws(() => sayi('%18'), /Geçersiz sayı: %18/);
 for (const [girdi, beklenen] of [[2.675, 2.68], [-2.675, -2.68], [1.005, 1.01], [0.125, 0.13], [1.234, 1.23], [0, 0], [-0.001, 0]])
   assert.equal(r2(girdi), beklenen, `r2(${girdi})`);
 
+// Giriş kutusuna geri yazılan tutar: virgül hep bulunur, böylece aynı değere
+// geri okunur; yalnız noktalı bir yazım ("1.500") bir buçuk okunur.
+const tutarGirdi = f('_tutarGirdi');
+for (const [deger, hane, yazim] of [[1.5, 2, '1,50'], [1234.5, 2, '1.234,50'], [1500, 2, '1.500,00'], [0, 2, '0,00'], [-0, 2, '0,00'],
+  [0.125, 6, '0,125'], [1234567.891234, 6, '1.234.567,891234'], [-12.3, 6, '-12,30'], [1e21, 2, '1.000.000.000.000.000.000.000,00']]) {
+  assert.equal(tutarGirdi(deger, hane), yazim, `_tutarGirdi(${deger}, ${hane})`);
+  assert.equal(sayi(yazim), deger === 0 ? 0 : deger, `sayi(${yazim}) geri okur`);
+}
+assert.equal(tutarGirdi(sayi('1.500')), '1,50');
+assert.equal(tutarGirdi(''), '');
+
 assert.equal(para(1234.5), '1.234,50');
 assert.equal(para(-0.001), '0,00');
 assert.equal(tl(1234.567), '1.234,57 ₺');

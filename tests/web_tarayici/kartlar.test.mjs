@@ -4,13 +4,22 @@
 import { writeFileSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { senaryo, esit, dogru } from './wd.mjs';
-import { kurulumYap, girisYap, cikisYap, KOTU_UNVAN } from './ortak.mjs';
+import { senaryo, esit, dogru, TUS } from './wd.mjs';
+import { kurulumYap, girisYap, cikisYap, KOTU_UNVAN, genislikAyarla, yerTutucuSigiyor } from './ortak.mjs';
 
 const modalYok = 'return document.querySelectorAll("#modalKatman .modal-arka").length === 0';
 const sonModal = '.modal-arka:last-child';
 async function kaydet(t) { await t.tikla(sonModal + ' .modal-ayak .ana-btn'); }
 const bildirimVar = (metin) => `return [...document.querySelectorAll(".bildirim")].some(b => b.textContent.includes(${JSON.stringify(metin)}))`;
+const bildirimSay = (t, metin) => t.js(`return [...document.querySelectorAll(".bildirim .bildirim-metin")].filter(b => b.textContent === ${JSON.stringify(metin)}).length`);
+const odakMetni = 'return document.activeElement ? (document.activeElement.id || document.activeElement.textContent) : ""';
+// Bir araç düğmesini yazısından bulup tıklar.
+async function dugmeyeBas(t, kap, metin) {
+  await t.kosul(`return [...document.querySelectorAll(${JSON.stringify(kap + ' button')})].some(b => b.textContent === ${JSON.stringify(metin)})`, 'düğme: ' + metin);
+  await t.js(`[...document.querySelectorAll(${JSON.stringify(kap + ' button')})].find(b => b.textContent === ${JSON.stringify(metin)}).id = "bulunanDugme"`);
+  await t.tikla('#bulunanDugme');
+  await t.js('const b = document.querySelector("#bulunanDugme"); if (b) b.removeAttribute("id");');
+}
 // Sayfanın oturumuyla JSON arayüzünden okur (testin denetimi için).
 const apiOku = (t, yol) => t.jsBekle(`const bitti = arguments[arguments.length - 1];
   fetch('/api' + ${JSON.stringify(yol)}).then(r => r.json()).then(bitti, e => bitti({ hata: String(e) }));`);
@@ -53,6 +62,37 @@ await senaryo('kartlar', {}, async ({ program, t, adim }) => {
   await t.kosul('return document.querySelectorAll("#icerik table.t tbody tr").length === 1', 'il ile arama (Türkçe büyük İ)');
   await t.ekran('21-cari-listesi');
 
+  adim('stok formu: sayı alanı okunan değeri gösterir, barkod okuyucunun Enter\'ı kaydetmez');
+  await t.git(program.adres + '#/stoklar');
+  await t.tikla('#icerik .k-ekle');
+  await t.kosul('return !!document.querySelector(".modal #f_ad")', 'stok formu');
+  await t.yaz('.modal #f_ad', 'Zımba Teli');
+  // noktalı tek yazım ondalık okunur; alandan çıkınca okunan değer Türkçe yazımla görünür
+  for (const [alan, yazilan, gorunen] of [['satis_fiyat', '1.500', '1,50'], ['satis_fiyat2', '1234,5', '1.234,50'], ['alis_fiyat', '₺ 12 500', '12.500,00'],
+    ['min_stok', '2.5', '2,5'], ['satis_fiyat', '1.500,00', '1.500,00']]) {
+    await t.yaz('.modal #f_' + alan, yazilan);
+    await t.js('document.querySelector(".modal #f_ad").focus()');
+    await t.kosul(`return document.querySelector(".modal #f_${alan}").value === ${JSON.stringify(gorunen)}`, `${alan}: "${yazilan}" alandan çıkınca "${gorunen}"`);
+  }
+  await t.yaz('.modal #f_barkod', '8690000000111');
+  await t.tus(TUS.Enter);
+  await t.kosul('return document.activeElement && document.activeElement.id === "f_grup_id"', 'barkoddan sonra Enter sonraki alana geçti');
+  dogru(await t.js('return document.querySelectorAll("#modalKatman .modal-arka").length === 1'), 'barkodun Enter\'ı stok formunu kapatmamalı');
+  esit((await apiOku(t, '/k/stok')).length, 0, 'barkodun Enter\'ı stok kartını kaydetmemeli');
+  adim('açık pencerede bildirim: tek, kullanıcı düğmesinin üstünde değil');
+  await t.js('document.querySelector(".modal #f_ad").value = ""');
+  await kaydet(t);
+  await t.kosul(bildirimVar('Stok Adı alanı zorunludur'), 'zorunlu alan bildirimi');
+  await t.js('document.querySelectorAll(".bildirim").forEach(b => { b.dataset.eski = "1"; })');
+  await kaydet(t);
+  await t.kosul('return [...document.querySelectorAll(".bildirim:not([data-eski])")].some(b => b.textContent.includes("Stok Adı alanı zorunludur"))', 'ikinci denemenin bildirimi');
+  esit(await bildirimSay(t, 'Stok Adı alanı zorunludur'), 1, 'aynı hata iki bildirim olmamalı');
+  dogru(await t.js(`const a = document.querySelector("#kulBtn").getBoundingClientRect();
+    return [...document.querySelectorAll(".bildirim")].every(b => { const r = b.getBoundingClientRect(); return r.bottom <= a.top || r.top >= a.bottom || r.right <= a.left || r.left >= a.right; });`), 'bildirim kullanıcı düğmesinin üstüne binmemeli');
+  await t.ekran('20b-stok-formu-bildirim');
+  await t.tikla(sonModal + ' .modal-ayak .btn:not(.ana-btn)');
+  await t.kosul(modalYok, 'stok formu kapandı');
+
   adim('iki stok kartı formdan');
   for (const [ad, barkod, fiyat, kdv] of [['Defter A4 Kareli', '8690000000012', '19,99', '20'], ['Tükenmez Kalem Mavi', '', '7,35', '10']]) {
     await t.git(program.adres + '#/stoklar');
@@ -76,6 +116,36 @@ await senaryo('kartlar', {}, async ({ program, t, adim }) => {
   await t.kosul('return document.querySelectorAll("#icerik table.t tbody tr").length === 2 && document.querySelectorAll("#icerik .rozet.kirmizi").length === 2', 'ikisi de kritik (0 ≤ 2)');
   await t.ekran('23-stok-listesi-kritik');
   await t.tikla('#icerik .k-filtre [data-d=""]');
+
+  adim('liste araç satırı 1366 pikselde: eylem düğmeleri tek sırada ve aralıklı, arama metni sığıyor');
+  for (const [g, y] of [[1366, 768], [1920, 1080]]) {
+    await genislikAyarla(t, g, y);
+    const eylem = await t.js(`return [...document.querySelectorAll("#icerik .k-eylemler .btn")].map(b => { const r = b.getBoundingClientRect(); return [b.textContent, Math.round(r.left), Math.round(r.right), Math.round(r.top)]; })`);
+    esit(eylem.map((e) => e[0]).join('|'), 'Gruplar|％ Toplu Fiyat|⇪ İçe Aktar|⇩ CSV|Yazdır|+ Yeni Stok', 'yönetici eylemleri');
+    dogru(eylem.every((e) => e[3] === eylem[0][3]), `${g}: eylem düğmeleri tek sırada olmalı: ${JSON.stringify(eylem)}`);
+    for (let i = 1; i < eylem.length; i++) dogru(eylem[i][1] - eylem[i - 1][2] >= 6, `${g}: "${eylem[i - 1][0]}" ile "${eylem[i][0]}" arası en az 6 piksel`);
+    dogru(await t.js('const e = document.querySelector("#icerik .k-eylemler"); return e.getBoundingClientRect().right <= document.querySelector("#icerik").getBoundingClientRect().right + 1'), `${g}: eylemler içerikten taşmamalı`);
+    for (const sayfa of ['stoklar', 'cariler']) {
+      await t.git(program.adres + '#/' + sayfa);
+      await t.kosul('return !!document.querySelector("#icerik .ara")', sayfa + ' listesi');
+      dogru(await yerTutucuSigiyor(t, '#icerik .ara'), `${g}: ${sayfa} arama yer tutucusu kesilmemeli`);
+    }
+    await t.git(program.adres + '#/stoklar');
+    await t.kosul('return document.querySelectorAll("#icerik table.t tbody tr").length === 2', 'stok listesi');
+    await t.ekran(`23b-stok-listesi-${g}`);
+  }
+  for (const g of [1093, 820, 390]) {
+    await genislikAyarla(t, g, g === 390 ? 844 : 800);
+    dogru(await t.js('return document.documentElement.scrollWidth <= window.innerWidth'), `${g}: sayfa yana taşmamalı`);
+    await t.ekran(`23c-stok-listesi-${g}`);
+  }
+  await t.tikla('#temaBtn');
+  await t.kosul('return document.documentElement.getAttribute("data-tema") === "koyu"', 'koyu tema');
+  await t.ekran('23d-stok-listesi-390-koyu');
+  await genislikAyarla(t, 1093, 800);
+  await t.ekran('23e-stok-listesi-1093-koyu');
+  await t.tikla('#temaBtn');
+  await genislikAyarla(t, 1366, 900);
 
   adim('CSV içe aktarma: Türkçe başlıklar, bir hatalı satır');
   const klasor = mkdtempSync(join(tmpdir(), 'pv-csv-'));
@@ -161,6 +231,19 @@ await senaryo('kartlar', {}, async ({ program, t, adim }) => {
   await t.js('[...document.querySelectorAll(".s-dugmeler button")].find(b => b.textContent === "Sil").id = "silB"');
   await t.tikla('#silB');
   await t.kosul('return /"Cetvel 30 cm" kalıcı olarak silinsin mi/.test(document.querySelector(".modal .onay-metin").textContent)', 'kaydı adıyla soran onay');
+  esit(await t.js(odakMetni), 'Vazgeç', 'silme onayında odak vazgeçmede');
+  await t.tus(TUS.Enter);
+  await t.kosul(modalYok, 'Enter onayı kapattı');
+  esit((await apiOku(t, '/k/stok/' + cetvel.id)).ad, 'Cetvel 30 cm', 'Enter kartı silmemeli');
+  esit(await t.js('return location.hash'), '#/stok/' + cetvel.id, 'stok sayfasında kalındı');
+  await dugmeyeBas(t, '.s-dugmeler', 'Pasif yap');
+  await t.kosul('return /"Cetvel 30 cm" pasif yapılsın mı/.test((document.querySelector(".modal .onay-metin") || {}).textContent)', 'pasif yapmadan önce sorar');
+  esit(await t.js(odakMetni), 'Vazgeç', 'pasif onayında odak vazgeçmede');
+  await t.tus(TUS.Enter);
+  await t.kosul(modalYok, 'pasif sorusu kapandı');
+  esit((await apiOku(t, '/k/stok/' + cetvel.id)).aktif, 1, 'vazgeçilince kart aktif kalır');
+  await t.tikla('#silB');
+  await t.kosul('return !!document.querySelector(".modal .onay-metin")', 'silme onayı yine');
   await t.tikla(sonModal + ' .modal-ayak .tehlike');
   await t.kosul('return location.hash === "#/stoklar"', 'listeye dönüldü');
   await t.kosul(bildirimVar('Cetvel 30 cm silindi'), 'silindi bildirimi');
@@ -179,4 +262,46 @@ await senaryo('kartlar', {}, async ({ program, t, adim }) => {
   await t.git(program.adres + '#/stoklar');
   await t.kosul('return document.querySelectorAll("#icerik table.t tbody tr").length === 3', 'stok listesi');
   dogru(await t.js('return ![...document.querySelectorAll("#icerik .k-dugmeler button")].some(b => /Toplu Fiyat/.test(b.textContent))'), 'kullanıcıya toplu fiyat yok');
+
+  adim('kasiyer: grup düzenleme, toplu fiyat, içe aktarma ve silme sunulmaz');
+  await cikisYap(t);
+  await girisYap(t, 'zeynep', 'gizli123');
+  await t.kosul('return !document.querySelector("#uygulama").hidden', 'yönetici girdi');
+  const kasiyer = await t.jsBekle(`const bitti = arguments[arguments.length - 1];
+    fetch('/api/kullanicilar', { method: 'POST', headers: { 'X-PV-Istek': '1', 'Content-Type': 'application/json' },
+      body: JSON.stringify({ ad: 'Kemal Tan', kullanici_adi: 'kemal', sifre: 'kemal123', rol: 'kasiyer' }) }).then(r => r.json()).then(bitti);`);
+  dogru(kasiyer.id, 'kasiyer eklendi: ' + JSON.stringify(kasiyer));
+  await cikisYap(t);
+  await girisYap(t, 'kemal', 'kemal123');
+  await t.kosul('return !document.querySelector("#uygulama").hidden', 'kasiyer girdi');
+  for (const sayfa of ['cariler', 'stoklar']) {
+    await t.git(program.adres + '#/' + sayfa);
+    await t.kosul('return document.querySelectorAll("#icerik table.t tbody tr").length > 0', sayfa + ' listesi');
+    const eylemler = await t.js('return [...document.querySelectorAll("#icerik .k-eylemler .btn")].map(b => b.textContent)');
+    dogru(!eylemler.some((m) => /Gruplar|Toplu Fiyat|İçe Aktar/.test(m)), `kasiyere ${sayfa} listesinde grup, toplu fiyat ve içe aktarma sunulmaz: ${eylemler}`);
+    await t.ekran('29-kasiyer-' + sayfa);
+  }
+  await t.git(program.adres + '#/cari/' + cariId);
+  await t.kosul('return document.querySelectorAll(".c-dugmeler button").length > 0', 'kasiyere cari sayfası');
+  esit(await t.js('return [...document.querySelectorAll(".c-dugmeler button")].map(b => b.textContent).join("|")'), '+ Satış Faturası|+ Teklif|✎ Düzenle|Pasif yap', 'kasiyerin cari eylemleri: satış belgeleri ve cari düzenleme, silme yok');
+  await t.ekran('29-kasiyer-cari');
+  for (const g of [820, 390]) {
+    await genislikAyarla(t, g, g === 390 ? 844 : 800);
+    dogru(await t.js('return [...document.querySelectorAll("#icerik button, #icerik .kart")].every(e => { const r = e.getBoundingClientRect(); return r.left >= -0.5 && r.right <= window.innerWidth + 0.5; })'), `${g}: cari sayfasının düğme ve kartları ekranın içinde`);
+    await t.ekran(`29-kasiyer-cari-${g}`);
+  }
+  await genislikAyarla(t, 1366, 900);
+  await dugmeyeBas(t, '.c-dugmeler', '✎ Düzenle');
+  await t.kosul('return !!document.querySelector(".modal #f_grup_id")', 'kasiyere cari formu, grup seçimiyle');
+  dogru(await t.js('return [...document.querySelectorAll(".modal #f_grup_id option")].some(o => o.textContent === "Toptancılar")'), 'kasiyer grubu seçebilir');
+  await t.tus(TUS.Escape);
+  await t.kosul(modalYok, 'form kapandı');
+  // sunulan eylem sunucuda da kasiyere açık: satış teklifi kaydedilir
+  await dugmeyeBas(t, '.c-dugmeler', '+ Teklif');
+  await t.kosul('return !!document.querySelector(\'.b-satirlar tr[data-i="0"] [data-k="aciklama"]\') && document.querySelector(".b-etiket").textContent === "Satış Teklifi"', 'kasiyere teklif düzenleyicisi');
+  await t.yaz('.b-satirlar tr[data-i="0"] [data-k="aciklama"]', 'Kırtasiye paketi');
+  await t.yaz('.b-satirlar tr[data-i="0"] [data-k="fiyat"]', '250');
+  await t.tikla('.b-dugmeler .b-kaydet');
+  await t.kosul('return /^#\\/belge\\/\\d+$/.test(location.hash) && [...document.querySelectorAll(".bildirim")].some(b => / kaydedildi/.test(b.textContent))', 'kasiyerin teklifi kaydedildi');
+  await t.ekran('29-kasiyer-teklif');
 });

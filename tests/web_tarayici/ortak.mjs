@@ -51,3 +51,43 @@ export function buyukPng(yol, genislik = 1600, yukseklik = 1000) {
   writeFileSync(yol, png);
   return png.length;
 }
+
+// Görünüm alanını tam olarak g piksel genişliğe getirir (başsız pencerenin
+// çerçeve farkını kapatır).
+export async function genislikAyarla(t, g, y = 800) {
+  await t.pencere(g, y);
+  const ic = await t.js('return window.innerWidth');
+  if (ic !== g) await t.pencere(g + (g - ic), y);
+  await t.kosul(`return window.innerWidth === ${g}`, `görünüm genişliği ${g}`);
+}
+
+// secici altındaki metni kırpılan kutuların listesi (boşsa hepsi okunuyor):
+// giriş kutusu ve hücre için içerik genişliği kutuya sığmalı; açılır listede
+// seçili seçeneğin metni, iç boşluklar ve ok düğmesiyle birlikte sığmalı.
+export function kirpilanlar(t, secici) {
+  return t.js(`const olc = document.createElement('canvas').getContext('2d');
+    const sonuc = [];
+    for (const e of document.querySelectorAll(${JSON.stringify(secici)})) {
+      const r = e.getBoundingClientRect();
+      if (!r.width) continue;
+      const ad = (e.dataset.k || e.className || e.tagName) + ' ' + (e.closest('tr') ? 'satır ' + e.closest('tr').dataset.i : '');
+      if (e.tagName === 'SELECT') {
+        const st = getComputedStyle(e);
+        olc.font = st.font;
+        const metin = e.options[e.selectedIndex] ? e.options[e.selectedIndex].text : '';
+        const gerek = olc.measureText(metin).width + parseFloat(st.paddingLeft) + 18;
+        if (gerek > e.clientWidth) sonuc.push(ad + ': "' + metin + '" ' + Math.ceil(gerek) + ' > ' + e.clientWidth);
+      } else if (e.scrollWidth > e.clientWidth) {
+        sonuc.push(ad + ': "' + (e.value !== undefined ? e.value : e.textContent) + '" ' + e.scrollWidth + ' > ' + e.clientWidth);
+      }
+    }
+    return sonuc;`);
+}
+
+// Yer tutucu metni kutusuna sığıyor mu (kutunun iç genişliğiyle ölçülür)?
+export function yerTutucuSigiyor(t, secici) {
+  return t.js(`const e = document.querySelector(${JSON.stringify(secici)}); const st = getComputedStyle(e);
+    const c = document.createElement('canvas').getContext('2d'); c.font = st.font;
+    const ic = e.clientWidth - parseFloat(st.paddingLeft) - parseFloat(st.paddingRight) - (e.type === 'search' ? 18 : 0);
+    return c.measureText(e.placeholder).width <= ic;`);
+}

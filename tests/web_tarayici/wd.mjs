@@ -95,7 +95,11 @@ export async function tarayiciAc(o = {}) {
   const tarayiciYolu = process.env.PV_CHROMIUM || '/usr/bin/chromium';
   const profil = mkdtempSync(join(tmpdir(), 'pv-profil-'));
   const kapi = await serbestKapi();
-  const surucu = spawn(surucuYolu, [`--port=${kapi}`, '--allowed-ips=127.0.0.1'], { stdio: ['ignore', 'pipe', 'pipe'] });
+  // Linux'ta chromium arayüz dilini (tarih alanının gün.ay.yıl düzeni dahil) --lang'dan
+  // değil ortamdan alır: tarayıcı Türkçe çalışsın diye dil ortam değişkenleri de verilir.
+  const surucu = spawn(surucuYolu, [`--port=${kapi}`, '--allowed-ips=127.0.0.1'], {
+    stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, LANGUAGE: 'tr_TR:tr', LANG: 'tr_TR.UTF-8', LC_ALL: 'tr_TR.UTF-8' },
+  });
   let surucuCikti = '';
   surucu.stdout.on('data', (d) => { surucuCikti += d; });
   surucu.stderr.on('data', (d) => { surucuCikti += d; });
@@ -120,7 +124,7 @@ export async function tarayiciAc(o = {}) {
     return j.value;
   }
   const oturum = await istek('POST', '/session', {
-    capabilities: { alwaysMatch: { browserName: 'chrome', 'goog:chromeOptions': { binary: tarayiciYolu, args } } },
+    capabilities: { alwaysMatch: { browserName: 'chrome', 'goog:chromeOptions': { binary: tarayiciYolu, args, prefs: { 'intl.accept_languages': 'tr-TR,tr' } } } },
   });
   const s = `/session/${oturum.sessionId}`;
   const t = {

@@ -1,15 +1,7 @@
 // Yerleşim: 820 piksel ve altında yan çubuk çekmece olur; 821'de yerindedir.
 // "hidden" her display kuralını yener. Gerçek program ve başsız chromium ile.
 import { senaryo, esit, dogru, bekle } from './wd.mjs';
-import { kurulumYap } from './ortak.mjs';
-
-async function genislikAyarla(t, g) {
-  await t.pencere(g, 800);
-  // Başsız pencerede görünüm alanı pencereden farklıysa farkı kapat.
-  const ic = await t.js('return window.innerWidth');
-  if (ic !== g) await t.pencere(g + (g - ic), 800);
-  await t.kosul(`return window.innerWidth === ${g}`, `görünüm genişliği ${g}`);
-}
+import { kurulumYap, genislikAyarla } from './ortak.mjs';
 const yanSag = 'return Math.round(document.querySelector("#yan").getBoundingClientRect().right)';
 const yanSol = 'return Math.round(document.querySelector("#yan").getBoundingClientRect().left)';
 
