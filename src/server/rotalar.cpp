@@ -4,6 +4,7 @@
 #include "server/rota.h"
 
 #include "accounts/hesaplar.h"
+#include "backup/yedek.h"
 #include "desktop/masaustu.h"
 #include "server/durum.h"
 #include "trade/belgeler.h"
@@ -65,4 +66,12 @@ void rotalari_kaydet() {
   rota("PUT", "/api/belge/(\\d+)", Yetki::oturum, r_belge_guncelle);
   rota("DELETE", "/api/belge/(\\d+)", Yetki::oturum, r_belge_sil);
   rota("POST", "/api/belge/(\\d+)/donustur", Yetki::oturum, r_belge_donustur);
+
+  // Backups.
+  rota("GET", "/api/yedek", Yetki::yonetici, r_yedek);
+  rota("GET", "/api/yedekler", Yetki::yonetici, r_yedekler);
+  rota("POST", "/api/yedek-ayar", Yetki::yonetici, r_yedek_ayar);
+  rota("POST", "/api/yedek-simdi", Yetki::yonetici, r_yedek_simdi);
+  rota("POST", "/api/yedek-geri-yukle", Yetki::yonetici, r_yedek_geri_yukle);
+  rota("POST", "/api/geri-yukle", Yetki::yonetici, r_geri_yukle, true);
 }
