@@ -137,7 +137,7 @@ void yedek_temizle(const std::string& klasor, const std::string& siklik, const s
   std::vector<std::string> adlar;
   for (const auto& e : fs::directory_iterator(klasor)) {
     std::string ad = e.path().filename().string();
-    if (std::regex_match(ad, _YEDEK_AD)) adlar.push_back(std::move(ad));
+    if (_yedek_tarihi(ad)) adlar.push_back(std::move(ad));  // automatic backups only
   }
   const auto etiket = yedek_siniflandir(adlar, siklik);
   for (const auto& ad : adlar) {
