@@ -179,7 +179,13 @@ Yanit r_geri_yukle(Baglam& c) {
 
   GeciciDosya g;
   _yaz(g.yol, icerik);
-  _hazirla(g.yol, sayfa_boyu, korunan);
+  try {
+    _hazirla(g.yol, sayfa_boyu, korunan);
+  } catch (const VeritabaniHatasi& e) {
+    // The library finds the file damaged while it checks or prepares it.
+    if ((e.kod & 0xff) == SQLITE_CORRUPT || (e.kod & 0xff) == SQLITE_NOTADB) throw Hata(BOZUK);
+    throw;
+  }
 
   // The safety copy of the current books.
   c.con.commit();
