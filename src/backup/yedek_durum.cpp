@@ -47,18 +47,29 @@ Json _dosyalar(const fs::path& klasor, const std::string& siklik) {
   std::vector<std::string> adlar;
   for (const auto& e : fs::directory_iterator(klasor)) {
     std::string ad = e.path().filename().string();
-    if (ad.size() >= 3 && ad.compare(ad.size() - 3, 3, ".db") == 0 && e.is_regular_file())
+    if (ad.size() >= 3 && ad.compare(ad.size() - 3, 3, ".db") == 0 && !e.is_directory())
       adlar.push_back(std::move(ad));
   }
   const auto donus = yedek_siniflandir(adlar, siklik);
   std::vector<Json> kayitlar;
   for (const auto& ad : adlar) {
     const fs::path p = klasor / ad;
+    // The backup thread may rotate the folder meanwhile: a file gone since
+    // the listing is simply not shown.
+    std::error_code ec;
+    const auto boyut = fs::file_size(p, ec);
+    if (ec == std::errc::no_such_file_or_directory) continue;
+    if (ec) throw fs::filesystem_error("dosya boyutu okunamadı", p, ec);
     const auto t = _yedek_tarihi(ad);
-    kayitlar.push_back(Json{{"ad", ad},
-                            {"boyut", static_cast<int64_t>(fs::file_size(p))},
-                            {"tarih", t ? _iso(*t) : _degisme_zamani(p)},
-                            {"tur", _etiket(ad, donus)}});
+    std::string tarih;
+    try {
+      tarih = t ? _iso(*t) : _degisme_zamani(p);
+    } catch (const fs::filesystem_error& e) {
+      if (e.code() == std::errc::no_such_file_or_directory) continue;
+      throw;
+    }
+    kayitlar.push_back(
+        Json{{"ad", ad}, {"boyut", static_cast<int64_t>(boyut)}, {"tarih", tarih}, {"tur", _etiket(ad, donus)}});
   }
   std::stable_sort(kayitlar.begin(), kayitlar.end(), [](const Json& a, const Json& b) {
     return a["tarih"].get_ref<const std::string&>() > b["tarih"].get_ref<const std::string&>();
