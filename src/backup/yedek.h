@@ -129,8 +129,9 @@ class YedekZamanlayici {
   bool dur_ = false;
   std::thread is_;
 };
-// The body of the thread "yedek" in the program: a YedekZamanlayici with
-// the default interval, stopped by durdur(). Kept for the program's entry.
+// The program's own thread "yedek": started by the entry after the
+// start-up check, with the half-hour interval, and stopped (a check under
+// way finished first) before the process ends.
 void yedek_zamanlayici_baslat();
 void yedek_zamanlayici_durdur();
 
