@@ -16,6 +16,7 @@
 #include <optional>
 #include <thread>
 
+#include "backup/yedek.h"
 #include "desktop/masaustu.h"
 #include "server/ayarlar.h"
 #include "server/baslangic.h"
@@ -89,8 +90,10 @@ void program(int argc, char** argv) {
   // 10. The database.
   _db = std::make_unique<Veritabani>(ARGS->veri);
   DB = _db.get();
-  // 11.-12. The start-up backup check and the thread "yedek" belong here:
-  //         otomatik_yedek(true), then yedek_zamanlayici in its own thread.
+  // 11. The start-up backup check, waited for; it prints its own failure.
+  otomatik_yedek(true);
+  // 12. The thread "yedek": a check every half hour until shutdown.
+  yedek_zamanlayici_baslat();
   // 13.     The update check's thread "guncelleme" belongs here, started
   //         only when guncelleme_adresi() gives an address.
 
@@ -200,8 +203,10 @@ int main(int argc, char** argv) {
     }
     kod = 1;
   }
-  // The background threads end with the process; nothing is torn down
-  // under them.
+  // A backup under way is finished before the process ends; the other
+  // background threads end with the process, nothing is torn down under
+  // them.
+  yedek_zamanlayici_durdur();
   std::cout.flush();
   std::fflush(stdout);
   std::fflush(stderr);

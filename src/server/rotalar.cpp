@@ -4,6 +4,7 @@
 #include "server/rota.h"
 
 #include "accounts/hesaplar.h"
+#include "backup/yedek.h"
 #include "collaboration/isbirligi.h"
 #include "desktop/masaustu.h"
 #include "server/durum.h"
@@ -83,4 +84,12 @@ void rotalari_kaydet() {
   rota("GET", "/api/notlar", Yetki::oturum, r_notlar);
   rota("POST", "/api/not", Yetki::oturum, r_not_kaydet);
   rota("DELETE", "/api/not/(\\d+)", Yetki::oturum, r_not_sil);
+
+  // Backups.
+  rota("GET", "/api/yedek", Yetki::yonetici, r_yedek);
+  rota("GET", "/api/yedekler", Yetki::yonetici, r_yedekler);
+  rota("POST", "/api/yedek-ayar", Yetki::yonetici, r_yedek_ayar);
+  rota("POST", "/api/yedek-simdi", Yetki::yonetici, r_yedek_simdi);
+  rota("POST", "/api/yedek-geri-yukle", Yetki::yonetici, r_yedek_geri_yukle);
+  rota("POST", "/api/geri-yukle", Yetki::yonetici, r_geri_yukle, true);
 }

@@ -91,8 +91,10 @@ void Veritabani::_surum_yedegi() {
             << std::endl;
 }
 
-Baglanti Veritabani::baglan() const {
-  Baglanti con = Baglanti::ac(yol, 20000);
+Baglanti Veritabani::baglan() const { return baglan_dosya(yol, 20000); }
+
+Baglanti baglan_dosya(const std::string& yol, int bekleme_ms) {
+  Baglanti con = Baglanti::ac(yol, bekleme_ms);
   con.calistir("PRAGMA foreign_keys=ON");
   int rc = sqlite3_create_function_v2(con.ham(), "trlow", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, _sql_trlow,
                                       nullptr, nullptr, nullptr);

@@ -36,6 +36,11 @@ class Veritabani {
   void _surum_yedegi();
 };
 
+// A connection to another database file with the settings of
+// Veritabani::baglan (busy time-out `bekleme_ms`, foreign keys on, trlow
+// registered): for preparing a copy of a database before it is used.
+Baglanti baglan_dosya(const std::string& yol, int bekleme_ms = 20000);
+
 // One key of the table `meta`, or `vars_` when missing or NULL.
 std::string meta_al(Baglanti& con, std::string_view anahtar, std::string vars_ = "");
 // Writes one key of `meta` without committing (null stores NULL).
