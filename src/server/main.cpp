@@ -55,6 +55,7 @@ void _uyu(std::chrono::milliseconds sure) {
 std::unique_ptr<Tepsi> _tepsi;
 std::unique_ptr<Veritabani> _db;
 std::unique_ptr<Sunucu> _sunucu;
+std::unique_ptr<GuncellemeZamanlayici> _guncelleme;
 
 void program(int argc, char** argv) {
   // 1. The command line.
@@ -91,8 +92,10 @@ void program(int argc, char** argv) {
   DB = _db.get();
   // 11.-12. The start-up backup check and the thread "yedek" belong here:
   //         otomatik_yedek(true), then yedek_zamanlayici in its own thread.
-  // 13.     The update check's thread "guncelleme" belongs here, started
-  //         only when guncelleme_adresi() gives an address.
+  // 13. The update checks, only where there is an address to ask.
+  if (guncelleme_adresi())
+    _guncelleme = std::make_unique<GuncellemeZamanlayici>(
+        [] { guncelleme_denetle(); }, std::chrono::seconds(20), std::chrono::seconds(GUNCELLEME_ARALIK));
 
   // 14.-15. The first free port of ten.
   std::string adres = ARGS->lan ? "0.0.0.0" : "127.0.0.1";
