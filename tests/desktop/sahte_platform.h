@@ -3,6 +3,7 @@
 // and answers the programs that are waited for from a table.
 #include <poll.h>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
@@ -26,7 +27,7 @@ class SahteAlan : public BildirimAlani {
     std::deque<std::function<AlanOlayi()>> senaryo;
     bool zaman_asimi = false;  // the loop waited in vain
   };
-  explicit SahteAlan(Kayit& k) : k_(k) {}
+  SahteAlan(Kayit& k, std::atomic<bool>& bekliyor) : k_(k), bekliyor_(bekliyor) {}
   void ekle(const std::string& ipucu, const std::vector<MenuOgesi>& menu, int varsayilan) override {
     k_.cagrilar.push_back("ekle");
     k_.ipucu = ipucu;
@@ -47,7 +48,10 @@ class SahteAlan : public BildirimAlani {
     }
     std::vector<pollfd> p;
     for (int fd : dinlenen) p.push_back({fd, POLLIN, 0});
-    if (poll(p.data(), p.size(), 10000) > 0)
+    bekliyor_ = true;
+    int r = poll(p.data(), p.size(), 10000);
+    bekliyor_ = false;
+    if (r > 0)
       for (const auto& d : p)
         if (d.revents & POLLIN) return {AlanOlayi::hazir, d.fd};
     k_.zaman_asimi = true;
@@ -56,6 +60,7 @@ class SahteAlan : public BildirimAlani {
 
  private:
   Kayit& k_;
+  std::atomic<bool>& bekliyor_;
 };
 
 class SahtePlatform : public Platform {
@@ -79,7 +84,10 @@ class SahtePlatform : public Platform {
     baslatilanlar.push_back(arg);
   }
   SahteAlan::Kayit alan;
-  std::unique_ptr<BildirimAlani> bildirim_alani() override { return std::make_unique<SahteAlan>(alan); }
+  std::atomic<bool> alan_bekliyor{false};  // the loop waits on its real descriptors
+  std::unique_ptr<BildirimAlani> bildirim_alani() override {
+    return std::make_unique<SahteAlan>(alan, alan_bekliyor);
+  }
   CalismaSonucu calistir(const std::vector<std::string>& arg, int) override {
     calistirilanlar.push_back(arg);
     if (yanit) return yanit(arg);
