@@ -18,6 +18,9 @@ PAKETLER=(
   chromium chromium-driver fonts-noto-color-emoji
   nodejs
   zenity
+  libayatana-appindicator3-dev libnotify-dev libnotify-bin
+  xvfb xauth dbus-daemon dbus-x11 libglib2.0-bin
+  openssl
   python3
 )
 
