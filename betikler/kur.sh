@@ -19,7 +19,7 @@ PAKETLER=(
   nodejs
   zenity
   libayatana-appindicator3-dev libnotify-dev libnotify-bin
-  xvfb xauth dbus-daemon dbus-x11 libglib2.0-bin
+  xvfb xauth dbus-daemon dbus-bin dbus-x11 libglib2.0-bin dunst
   openssl
   python3
 )

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -144,10 +145,11 @@ void program(int argc, char** argv) {
   }
 
   // Tray mode: the thread "sunucu" serves, the main thread runs the tray.
-  bool kapandi = false;
-  auto kapanis = [&kapandi] {
-    if (kapandi) return;
-    kapandi = true;
+  // Runs once however often it is called (the end of the session calls
+  // it from the tray, the end of the loop again).
+  auto kapandi = std::make_shared<std::atomic<bool>>(false);
+  auto kapanis = [kapandi] {
+    if (kapandi->exchange(true)) return;
     std::cout << "Program kapatılıyor..." << std::endl;
     _sunucu->durdur();
     _sunucu->kapat();

@@ -214,6 +214,35 @@ TEST_F(Gosterge, MenuYoldaVeKomutCalisir) {
   fs::permissions(k.yol() / "bin" / "xdg-open", fs::perms::owner_all);
   ortam.koy("PATH", (k.yol() / "bin").string() + ":" + getenv("PATH"));
 
+  // The balloon is a desktop notification: a notification service runs on
+  // the session, and the call to it is watched on the bus.
+  auto izleyici = yolda_bul(platform(), "dbus-monitor");
+  auto bildirim = yolda_bul(platform(), "dunst");
+  std::unique_ptr<Cocuk> izle, servis;
+  if (!bildirim) izleyici.reset();
+  const fs::path izlenen = k.yol() / "izlenen";
+  if (izleyici) {
+    std::ofstream b(k.yol() / "izle");
+    b << "#!/bin/sh\necho hazir >&3\nexec '" << *izleyici << "' --address '" << yol
+      << "' \"interface='org.freedesktop.Notifications',member='Notify'\" > '" << izlenen.string() << "'\n";
+  }
+  if (izleyici) {
+    fs::permissions(k.yol() / "izle", fs::perms::owner_all);
+    izle = std::make_unique<Cocuk>(std::vector<std::string>{(k.yol() / "izle").string()});
+    izle->satir();
+    servis = std::make_unique<Cocuk>(std::vector<std::string>{*bildirim});
+    auto son = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (yoldan({"call", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus", "--method",
+                   "org.freedesktop.DBus.NameHasOwner", "org.freedesktop.Notifications"})
+                   .find("true") == std::string::npos &&
+           std::chrono::steady_clock::now() < son)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The monitor is in place once the bus has told it its name.
+    son = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (program_testi::dosya_oku(izlenen).find("NameLost") == std::string::npos &&
+           std::chrono::steady_clock::now() < son)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   Tepsi t("http://127.0.0.1:8765/", {"http://192.168.1.5:8765/"}, k.yol().string(), true);
   std::thread tepsi([&] { t.calistir(); });
   auto [menu, sahip] = menu_bul(20000, [&] { return t.kapatildi.load(); });
@@ -242,6 +271,16 @@ TEST_F(Gosterge, MenuYoldaVeKomutCalisir) {
   EXPECT_NE(simge.find("'Status': <'Active'>"), std::string::npos) << simge;
   EXPECT_EQ(acilan, k.yol().string());
   EXPECT_TRUE(t.kapatildi);
+  if (izle) {
+    auto son = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::string cagri;
+    while ((cagri = program_testi::dosya_oku(izlenen)).find("Program saatin") == std::string::npos &&
+           std::chrono::steady_clock::now() < son)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(cagri.find("string \"Polvarine çalışıyor\""), std::string::npos) << cagri;
+    EXPECT_NE(cagri.find("string \"Program saatin yanındaki bu simgede çalışır. Paneli açmak için tıklayın"),
+              std::string::npos) << cagri;
+  }
 }
 
 // The program in tray mode starts and serves in a session with an icon
