@@ -72,11 +72,12 @@ class Platform {
   // `sure_ms` >= 0 it is killed after that many milliseconds. Throws
   // std::system_error when it cannot be started.
   virtual CalismaSonucu calistir(const std::vector<std::string>& arg, int sure_ms = -1) = 0;
-  // The notification area of the desktop session: an indicator icon with
-  // desktop notifications where the session offers them (a display, a
-  // session bus and the libraries), else a stand-in that shows nothing and
-  // only waits. Never null; throws only when no stand-in can be made.
-  virtual std::unique_ptr<BildirimAlani> bildirim_alani() = 0;
+  // The notification area of the desktop session: on Linux an indicator
+  // icon with desktop notifications where the session offers them (a
+  // display, a session bus and the libraries); by default, and wherever
+  // the session offers none, a stand-in that shows nothing and only waits
+  // for its descriptors. Never null.
+  virtual std::unique_ptr<BildirimAlani> bildirim_alani();
 };
 
 // The platform of the process: the Linux one unless a test replaced it.

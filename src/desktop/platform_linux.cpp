@@ -217,13 +217,15 @@ class LinuxPlatform final : public Platform {
   std::unique_ptr<BildirimAlani> bildirim_alani() override {
     if (ekran_var(*this) && oturum_yolu_var(*this))
       if (auto a = gosterge_alani_ac()) return a;
-    return std::make_unique<BosAlan>();
+    return Platform::bildirim_alani();
   }
 };
 
 std::atomic<Platform*> _degisik{nullptr};
 
 }  // namespace
+
+std::unique_ptr<BildirimAlani> Platform::bildirim_alani() { return std::make_unique<BosAlan>(); }
 
 Platform& platform() {
   static LinuxPlatform linux_platformu;

@@ -29,7 +29,6 @@ class OrtamliPlatform : public Platform {
   CalismaSonucu calistir(const std::vector<std::string>& arg, int sure_ms) override {
     return platform().calistir(arg, sure_ms);
   }
-  std::unique_ptr<BildirimAlani> bildirim_alani() override { return platform().bildirim_alani(); }
 };
 
 std::string oku(const fs::path& p) {

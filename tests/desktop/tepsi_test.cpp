@@ -152,19 +152,44 @@ TEST_F(TepsiTest, SimgeIlkBalonVeKaldirma) {
 }
 
 TEST_F(TepsiTest, TiklamaBirBucukSaniyedeBirKez) {
+  struct Durum {
+    double saat;
+    AlanOlayi olay;
+    bool acar;
+  };
+  const AlanOlayi tik{AlanOlayi::tik}, balon{AlanOlayi::balon_tik};
+  const std::vector<Durum> durumlar = {
+      {1000.0, tik, true},     // the first click opens
+      {1001.0, tik, false},    // a second later
+      {1001.5, tik, false},    // exactly 1.5 s after the accepted one
+      {1001.6, tik, true},
+      {1002.0, balon, false},  // the balloon shares the debounce
+      {1003.05, balon, false},
+      {1003.2, balon, true},
+      {1003.3, AlanOlayi{AlanOlayi::komut, Tepsi::PANEL}, true},  // the menu is never held back
+      {1003.4, AlanOlayi{AlanOlayi::komut, 0}, false},
+      {1004.8, tik, true},     // the menu's opening does not count as a click
+  };
   Tepsi t(URL, {}, klasor.string(), false);
   saat_bagla(t);
-  const AlanOlayi tik{AlanOlayi::tik}, balon{AlanOlayi::balon_tik};
-  olay_saat(1000.0, tik);  // the first click opens
-  olay_saat(1001.0, tik);  // a second later: refused
-  olay_saat(1001.5, tik);  // exactly 1.5 s after the accepted one: refused
-  olay_saat(1001.6, tik);  // opens
-  olay_saat(1002.0, balon);  // the balloon shares the debounce: refused
-  olay_saat(1003.2, balon);  // opens
-  olay_saat(1003.3, AlanOlayi{AlanOlayi::komut, Tepsi::PANEL});  // the menu is never held back
-  sonra_kapat(t);
+  // Each step notes how many openings came before it.
+  std::vector<size_t> once;
+  for (const auto& d : durumlar)
+    p.alan.senaryo.push_back([&, d] {
+      once.push_back(p.baslatilanlar.size());
+      simdi = d.saat;
+      return d.olay;
+    });
+  p.alan.senaryo.push_back([&] {
+    once.push_back(p.baslatilanlar.size());
+    t.kapat();
+    return AlanOlayi{AlanOlayi::komut, 0};
+  });
   t.calistir(p);
-  EXPECT_EQ(acilanlar(), std::vector<std::string>(4, URL));
+  ASSERT_EQ(once.size(), durumlar.size() + 1);
+  for (size_t i = 0; i < durumlar.size(); ++i)
+    EXPECT_EQ(once[i + 1] - once[i], durumlar[i].acar ? 1u : 0u) << "saat " << durumlar[i].saat;
+  for (const auto& u : acilanlar()) EXPECT_EQ(u, URL);
 }
 
 TEST_F(TepsiTest, Komutlar) {
