@@ -110,6 +110,14 @@ HttpCevabi _iste(net::io_context& ioc, Akis& akis, const WebAdresi& a, const Htt
       throw AgHatasi("cevap okunamadı: zaman aşımı");
     }
     if (hata == http::error::need_buffer) hata = {};
+    // A server that closes without TLS's closing message ends a body
+    // whose length only the end of the connection tells.
+    if (hata == net::ssl::error::stream_truncated) {
+      error_code son;
+      ayristirici.put_eof(son);
+      if (son) throw AgHatasi("cevap okunamadı: " + son.message());
+      break;
+    }
     if (hata) throw AgHatasi("cevap okunamadı: " + hata.message());
     size_t gelen = parca.size() - ayristirici.get().body().size;
     c.govde.append(parca.data(), std::min(gelen, ayar.govde_siniri - c.govde.size()));

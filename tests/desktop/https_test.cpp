@@ -21,7 +21,9 @@ namespace {
 // Serves one TLS connection at a time on 127.0.0.1 with a fixed answer.
 class TlsSunucusu {
  public:
-  TlsSunucusu(const std::string& sertifika, const std::string& anahtar) {
+  // `kaba`: the answer has no length and the connection ends without
+  // TLS's closing message.
+  TlsSunucusu(const std::string& sertifika, const std::string& anahtar, bool kaba = false) : kaba_(kaba) {
     ctx_ = SSL_CTX_new(TLS_server_method());
     SSL_CTX_use_certificate_file(ctx_, sertifika.c_str(), SSL_FILETYPE_PEM);
     SSL_CTX_use_PrivateKey_file(ctx_, anahtar.c_str(), SSL_FILETYPE_PEM);
@@ -63,15 +65,17 @@ class TlsSunucusu {
           if (n <= 0) break;
           istek.append(t, static_cast<size_t>(n));
         }
-        std::string cevap = "HTTP/1.1 200 OK\r\nContent-Length: 19\r\nConnection: close\r\n\r\n{\"surum\": \"1.0.1\"}\n";
+        std::string cevap = std::string("HTTP/1.1 200 OK\r\n") + (kaba_ ? "" : "Content-Length: 19\r\n") +
+                            "Connection: close\r\n\r\n{\"surum\": \"1.0.1\"}\n";
         SSL_write(ssl, cevap.data(), static_cast<int>(cevap.size()));
-        SSL_shutdown(ssl);
+        if (!kaba_) SSL_shutdown(ssl);
       }
       ERR_clear_error();
       SSL_free(ssl);
       close(c);
     }
   }
+  bool kaba_;
   SSL_CTX* ctx_ = nullptr;
   int s_ = -1, port_ = 0;
   std::atomic<bool> dur_{false};
@@ -124,4 +128,11 @@ TEST(Https, SertifikaVeMakineAdiDenetlenir) {
       EXPECT_THROW(http_al(*a, ayar), AgHatasi);
     }
   }
+  // A body that only the end of the connection ends is read whole.
+  TlsSunucusu kaba(sertifika, anahtar, true);
+  HttpAyari ayar;
+  ayar.ca_dosyasi = sertifika;
+  HttpCevabi c = http_al(*web_adresi("https://localhost:" + std::to_string(kaba.port()) + "/m.json"), ayar);
+  EXPECT_EQ(c.durum, 200);
+  EXPECT_EQ(c.govde, "{\"surum\": \"1.0.1\"}\n");
 }
