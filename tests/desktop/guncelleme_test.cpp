@@ -344,3 +344,32 @@ TEST(HttpIstemci, AdresCozumleme) {
     EXPECT_EQ(y->makine + ":" + std::to_string(y->port) + " " + y->hedef, d.beklenen) << d.konum;
   }
 }
+
+TEST_F(Guncelleme, AyrintiliGunlukSatiri) {
+  struct Durum {
+    bool ayrintili;
+    std::function<void()> hazirla;
+    std::string satir;  // empty: nothing printed
+  };
+  const std::vector<Durum> durumlar = {
+      {true, [&] { m.koy("/m.json", ManifestSunucusu::json(R"({"surum": "x"})")); },
+       "  güncelleme denetimi: SurumHatasi sürüm bilgisi okunamadı\n"},
+      {true, [&] { p.degiskenler["PV_GUNCELLEME_ADRESI"] = "https://kotu.example/m.json"; },
+       "  güncelleme denetimi: SurumHatasi güvenilmeyen adres\n"},
+      {true, [&] { m.koy("/m.json", ManifestSunucusu::durum(503)); }, "  güncelleme denetimi: AgHatasi HTTP 503\n"},
+      {false, [&] { m.koy("/m.json", ManifestSunucusu::json(R"({"surum": "x"})")); }, ""},
+      {true, [&] { m.koy("/m.json", ManifestSunucusu::json(R"({"surum": "1.0"})")); }, ""},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.satir);
+    adres("/m.json");
+    d.hazirla();
+    Secenekler s;
+    s.ayrintili = d.ayrintili;
+    ARGS = s;
+    testing::internal::CaptureStdout();
+    guncelleme_denetle();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), d.satir);
+    ARGS.reset();
+  }
+}
