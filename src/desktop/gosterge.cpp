@@ -128,8 +128,9 @@ class GostergeAlani final : public BildirimAlani {
     }
     if (menu_) f_.gtk_widget_destroy(menu_);
     if (menu_) f_.g_object_unref(menu_);
-    // Let the bus hear the icon go before the thread moves on.
-    while (f_.g_main_context_iteration(nullptr, FALSE)) {
+    // Let the bus hear the icon go before the thread moves on (bounded:
+    // a source that is always ready must not hold the shutdown).
+    for (int i = 0; i < 100 && f_.g_main_context_iteration(nullptr, FALSE); ++i) {
     }
     _alan_var = false;
   }
