@@ -22,6 +22,9 @@ PAKETLER=(
   chromium-l10n fonts-droid-fallback fonts-symbola poppler-utils
   nodejs
   zenity
+  libayatana-appindicator3-dev libnotify-dev libnotify-bin
+  xvfb xauth dbus-daemon dbus-bin dbus-x11 libglib2.0-bin dunst
+  openssl
   python3
 )
 

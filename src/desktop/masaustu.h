@@ -3,11 +3,14 @@
 // opening the panel, the app-window setting with its two routes, and the
 // notification-area icon of tray mode.
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "desktop/platform.h"
 #include "server/baglam.h"
 #include "storage/json.h"
 
@@ -85,15 +88,95 @@ std::optional<std::string> acik_pencere_bul(Platform& p);
 // Brings the window to the front, restoring it when it is minimised.
 void pencereyi_one_getir(Platform& p, const std::string& pencere);
 
+// ---- Start with the desktop session ---------------------------------------
+
+// The name of the autostart entry (the file is this name + ".desktop").
+inline constexpr const char* BASLANGIC_DEGER = "Polvarine";
+
+// The folder of the autostart entry: the user's XDG autostart folder in the
+// installed program; in a development run the folder PV_BASLANGIC_ANAHTAR
+// names, or none (the setting is then unavailable).
+std::optional<std::string> baslangic_anahtari();
+// The command the entry starts: the program's absolute path in double
+// quotes and "--tarayici-acma", then "--lan", "--port N" (when not 8765)
+// and "--veri" with the absolute database path (when it is not the
+// default one), as the running program was started.
+std::string baslangic_komutu();
+// The bytes of the entry that starts `komut`.
+std::string baslangic_girdisi(const std::string& komut);
+// The command of the stored entry (the whole file when it names none), or
+// none when there is no folder or no readable entry.
+std::optional<std::string> baslangic_oku();
+
+// GET "/api/baslangic": {etkin, acik}.
+Yanit r_baslangic(Baglam& c);
+// POST "/api/baslangic": writes the entry when `acik` is set, else removes
+// it; {acik} as read back. 400 without a folder, 400 "Başlangıç ayarı
+// kaydedilemedi: ..." when the file system refuses.
+Yanit r_baslangic_yaz(Baglam& c);
+
+// ---- Update check -----------------------------------------------------------
+
+// The manifest of the installed program, and the hosts update addresses may
+// point to (matched exactly, lower case).
+inline constexpr const char* GUNCELLEME_ADRESI = "https://www.polvarine.com/guncelleme/surum.json";
+inline constexpr const char* GUNCELLEME_IZINLI[] = {
+    "polvarine.com", "www.polvarine.com", "halvoren.com",
+    "www.halvoren.com", "halvoren.com.tr", "www.halvoren.com.tr",
+};
+// Seconds between two background checks.
+inline constexpr int GUNCELLEME_ARALIK = 43200;
+
+// The manifest address: GUNCELLEME_ADRESI in the installed program; in a
+// development run PV_GUNCELLEME_ADRESI when it is set and not empty, else
+// none (no checks at all).
+std::optional<std::string> guncelleme_adresi();
+// Whether an address may be asked: https to an allowed host; in a
+// development run also http to 127.0.0.1 or localhost.
+bool guvenli_baglanti(const std::string& adres);
+// One check, serialised with any other: fetches and validates the manifest
+// and updates the shared result (server/guncelleme.h). Answers the last
+// good manifest record, or null. Never throws; without an address it does
+// nothing.
+Json guncelleme_denetle();
+
+// The background checks: `denetim` after `ilk`, then every `aralik`, on the
+// thread "guncelleme", until `durdur` (or destruction) stops it.
+class GuncellemeZamanlayici {
+ public:
+  GuncellemeZamanlayici(std::function<void()> denetim, std::chrono::milliseconds ilk,
+                        std::chrono::milliseconds aralik);
+  ~GuncellemeZamanlayici();
+  GuncellemeZamanlayici(const GuncellemeZamanlayici&) = delete;
+  GuncellemeZamanlayici& operator=(const GuncellemeZamanlayici&) = delete;
+  // Ends the thread, waiting for a check that runs; may be called again.
+  void durdur();
+
+ private:
+  struct Ic;
+  std::unique_ptr<Ic> ic_;
+};
+
+// GET "/api/guncelleme" (?denetle=1 checks first): {surum, etkin, son,
+// yeni, hata, zaman}.
+Yanit r_guncelleme(Baglam& c);
+
 // ---- Notification-area icon ----------------------------------------------
 
-// The icon of tray mode. This desktop has no notification-area icon of the
-// program: `calistir` holds the main thread until `kapat` is called or the
-// desktop session ends (SIGTERM, SIGHUP or SIGINT, which the caller blocks
-// in every thread before it starts any). The end of the session calls
-// `kapanis` first, as the end of a Windows session does.
+// The icon of tray mode and its loop. The logic (texts, menu, commands,
+// debounce, the roads to the end) lives here; the icon itself is the
+// platform's notification area. The loop ends:
+//  - when the user confirms "Programı kapat";
+//  - on `kapat`, from any thread (also one that came before the loop);
+//  - on SIGINT, a close from outside;
+//  - when the desktop session ends (SIGTERM or SIGHUP): the icon goes and
+//    `kapanis` runs on the loop's thread before the loop ends.
+// The caller blocks SIGINT, SIGTERM and SIGHUP in every thread before it
+// starts any, so they reach the loop.
 class Tepsi {
  public:
+  static constexpr int PANEL = 1, AG = 2, KLASOR = 3, KAPAT = 4, SOHBET = 5;
+
   Tepsi(std::string url, std::vector<std::string> ag_adresleri, std::string veri_klasoru,
         bool bilgi_goster);
   ~Tepsi();
@@ -106,12 +189,30 @@ class Tepsi {
   const bool bilgi;
   std::function<void()> kapanis;
   std::atomic<bool> kapatildi{false};
+  // Seconds of a clock that never runs backwards, for the click debounce.
+  std::function<double()> saat;
 
-  // Blocks until the loop ends; may be called once.
+  // Runs the loop on the calling thread until it ends; once.
   void calistir();
-  // Asks a running loop to end; any thread, never waits.
+  void calistir(Platform& p);
+  // Asks the loop to end; any thread, never waits, never fails.
   void kapat();
 
+  // The tooltip: "Polvarine <version> çalışıyor" (+ " (ağ modu)" with
+  // network addresses), at most 127 characters.
+  std::string ipucu() const;
+  // The menu entries in their order, separator included.
+  std::vector<MenuOgesi> menu() const;
+  // The text of the network-address box and of the close question.
+  std::string ag_metni() const;
+  std::string kapatma_sorusu() const;
+
  private:
-  std::atomic<int> uyandirma_{-1};  // eventfd of the running loop, -1 before and after
+  // Handles one event; true when the loop is to end.
+  bool _olay(Platform& p, BildirimAlani& alan, const AlanOlayi& o, int sinyal_fd);
+  void _tik(Platform& p);
+  bool _komut(Platform& p, int secim);
+
+  double son_tik_ = -1e18;          // time of the last accepted click
+  std::atomic<int> uyandirma_{-1};  // eventfd of `kapat`
 };

@@ -5,6 +5,7 @@
 //
 // Every program is started with fork and exec and an argument vector,
 // never through a shell: no argument is ever interpreted.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,44 @@
 struct CalismaSonucu {
   int cikis = -1;     // exit status; -1 when it was killed or could not run
   std::string cikti;  // everything it wrote on standard output
+};
+
+// One entry of the tray icon's menu; `id` 0 is a separator.
+struct MenuOgesi {
+  int id;
+  std::string metin;
+  bool operator==(const MenuOgesi&) const = default;
+};
+
+// What the tray's loop hears from its icon.
+struct AlanOlayi {
+  enum Tur {
+    tik,           // the icon was activated (clicked)
+    balon_tik,     // the balloon was clicked
+    komut,         // a menu entry was chosen: `deger` is its id
+    yeniden_ekle,  // the desktop's icon host came (back): show the icon again
+    hazir,         // the descriptor `deger` is readable
+  };
+  Tur tur;
+  int deger = 0;
+};
+
+// The notification area of the desktop: one icon with a tooltip, a menu and
+// a balloon. Every call is made on the thread that made the object.
+class BildirimAlani {
+ public:
+  virtual ~BildirimAlani() = default;
+  // Shows the icon with its tooltip and its menu (`varsayilan` is the id of
+  // the entry that activating the icon itself stands for); again after
+  // `yeniden_ekle`.
+  virtual void ekle(const std::string& ipucu, const std::vector<MenuOgesi>& menu, int varsayilan) = 0;
+  // Shows a balloon on the icon; the icon, its tooltip and menu stay.
+  virtual void balon(const std::string& baslik, const std::string& metin) = 0;
+  // Removes the icon; a second removal does nothing.
+  virtual void sil() = 0;
+  // Waits for the next event of the icon, or until one of `dinlenen`
+  // becomes readable (`hazir` with that descriptor).
+  virtual AlanOlayi bekle(const std::vector<int>& dinlenen) = 0;
 };
 
 class Platform {
@@ -33,6 +72,12 @@ class Platform {
   // `sure_ms` >= 0 it is killed after that many milliseconds. Throws
   // std::system_error when it cannot be started.
   virtual CalismaSonucu calistir(const std::vector<std::string>& arg, int sure_ms = -1) = 0;
+  // The notification area of the desktop session: on Linux an indicator
+  // icon with desktop notifications where the session offers them (a
+  // display, a session bus and the libraries); by default, and wherever
+  // the session offers none, a stand-in that shows nothing and only waits
+  // for its descriptors. Never null.
+  virtual std::unique_ptr<BildirimAlani> bildirim_alani();
 };
 
 // The platform of the process: the Linux one unless a test replaced it.

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "desktop/gosterge.h"
 #include "desktop/platform.h"
 
 namespace {
@@ -72,6 +73,26 @@ pid_t _bekle(pid_t pid, int* durum) {
   } while (r < 0 && errno == EINTR);
   return r;
 }
+
+// The notification area of a session that offers none: nothing is shown,
+// the loop only waits for its descriptors.
+class BosAlan final : public BildirimAlani {
+ public:
+  void ekle(const std::string&, const std::vector<MenuOgesi>&, int) override {}
+  void balon(const std::string&, const std::string&) override {}
+  void sil() override {}
+  AlanOlayi bekle(const std::vector<int>& dinlenen) override {
+    std::vector<pollfd> p;
+    for (int fd : dinlenen) p.push_back({fd, POLLIN, 0});
+    for (;;) {
+      int r = poll(p.data(), p.size(), -1);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) throw std::system_error(errno, std::generic_category(), "poll");
+      for (const auto& d : p)
+        if (d.revents & (POLLIN | POLLHUP | POLLERR)) return {AlanOlayi::hazir, d.fd};
+    }
+  }
+};
 
 class LinuxPlatform final : public Platform {
  public:
@@ -192,11 +213,19 @@ class LinuxPlatform final : public Platform {
       sonuc.cikis = WEXITSTATUS(durum);
     return sonuc;
   }
+
+  std::unique_ptr<BildirimAlani> bildirim_alani() override {
+    if (ekran_var(*this) && oturum_yolu_var(*this))
+      if (auto a = gosterge_alani_ac()) return a;
+    return Platform::bildirim_alani();
+  }
 };
 
 std::atomic<Platform*> _degisik{nullptr};
 
 }  // namespace
+
+std::unique_ptr<BildirimAlani> Platform::bildirim_alani() { return std::make_unique<BosAlan>(); }
 
 Platform& platform() {
   static LinuxPlatform linux_platformu;

@@ -1,7 +1,7 @@
-// Tray mode's stand-in for the notification-area icon: this desktop offers
-// the program no icon, so the loop only waits for the end of the desktop
-// session (a shutdown signal) or for `kapat`.
-#include <poll.h>
+// Tray mode: the icon's texts and menu, its commands, the click debounce
+// and the loop with its four roads to the end. The icon itself is the
+// platform's notification area; the loop also listens to the shutdown
+// signals and to the wake-up of `kapat`.
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/signalfd.h>
@@ -13,11 +13,29 @@
 #include <system_error>
 
 #include "desktop/masaustu.h"
+#include "desktop/platform.h"
+#include "server/ayarlar.h"
+#include "storage/yardimci.h"
+
+namespace {
+
+constexpr double TIK_ARALIGI = 1.5;  // seconds between two accepted clicks
+
+const char* const BALON_BASLIK = "Polvarine çalışıyor";
+const char* const BALON_METIN =
+    "Program saatin yanındaki bu simgede çalışır. Paneli açmak için tıklayın; kapatmak için sağ "
+    "tıklayıp \"Programı kapat\"ı seçin.";
+
+double _monoton_saniye() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
 
 Tepsi::Tepsi(std::string url_, std::vector<std::string> ag_adresleri, std::string veri_klasoru,
              bool bilgi_goster)
     : url(std::move(url_)), ag(std::move(ag_adresleri)), klasor(std::move(veri_klasoru)),
-      bilgi(bilgi_goster) {
+      bilgi(bilgi_goster), saat(_monoton_saniye) {
   // The wake-up channel exists from the start, so a `kapat` that comes
   // before the loop runs is not lost: the loop then ends at once.
   uyandirma_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -36,43 +54,146 @@ void Tepsi::kapat() {
   (void)n;
 }
 
-void Tepsi::calistir() {
+std::string Tepsi::ipucu() const {
+  std::string s = std::string("Polvarine ") + VERSION + " çalışıyor";
+  if (!ag.empty()) s += " (ağ modu)";
+  return kes(s, 127);
+}
+
+std::vector<MenuOgesi> Tepsi::menu() const {
+  std::vector<MenuOgesi> m = {{PANEL, "Paneli aç"}, {SOHBET, "Sohbet (bilgisayarlar arası ileti)"}};
+  if (!ag.empty()) m.push_back({AG, "Ağ adresi (diğer cihazlar için)"});
+  m.push_back({KLASOR, "Veri ve yedek klasörü"});
+  m.push_back({0, ""});
+  m.push_back({KAPAT, "Programı kapat"});
+  return m;
+}
+
+std::string Tepsi::ag_metni() const {
+  std::string s = "Diğer bilgisayar, tablet ve telefonların tarayıcısına şu adresi yazın:\n\n";
+  for (size_t i = 0; i < ag.size(); ++i) s += (i ? "\n" : "") + ag[i];
+  return s + "\n\n(Bu pencere açıkken Ctrl+C ile metni kopyalayabilirsiniz.)";
+}
+
+std::string Tepsi::kapatma_sorusu() const {
+  std::string s = "Polvarine kapatılsın mı?\n\nKapatınca panel çalışmaz";
+  if (!ag.empty()) s += " ve ağdaki diğer cihazların bağlantısı kesilir";
+  return s + ". Yeniden açmak için masaüstündeki Polvarine simgesine tıklayın.";
+}
+
+void Tepsi::_tik(Platform& p) {
+  if (saat() - son_tik_ > TIK_ARALIGI) {
+    son_tik_ = saat();
+    panel_ac(p, url);
+  }
+}
+
+bool Tepsi::_komut(Platform& p, int secim) {
+  switch (secim) {
+    case PANEL:
+      panel_ac(p, url);
+      return false;
+    case SOHBET:
+      panel_ac(p, url + "?sohbet=1");
+      return false;
+    case AG:
+      mesaj_kutusu(p, ag_metni(), "Polvarine - Ağ adresi", MB_ICONINFORMATION);
+      return false;
+    case KLASOR:
+      // A folder that cannot be shown is not worth a message.
+      try {
+        if (auto xdg = yolda_bul(p, "xdg-open")) p.ayrik_baslat({*xdg, klasor});
+      } catch (const std::system_error&) {
+      }
+      return false;
+    case KAPAT:
+      return mesaj_kutusu(p, kapatma_sorusu(), "Polvarine", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+    default:
+      return false;
+  }
+}
+
+bool Tepsi::_olay(Platform& p, BildirimAlani& alan, const AlanOlayi& o, int sinyal_fd) {
+  switch (o.tur) {
+    case AlanOlayi::tik:
+    case AlanOlayi::balon_tik:
+      _tik(p);
+      return false;
+    case AlanOlayi::komut:
+      return _komut(p, o.deger);
+    case AlanOlayi::yeniden_ekle:
+      alan.ekle(ipucu(), menu(), PANEL);
+      return false;
+    case AlanOlayi::hazir:
+      break;
+  }
+  if (o.deger != sinyal_fd) {
+    uint64_t n;
+    ssize_t r = read(o.deger, &n, sizeof n);
+    (void)r;
+    return true;
+  }
+  signalfd_siginfo bilgi_{};
+  if (read(sinyal_fd, &bilgi_, sizeof bilgi_) != static_cast<ssize_t>(sizeof bilgi_)) return false;
+  // Ctrl+C or a plain close from outside ends the loop like `kapat`.
+  if (bilgi_.ssi_signo == SIGINT) return true;
+  // The session ends: the icon goes, the shutdown runs here, the loop ends.
+  alan.sil();
+  kapatildi = true;
+  if (kapanis) kapanis();
+  kapat();
+  return true;
+}
+
+void Tepsi::calistir() { calistir(platform()); }
+
+void Tepsi::calistir(Platform& p) {
   sigset_t sinyaller;
   sigemptyset(&sinyaller);
   sigaddset(&sinyaller, SIGTERM);
   sigaddset(&sinyaller, SIGHUP);
   sigaddset(&sinyaller, SIGINT);
   pthread_sigmask(SIG_BLOCK, &sinyaller, nullptr);
-  int sfd = signalfd(-1, &sinyaller, SFD_CLOEXEC);
+  int sfd = signalfd(-1, &sinyaller, SFD_CLOEXEC | SFD_NONBLOCK);
   if (sfd < 0) throw std::system_error(errno, std::generic_category(), "signalfd");
-  int efd = uyandirma_.load();
-  for (;;) {
-    pollfd p[2] = {{sfd, POLLIN, 0}, {efd, POLLIN, 0}};
-    int r = poll(p, efd >= 0 ? 2 : 1, -1);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      int e = errno;
-      close(sfd);
-      kapatildi = true;
-      throw std::system_error(e, std::generic_category(), "poll");
-    }
-    if (p[0].revents & POLLIN) {
-      signalfd_siginfo bilgi_{};
-      ssize_t n = read(sfd, &bilgi_, sizeof bilgi_);
-      (void)n;
-      // The session ends: the icon goes, the shutdown runs, the loop ends.
-      kapatildi = true;
-      if (kapanis) {
-        try {
-          kapanis();
-        } catch (const std::exception& e) {
-          std::cerr << "Kapanış hatası: " << e.what() << std::endl;
-        }
-      }
-      break;
-    }
-    if (efd >= 0 && (p[1].revents & POLLIN)) break;
+  struct Kapat {
+    int fd;
+    ~Kapat() { close(fd); }
+  } sfd_kapat{sfd};
+
+  std::unique_ptr<BildirimAlani> alan;
+  try {
+    alan = p.bildirim_alani();
+    alan->ekle(ipucu(), menu(), PANEL);
+    if (bilgi) alan->balon(kes(BALON_BASLIK, 63), kes(BALON_METIN, 255));
+  } catch (...) {
+    kapatildi = true;
+    throw;
   }
-  close(sfd);
+  const int efd = uyandirma_.load();
+  std::vector<int> dinlenen = {sfd};
+  if (efd >= 0) dinlenen.push_back(efd);
+  try {
+    for (;;) {
+      AlanOlayi o = alan->bekle(dinlenen);
+      bool bitir = false;
+      try {
+        bitir = _olay(p, *alan, o, sfd);
+      } catch (const std::exception& e) {
+        // A failed command or shutdown is reported; the icon stays.
+        std::cerr << "Tepsi hatası: " << e.what() << std::endl;
+      }
+      if (bitir || kapatildi) break;
+    }
+  } catch (...) {
+    kapatildi = true;
+    alan->sil();
+    throw;
+  }
+  try {
+    alan->sil();
+  } catch (const std::exception& e) {
+    std::cerr << "Tepsi hatası: " << e.what() << std::endl;
+  }
   kapatildi = true;
 }

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -56,6 +57,7 @@ void _uyu(std::chrono::milliseconds sure) {
 std::unique_ptr<Tepsi> _tepsi;
 std::unique_ptr<Veritabani> _db;
 std::unique_ptr<Sunucu> _sunucu;
+std::unique_ptr<GuncellemeZamanlayici> _guncelleme;
 
 void program(int argc, char** argv) {
   // 1. The command line.
@@ -94,8 +96,10 @@ void program(int argc, char** argv) {
   otomatik_yedek(true);
   // 12. The thread "yedek": a check every half hour until shutdown.
   yedek_zamanlayici_baslat();
-  // 13.     The update check's thread "guncelleme" belongs here, started
-  //         only when guncelleme_adresi() gives an address.
+  // 13. The update checks, only where there is an address to ask.
+  if (guncelleme_adresi())
+    _guncelleme = std::make_unique<GuncellemeZamanlayici>(
+        [] { guncelleme_denetle(); }, std::chrono::seconds(20), std::chrono::seconds(GUNCELLEME_ARALIK));
 
   // 14.-15. The first free port of ten.
   std::string adres = ARGS->lan ? "0.0.0.0" : "127.0.0.1";
@@ -144,10 +148,11 @@ void program(int argc, char** argv) {
   }
 
   // Tray mode: the thread "sunucu" serves, the main thread runs the tray.
-  bool kapandi = false;
-  auto kapanis = [&kapandi] {
-    if (kapandi) return;
-    kapandi = true;
+  // Runs once however often it is called (the end of the session calls
+  // it from the tray, the end of the loop again).
+  auto kapandi = std::make_shared<std::atomic<bool>>(false);
+  auto kapanis = [kapandi] {
+    if (kapandi->exchange(true)) return;
     std::cout << "Program kapatılıyor..." << std::endl;
     _sunucu->durdur();
     _sunucu->kapat();

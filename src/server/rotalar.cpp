@@ -32,7 +32,10 @@ void rotalari_kaydet() {
   // Status.
   rota("GET", "/api/durum", Yetki::acik, r_durum);
 
-  // Update check, start with Windows, app window.
+  // Update check, start with the desktop session, app window.
+  rota("GET", "/api/guncelleme", Yetki::yonetici, r_guncelleme);
+  rota("GET", "/api/baslangic", Yetki::yonetici, r_baslangic);
+  rota("POST", "/api/baslangic", Yetki::yonetici, r_baslangic_yaz);
   rota("GET", "/api/pencere", Yetki::yonetici, r_pencere);
   rota("POST", "/api/pencere", Yetki::yonetici, r_pencere_yaz);
 

@@ -1,0 +1,249 @@
+// The update check's HTTP client. Every step runs asynchronously on a
+// private io_context with a deadline, since a blocking socket read would
+// ignore any time-out; TLS goes through OpenSSL with the peer's
+// certificate checked against the trusted roots and the host name.
+#include "desktop/https_istemci.h"
+
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
+#include <algorithm>
+#include <array>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <cctype>
+#include <charconv>
+#include <functional>
+#include <limits>
+
+namespace net = boost::asio;
+namespace ssl = boost::asio::ssl;
+namespace beast = boost::beast;
+namespace http = boost::beast::http;
+using tcp = boost::asio::ip::tcp;
+using boost::system::error_code;
+
+namespace {
+
+std::string _kucuk(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool _gecerli_karakterler(const std::string& s) {
+  return std::none_of(s.begin(), s.end(), [](char c) {
+    auto u = static_cast<unsigned char>(c);
+    return u <= 0x20 || u == 0x7F;
+  });
+}
+
+// Runs the asynchronous step that `baslat` starts until it reports, at
+// most `sure`; past that the step is cancelled through `iptal` and the
+// road fails with a time-out.
+template <class Baslat, class Iptal>
+void _adim(net::io_context& ioc, std::chrono::milliseconds sure, const char* ne, Baslat baslat,
+           Iptal iptal) {
+  bool bitti = false;
+  error_code hata;
+  baslat([&](error_code e) {
+    hata = e;
+    bitti = true;
+  });
+  ioc.restart();
+  ioc.run_for(sure);
+  if (!bitti) {
+    iptal();
+    ioc.restart();
+    ioc.run();  // lets the cancelled step report
+    throw AgHatasi(std::string(ne) + ": zaman aşımı");
+  }
+  if (hata) throw AgHatasi(std::string(ne) + ": " + hata.message());
+}
+
+template <class Akis>
+HttpCevabi _iste(net::io_context& ioc, Akis& akis, const WebAdresi& a, const HttpAyari& ayar,
+                 const std::function<void()>& iptal) {
+  http::request<http::empty_body> istek{http::verb::get, a.hedef, 11};
+  bool varsayilan_port = (a.sema == "https" && a.port == 443) || (a.sema == "http" && a.port == 80);
+  std::string makine = a.makine.find(':') != std::string::npos ? "[" + a.makine + "]" : a.makine;
+  istek.set(http::field::host, varsayilan_port ? makine : makine + ":" + std::to_string(a.port));
+  for (const auto& [ad, deger] : ayar.basliklar) istek.set(ad, deger);
+  istek.set(http::field::connection, "close");
+  _adim(ioc, ayar.sure, "istek gönderilemedi",
+        [&](auto bitir) { http::async_write(akis, istek, [bitir](error_code e, size_t) { bitir(e); }); },
+        iptal);
+
+  beast::flat_buffer tampon;
+  http::response_parser<http::buffer_body> ayristirici;
+  ayristirici.header_limit(16384);
+  ayristirici.body_limit(std::numeric_limits<std::uint64_t>::max());
+  _adim(ioc, ayar.sure, "cevap okunamadı",
+        [&](auto bitir) {
+          http::async_read_header(akis, tampon, ayristirici, [bitir](error_code e, size_t) { bitir(e); });
+        },
+        iptal);
+  HttpCevabi c;
+  c.durum = static_cast<int>(ayristirici.get().result_int());
+  if (auto k = ayristirici.get().find(http::field::location); k != ayristirici.get().end())
+    c.konum = std::string(k->value());
+  // The body, read in pieces until it ends or the limit is reached.
+  std::array<char, 8192> parca;
+  while (!ayristirici.is_done() && c.govde.size() < ayar.govde_siniri) {
+    ayristirici.get().body().data = parca.data();
+    ayristirici.get().body().size = parca.size();
+    bool bitti = false;
+    error_code hata;
+    http::async_read_some(akis, tampon, ayristirici, [&](error_code e, size_t) {
+      hata = e;
+      bitti = true;
+    });
+    ioc.restart();
+    ioc.run_for(ayar.sure);
+    if (!bitti) {
+      iptal();
+      ioc.restart();
+      ioc.run();
+      throw AgHatasi("cevap okunamadı: zaman aşımı");
+    }
+    if (hata == http::error::need_buffer) hata = {};
+    // A server that closes without TLS's closing message ends a body
+    // whose length only the end of the connection tells.
+    if (hata == net::ssl::error::stream_truncated) {
+      error_code son;
+      ayristirici.put_eof(son);
+      if (son) throw AgHatasi("cevap okunamadı: " + son.message());
+      break;
+    }
+    if (hata) throw AgHatasi("cevap okunamadı: " + hata.message());
+    size_t gelen = parca.size() - ayristirici.get().body().size;
+    c.govde.append(parca.data(), std::min(gelen, ayar.govde_siniri - c.govde.size()));
+  }
+  return c;
+}
+
+}  // namespace
+
+std::optional<WebAdresi> web_adresi(const std::string& adres) {
+  if (adres.empty() || !_gecerli_karakterler(adres)) return std::nullopt;
+  auto ayrac = adres.find("://");
+  if (ayrac == std::string::npos) return std::nullopt;
+  WebAdresi a;
+  a.sema = _kucuk(adres.substr(0, ayrac));
+  if (a.sema != "http" && a.sema != "https") return std::nullopt;
+  std::string kalan = adres.substr(ayrac + 3);
+  size_t yol_basi = kalan.find_first_of("/?#");
+  std::string yetki = kalan.substr(0, yol_basi);
+  std::string hedef = yol_basi == std::string::npos ? "" : kalan.substr(yol_basi);
+  if (auto diyez = hedef.find('#'); diyez != std::string::npos) hedef.erase(diyez);
+  if (hedef.empty() || hedef[0] != '/') hedef = "/" + hedef;
+  a.hedef = hedef;
+  // User information before "@" is not part of the host.
+  if (auto at = yetki.rfind('@'); at != std::string::npos) yetki.erase(0, at + 1);
+  std::string port_metni;
+  if (!yetki.empty() && yetki[0] == '[') {
+    auto kapa = yetki.find(']');
+    if (kapa == std::string::npos) return std::nullopt;
+    a.makine = yetki.substr(1, kapa - 1);
+    std::string arta = yetki.substr(kapa + 1);
+    if (!arta.empty()) {
+      if (arta[0] != ':') return std::nullopt;
+      port_metni = arta.substr(1);
+    }
+  } else {
+    auto iki = yetki.rfind(':');
+    a.makine = yetki.substr(0, iki);
+    if (iki != std::string::npos) port_metni = yetki.substr(iki + 1);
+  }
+  a.makine = _kucuk(a.makine);
+  if (a.makine.empty()) return std::nullopt;
+  a.port = a.sema == "https" ? 443 : 80;
+  if (!port_metni.empty()) {
+    unsigned deger = 0;
+    auto [son, hata] = std::from_chars(port_metni.data(), port_metni.data() + port_metni.size(), deger);
+    if (hata != std::errc() || son != port_metni.data() + port_metni.size() || deger == 0 || deger > 65535)
+      return std::nullopt;
+    a.port = static_cast<uint16_t>(deger);
+  }
+  return a;
+}
+
+std::optional<WebAdresi> yonlendirme_adresi(const WebAdresi& taban, const std::string& konum) {
+  if (konum.empty() || !_gecerli_karakterler(konum)) return std::nullopt;
+  if (konum.find("://") != std::string::npos) return web_adresi(konum);
+  if (konum.rfind("//", 0) == 0) return web_adresi(taban.sema + ":" + konum);
+  WebAdresi a = taban;
+  if (konum[0] == '/') {
+    a.hedef = konum;
+  } else {
+    std::string yol = taban.hedef.substr(0, taban.hedef.find('?'));
+    a.hedef = yol.substr(0, yol.rfind('/') + 1) + konum;
+  }
+  if (auto diyez = a.hedef.find('#'); diyez != std::string::npos) a.hedef.erase(diyez);
+  return a;
+}
+
+HttpCevabi http_al(const WebAdresi& a, const HttpAyari& ayar) {
+  try {
+    net::io_context ioc;
+    tcp::resolver cozucu(ioc);
+    tcp::resolver::results_type sonuclar;
+    _adim(ioc, ayar.sure, "ad çözülemedi",
+          [&](auto bitir) {
+            cozucu.async_resolve(a.makine, std::to_string(a.port),
+                                 [&, bitir](error_code e, tcp::resolver::results_type r) {
+                                   sonuclar = std::move(r);
+                                   bitir(e);
+                                 });
+          },
+          [&] { cozucu.cancel(); });
+
+    if (a.sema == "http") {
+      beast::tcp_stream akis(ioc);
+      auto iptal = [&] { akis.socket().close(); };
+      _adim(ioc, ayar.sure, "bağlanılamadı",
+            [&](auto bitir) { akis.async_connect(sonuclar, [bitir](error_code e, auto) { bitir(e); }); },
+            iptal);
+      return _iste(ioc, akis, a, ayar, iptal);
+    }
+
+    ssl::context ctx(ssl::context::tls_client);
+    ctx.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3);
+    if (ayar.ca_dosyasi.empty())
+      ctx.set_default_verify_paths();
+    else
+      ctx.load_verify_file(ayar.ca_dosyasi);
+    ctx.set_verify_mode(ssl::verify_peer);
+    beast::ssl_stream<beast::tcp_stream> akis(ioc, ctx);
+    SSL* s = akis.native_handle();
+    // The name the certificate must carry, and the name the server is told.
+    X509_VERIFY_PARAM* p = SSL_get0_param(s);
+    X509_VERIFY_PARAM_set_hostflags(p, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    error_code ip_hatasi;
+    net::ip::make_address(a.makine, ip_hatasi);
+    if (!ip_hatasi) {
+      if (X509_VERIFY_PARAM_set1_ip_asc(p, a.makine.c_str()) != 1) throw AgHatasi("TLS ayarlanamadı");
+    } else {
+      if (X509_VERIFY_PARAM_set1_host(p, a.makine.c_str(), 0) != 1) throw AgHatasi("TLS ayarlanamadı");
+      if (SSL_set_tlsext_host_name(s, a.makine.c_str()) != 1) throw AgHatasi("TLS ayarlanamadı");
+    }
+    auto iptal = [&] { beast::get_lowest_layer(akis).socket().close(); };
+    _adim(ioc, ayar.sure, "bağlanılamadı",
+          [&](auto bitir) {
+            beast::get_lowest_layer(akis).async_connect(sonuclar, [bitir](error_code e, auto) { bitir(e); });
+          },
+          iptal);
+    _adim(ioc, ayar.sure, "TLS el sıkışması başarısız",
+          [&](auto bitir) { akis.async_handshake(ssl::stream_base::client, bitir); }, iptal);
+    return _iste(ioc, akis, a, ayar, iptal);
+  } catch (const AgHatasi&) {
+    throw;
+  } catch (const boost::system::system_error& e) {
+    throw AgHatasi(e.what());
+  } catch (const std::system_error& e) {
+    throw AgHatasi(e.what());
+  }
+}
