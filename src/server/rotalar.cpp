@@ -5,6 +5,7 @@
 
 #include "accounts/hesaplar.h"
 #include "desktop/masaustu.h"
+#include "money/finans.h"
 #include "server/durum.h"
 #include "trade/belgeler.h"
 #include "trade/kartlar.h"
@@ -65,4 +66,11 @@ void rotalari_kaydet() {
   rota("PUT", "/api/belge/(\\d+)", Yetki::oturum, r_belge_guncelle);
   rota("DELETE", "/api/belge/(\\d+)", Yetki::oturum, r_belge_sil);
   rota("POST", "/api/belge/(\\d+)/donustur", Yetki::oturum, r_belge_donustur);
+
+  // Money, cheques, stock movements, quick sale.
+  rota("GET", "/api/finans", Yetki::oturum, r_finans_liste);
+  rota("GET", "/api/finans/(\\d+)", Yetki::oturum, r_finans_bir);
+  rota("POST", "/api/finans", Yetki::oturum, r_finans_ekle);
+  rota("DELETE", "/api/finans/(\\d+)", Yetki::oturum, r_finans_sil);
+  rota("POST", "/api/pos", Yetki::oturum, r_pos);
 }

@@ -263,6 +263,14 @@ CREATE INDEX IF NOT EXISTS ix_finans_hedef ON finans(hedef_tur, hedef_id);
 
 CREATE INDEX IF NOT EXISTS ix_finans_belge ON finans(belge_id);
 
+)sql"
+// Money movements: the list in date order per company, and the rows of a
+// cheque (its deletion and the set-null of a deleted cheque).
+R"sql(
+CREATE INDEX IF NOT EXISTS ix_finans_tarih ON finans(firma_id, tarih, id);
+
+CREATE INDEX IF NOT EXISTS ix_finans_cek ON finans(cek_id);
+
 CREATE TABLE IF NOT EXISTS hatirlatma (
   id INTEGER PRIMARY KEY,
   firma_id INTEGER NOT NULL REFERENCES firma(id),
