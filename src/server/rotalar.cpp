@@ -72,5 +72,10 @@ void rotalari_kaydet() {
   rota("GET", "/api/finans/(\\d+)", Yetki::oturum, r_finans_bir);
   rota("POST", "/api/finans", Yetki::oturum, r_finans_ekle);
   rota("DELETE", "/api/finans/(\\d+)", Yetki::oturum, r_finans_sil);
+  rota("GET", "/api/cek", Yetki::oturum, r_cek_liste);
+  rota("POST", "/api/cek/(\\d+)/islem", Yetki::oturum, r_cek_islem);
+  rota("GET", "/api/stokhareket", Yetki::oturum, r_stokhar_liste);
+  rota("POST", "/api/stokhareket", Yetki::oturum, r_stokhar_ekle);
+  rota("DELETE", "/api/stokhareket/(\\d+)", Yetki::oturum, r_stokhar_sil);
   rota("POST", "/api/pos", Yetki::oturum, r_pos);
 }
