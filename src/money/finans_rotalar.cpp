@@ -21,9 +21,16 @@ namespace {
 
 constexpr int LISTE_SINIRI = 5000;
 
-void _etiketle(Json& satir) {
-  const Json& tur = satir["tur"];
-  satir["etiket"] = tur.is_string() ? Json(fin_etiketi(tur.get_ref<const std::string&>())) : tur;
+// FINANS_SQL with `etiket` as its last column, from the same CASE the views
+// use, so that a long list needs no pass over its rows. Built on first use:
+// the label table lives in another file.
+const std::string& _secim() {
+  static const std::string s = [] {
+    std::string t = FINANS_SQL;
+    t.insert(t.find(" FROM finans f"), ", " + _fin_case("f") + " AS etiket");
+    return t;
+  }();
+  return s;
 }
 
 }  // namespace
@@ -68,22 +75,19 @@ Yanit r_finans_liste(Baglam& c) {
     p["q"] = "%" + trlow(std::string_view(*v)) + "%";
     where += " AND (trlow(c.unvan) LIKE :q OR trlow(f.aciklama) LIKE :q OR trlow(f.belge_no) LIKE :q)";
   }
-  Sorgu cur = c.con.calistir(FINANS_SQL + " WHERE " + where + " ORDER BY f.tarih DESC, f.id DESC LIMIT " +
+  Sorgu cur = c.con.calistir(_secim() + " WHERE " + where + " ORDER BY f.tarih DESC, f.id DESC LIMIT " +
                                  std::to_string(LISTE_SINIRI),
                              p);
-  Json liste = satirlar(cur);
-  for (Json& s : liste) _etiketle(s);
-  return liste;
+  return satirlar(cur);
 }
 
 // GET /api/finans/(\d+)
 Yanit r_finans_bir(Baglam& c) {
   const auto id = yol_id(c);
   if (!id) throw Hata("Kayıt bulunamadı", 404);
-  Sorgu cur = c.con.calistir(FINANS_SQL + " WHERE f.id=? AND f.firma_id=?", Json::array({*id, c.fid()}));
+  Sorgu cur = c.con.calistir(_secim() + " WHERE f.id=? AND f.firma_id=?", Json::array({*id, c.fid()}));
   auto satir = cur.satir();
   if (!satir) throw Hata("Kayıt bulunamadı", 404);
-  _etiketle(*satir);
   return std::move(*satir);
 }
 

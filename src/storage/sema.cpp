@@ -270,7 +270,7 @@ CREATE INDEX IF NOT EXISTS ix_finans_belge ON finans(belge_id);
 R"sql(
 CREATE INDEX IF NOT EXISTS ix_finans_tarih ON finans(firma_id, tarih, id);
 
-CREATE INDEX IF NOT EXISTS ix_finans_cek ON finans(cek_id);
+CREATE INDEX IF NOT EXISTS ix_finans_cek ON finans(cek_id) WHERE cek_id IS NOT NULL;
 
 CREATE INDEX IF NOT EXISTS ix_cek_vade ON cek(firma_id, vade, id);
 
