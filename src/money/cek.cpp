@@ -3,6 +3,7 @@
 // its own money row.
 #include "money/finans.h"
 #include "money/finans_ic.h"
+#include "server/json_yaz.h"
 #include "trade/belgeler.h"
 
 using namespace para_ic;
@@ -48,7 +49,7 @@ Yanit r_cek_liste(Baglam& c) {
       "LEFT JOIN cari c ON c.id=k.cari_id LEFT JOIN cari e ON e.id=k.ciro_cari_id WHERE " +
           where + " ORDER BY k.vade, k.id",
       p);
-  return satirlar(cur);
+  return Yanit::yazilmis(satirlar_json(cur));  // no cap: written straight from the statement
 }
 
 // POST /api/cek/(\d+)/islem: body {islem, tarih, aciklama, hesap_tur,

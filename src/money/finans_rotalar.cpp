@@ -2,6 +2,7 @@
 // deletion that also undoes what the row did to a cheque or note.
 #include "money/finans.h"
 #include "money/finans_ic.h"
+#include "server/json_yaz.h"
 #include "storage/sema.h"
 
 using namespace para_ic;
@@ -78,7 +79,8 @@ Yanit r_finans_liste(Baglam& c) {
   Sorgu cur = c.con.calistir(_secim() + " WHERE " + where + " ORDER BY f.tarih DESC, f.id DESC LIMIT " +
                                  std::to_string(LISTE_SINIRI),
                              p);
-  return satirlar(cur);
+  // Up to 5000 rows of 27 members: written straight from the statement.
+  return Yanit::yazilmis(satirlar_json(cur));
 }
 
 // GET /api/finans/(\d+)

@@ -5,6 +5,7 @@
 
 #include "money/finans.h"
 #include "money/finans_ic.h"
+#include "server/json_yaz.h"
 #include "storage/sema.h"
 
 using namespace para_ic;
@@ -52,14 +53,13 @@ Yanit r_stokhar_liste(Baglam& c) {
     where += " AND h.stok_id=?";
     p.push_back(*v);
   }
-  Sorgu cur = c.con.calistir(
-      "SELECT h.*, s.kod AS stok_kod, s.ad AS stok_ad FROM stok_hareket h LEFT JOIN stok s ON s.id=h.stok_id "
-      "WHERE " + where + " ORDER BY h.tarih DESC, h.id DESC LIMIT 5000",
-      p);
-  Json liste = satirlar(cur);
-  for (Json& x : liste)
-    x["etiket"] = x["tur"].is_string() ? Json(stokhar_etiketi(x["tur"].get_ref<const std::string&>())) : x["tur"];
-  return liste;
+  // The label from the same CASE the stock view uses; the rows are
+  // written straight from the statement.
+  Sorgu cur = c.con.calistir("SELECT h.*, s.kod AS stok_kod, s.ad AS stok_ad, " + _stokhar_case("h") +
+                                 " AS etiket FROM stok_hareket h LEFT JOIN stok s ON s.id=h.stok_id WHERE " + where +
+                                 " ORDER BY h.tarih DESC, h.id DESC LIMIT 5000",
+                             p);
+  return Yanit::yazilmis(satirlar_json(cur));
 }
 
 // POST /api/stokhareket: an entry, issue, wastage or carried-over quantity,
