@@ -92,7 +92,6 @@ double _olc(const std::string& boyut, const std::string& dosya, const UretecAyar
   {
     Baglanti con = db.baglan();
     u = sirket_uret(con, ayar);
-    con.betik("ANALYZE");
     finans_sayisi = tek(con, "SELECT count(*) FROM finans WHERE firma_id=?", Json::array({u.firma_id})).get<int64_t>();
   }
   const double uretim = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

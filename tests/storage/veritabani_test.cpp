@@ -59,7 +59,8 @@ TEST(Veritabani, YeniDosyaTumSemayiAlir) {
                                       "ix_belge_cari_tarih", "ix_belge_kaynak",
                                       "ix_satir_belge", "ix_satir_stok", "ix_stokhar_stok", "ix_finans_cari",
                                       "ix_finans_hesap", "ix_finans_hedef", "ix_finans_belge", "ix_finans_tarih",
-                                      "ix_finans_cek", "ix_cek_vade", "ix_stokhar_tarih", "ix_hatirlatma", "ix_sohbet_alici"}));
+                                      "ix_finans_cari_tarih", "ix_finans_belge_tarih", "ix_finans_cek", "ix_cek_vade",
+                                      "ix_stokhar_tarih", "ix_stokhar_stok_tarih", "ix_hatirlatma", "ix_sohbet_alici"}));
   EXPECT_EQ(adlar(con, "view"), (std::vector<std::string>{"v_cari_hareket", "v_hesap_hareket", "v_stok_hareket"}));
   int64_t sutun = 0;
   for (const auto& t : tablolar)
