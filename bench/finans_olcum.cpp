@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -79,8 +81,88 @@ void _satir(const std::string& ad, double biz, double ham) {
 
 const std::string LISTE_SON = " ORDER BY f.tarih DESC, f.id DESC LIMIT 5000";
 
-// Answers the median time of a collection's save over HTTP.
-double _olc(const std::string& boyut, const std::string& dosya, const UretecAyar& ayar,
+// What the interleaved save needs of a measured company.
+struct Olculen {
+  std::string yol, oturum;
+  std::vector<int64_t> cari;
+  int64_t firma_id = 0, kasa = 0;
+};
+
+Json _tahsilat(const Olculen& o, int n) {
+  return {{"tur", "tahsilat"}, {"tutar", "125,50"}, {"cari_id", o.cari[size_t(n) % o.cari.size()]},
+          {"hesap_tur", "kasa"}, {"hesap_id", o.kasa}, {"aciklama", "Ölçüm"}};
+}
+
+void _ham_tahsilat(sqlite3* h, const Olculen& o, int n) {
+  const int64_t cari = o.cari[size_t(n) % o.cari.size()];
+  sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+  _ham(h, "SELECT * FROM cari WHERE id=? AND firma_id=?", {cari, o.firma_id});
+  _ham(h, "SELECT 1 FROM kasa WHERE id=? AND firma_id=?", {o.kasa, o.firma_id});
+  _ham(h,
+       "INSERT INTO finans(firma_id, tarih, tur, cari_id, hesap_tur, hesap_id, hedef_tur, hedef_id, cek_id, "
+       "belge_id, tutar, odeme_sekli, belge_no, aciklama, olusturan) "
+       "VALUES(?,?,'tahsilat',?,'kasa',?,NULL,NULL,NULL,NULL,125.5,'Nakit',NULL,'Ölçüm','x')",
+       {o.firma_id, "2026-12-31", cari, o.kasa});
+  sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+// The save on both companies at once, one request on each in turn, so that
+// the disk's load of the moment weighs on both sizes alike.
+void _sirayla(const Olculen& kucuk, const Olculen& buyuk, int tekrar) {
+  struct Taraf {
+    const Olculen& o;
+    std::unique_ptr<Veritabani> db;
+    std::unique_ptr<Sunucu> sunucu;
+    std::thread is;
+    std::unique_ptr<Istemci> ist;
+    std::unique_ptr<Baglanti> ham;
+    std::vector<double> http, yalin;
+  };
+  std::vector<std::unique_ptr<Taraf>> taraflar;
+  for (const Olculen* o : {&kucuk, &buyuk}) {
+    auto t = std::make_unique<Taraf>(Taraf{*o, nullptr, nullptr, {}, nullptr, nullptr, {}, {}});
+    t->db = std::make_unique<Veritabani>(o->yol);
+    t->sunucu = std::make_unique<Sunucu>(*t->db, "127.0.0.1", 0, SunucuAyar{});
+    t->is = std::thread([s = t->sunucu.get()] { s->calistir(); });
+    t->ist = std::make_unique<Istemci>(t->sunucu->port(), o->oturum);
+    t->ham = std::make_unique<Baglanti>(t->db->baglan());
+    tek(*t->ham, "SELECT count(*) FROM finans");
+    taraflar.push_back(std::move(t));
+  }
+  auto zaman = [](const std::function<void()>& is) {
+    auto t0 = std::chrono::steady_clock::now();
+    is();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  };
+  for (int i = 0; i <= tekrar; ++i)
+    for (auto& t : taraflar) {
+      const double a = zaman([&] { t->ist->istek(http::verb::post, "/api/finans", _tahsilat(t->o, 1000 + i).dump()); });
+      const double b = zaman([&] { _ham_tahsilat(t->ham->ham(), t->o, 2000 + i); });
+      if (i) {  // the first round warms up
+        t->http.push_back(a);
+        t->yalin.push_back(b);
+      }
+    }
+  auto orta = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  std::printf("\ntahsilat kaydı, iki şirkette sırayla (%d tur)\n", tekrar);
+  std::printf("  %-50s %13s %13s %8s\n", "ölçüm", "HTTP", "yalın SQL", "oran");
+  const char* adlar[] = {"küçük şirket", "büyük şirket"};
+  for (size_t i = 0; i < taraflar.size(); ++i) _satir(adlar[i], orta(taraflar[i]->http), orta(taraflar[i]->yalin));
+  std::printf("  büyük / küçük: HTTP %.2f, yalın SQL %.2f\n", orta(taraflar[1]->http) / orta(taraflar[0]->http),
+              orta(taraflar[1]->yalin) / orta(taraflar[0]->yalin));
+  for (auto& t : taraflar) {
+    t->ist.reset();
+    t->ham.reset();
+    t->sunucu->durdur();
+    t->is.join();
+  }
+}
+
+// Measures one company; answers what the interleaved save needs of it.
+Olculen _olc(const std::string& boyut, const std::string& dosya, const UretecAyar& ayar,
             const std::filesystem::path& klasor, int tekrar) {
   std::filesystem::create_directories(klasor);
   const auto yol = klasor / ("finans_" + dosya + ".db");
@@ -102,7 +184,7 @@ double _olc(const std::string& boyut, const std::string& dosya, const UretecAyar
 
   Sunucu sunucu(db, "127.0.0.1", 0, SunucuAyar{});
   std::thread is([&] { sunucu.calistir(); });
-  double kayit = 0;
+  const Olculen olculen{yol.string(), u.oturum, u.cari, u.firma_id, u.kasa.front()};
   {
     Istemci ist(sunucu.port(), u.oturum);
     Baglanti ham_con = db.baglan();
@@ -115,29 +197,9 @@ double _olc(const std::string& boyut, const std::string& dosya, const UretecAyar
     // Saving a cash collection: the route against the bare statements of the
     // same save (account and cash-box checks, the row).
     int n = 0;
-    kayit = _sure(
-        [&] {
-          ++n;
-          Json g = {{"tur", "tahsilat"}, {"tutar", "125,50"}, {"cari_id", u.cari[size_t(n) % u.cari.size()]},
-                    {"hesap_tur", "kasa"}, {"hesap_id", kasa}, {"aciklama", "Ölçüm"}};
-          ist.istek(http::verb::post, "/api/finans", g.dump());
-        },
-        tekrar);
-    const double kayit_ham = _sure(
-        [&] {
-          ++n;
-          const int64_t cari = u.cari[size_t(n) % u.cari.size()];
-          sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-          _ham(h, "SELECT * FROM cari WHERE id=? AND firma_id=?", {cari, fid});
-          _ham(h, "SELECT 1 FROM kasa WHERE id=? AND firma_id=?", {kasa, fid});
-          _ham(h,
-               "INSERT INTO finans(firma_id, tarih, tur, cari_id, hesap_tur, hesap_id, hedef_tur, hedef_id, cek_id, "
-               "belge_id, tutar, odeme_sekli, belge_no, aciklama, olusturan) "
-               "VALUES(?,?,'tahsilat',?,'kasa',?,NULL,NULL,NULL,NULL,125.5,'Nakit',NULL,'Ölçüm','x')",
-               {fid, "2026-12-31", cari, kasa});
-          sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-        },
-        tekrar);
+    const double kayit =
+        _sure([&] { ist.istek(http::verb::post, "/api/finans", _tahsilat(olculen, ++n).dump()); }, tekrar);
+    const double kayit_ham = _sure([&] { _ham_tahsilat(h, olculen, ++n); }, tekrar);
     _satir("nakit tahsilat kaydı (POST /api/finans)", kayit, kayit_ham);
 
     _satir("para hareketleri listesi (en yeni 5000)", _sure([&] { ist.istek(http::verb::get, "/api/finans"); }, tekrar),
@@ -176,7 +238,7 @@ double _olc(const std::string& boyut, const std::string& dosya, const UretecAyar
   }
   sunucu.durdur();
   is.join();
-  return kayit;
+  return olculen;
 }
 
 }  // namespace
@@ -192,11 +254,10 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
   try {
     rotalari_kaydet();
-    double kucuk = 0, buyuk = 0;
+    std::optional<Olculen> kucuk, buyuk;
     if (boyut != "buyuk") kucuk = _olc("küçük", "kucuk", kucuk_sirket(), klasor, tekrar);
     if (boyut != "kucuk") buyuk = _olc("büyük", "buyuk", buyuk_sirket(), klasor, tekrar);
-    if (kucuk > 0 && buyuk > 0)
-      std::printf("\ntahsilat kaydı, büyük / küçük şirket: %.2f\n", buyuk / kucuk);
+    if (kucuk && buyuk) _sirayla(*kucuk, *buyuk, std::max(tekrar, 31));
   } catch (const std::exception& e) {
     std::cerr << "hata: " << e.what() << "\n";
     return 1;
