@@ -52,8 +52,17 @@ struct Indirme {
 struct Yanit {
   Json deger;
   std::optional<Indirme> dosya;
+  // An answer already written as JSON text (a long list), sent as it is. It
+  // passes the cashier's answer filter untouched: only for paths that the
+  // filter leaves alone.
+  std::optional<std::string> metin;
   Yanit(Json j) : deger(std::move(j)) {}
   Yanit(Indirme d) : dosya(std::move(d)) {}
+  static Yanit yazilmis(std::string json) {
+    Yanit y(Json(nullptr));
+    y.metin = std::move(json);
+    return y;
+  }
 };
 
 // A whole number written in a path ("12" of /api/belge/12), or none when

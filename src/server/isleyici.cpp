@@ -301,5 +301,6 @@ Gonderi Isleyici::isle(const IstekBasi& bas, std::string govde) {
     ek.emplace_back("Content-Disposition", "attachment; filename=\"" + sonuc->dosya->ad + "\"");
     return gonder(200, std::move(sonuc->dosya->veri), std::move(sonuc->dosya->tip), std::move(ek));
   }
+  if (sonuc->metin) return gonder(200, std::move(*sonuc->metin), JSON_TIPI, std::move(ek));
   return json(sonuc->deger, 200, std::move(ek));
 }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sqlite3.h>
+
 namespace {
 
 // Length of the valid UTF-8 sequence at s[i], or 0 with `gecerli_on`
@@ -193,6 +195,60 @@ std::string json_metni(const Json& veri) {
   std::string o;
   o.reserve(256);
   _yaz(o, veri);
+  return o;
+}
+
+std::string satirlar_json(Sorgu& cur) {
+  std::string o = "[";
+  // Member names with their quotes and the ": " after them, written once.
+  std::vector<std::string> adlar;
+  for (size_t i = 0; i < cur.sutunlar().size(); ++i) {
+    std::string a;
+    if (!cur.tekrar_mi(i)) {
+      _metin_yaz(a, cur.sutunlar()[i]);
+      a.append(": ");
+    }
+    adlar.push_back(std::move(a));
+  }
+  bool ilk_satir = true;
+  while (sqlite3_stmt* st = cur.siradaki()) {
+    o.append(ilk_satir ? "{" : ", {");
+    ilk_satir = false;
+    bool ilk = true;
+    for (size_t i = 0; i < adlar.size(); ++i) {
+      if (adlar[i].empty()) continue;  // a repeated name keeps the first column
+      if (!ilk) o.append(", ");
+      ilk = false;
+      o.append(adlar[i]);
+      const int c = static_cast<int>(i);
+      // Each column call takes the connection's mutex: the type is asked once.
+      const int tur = sqlite3_column_type(st, c);
+      switch (tur) {
+        case SQLITE_INTEGER: {
+          char k[32];
+          auto r = std::to_chars(k, k + sizeof k, static_cast<int64_t>(sqlite3_column_int64(st, c)));
+          o.append(k, r.ptr);
+          break;
+        }
+        case SQLITE_FLOAT:
+          ondalik_yaz(o, sqlite3_column_double(st, c));
+          break;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+          const void* p = tur == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(st, c))
+                                             : sqlite3_column_blob(st, c);
+          const int n = sqlite3_column_bytes(st, c);
+          _metin_yaz(o, std::string_view(static_cast<const char*>(p), p ? static_cast<size_t>(n) : 0));
+          break;
+        }
+        default:
+          o.append("null");
+      }
+    }
+    o.push_back('}');
+    cur.ilerle();
+  }
+  o.push_back(']');
   return o;
 }
 

@@ -7,9 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "storage/baglanti.h"
 #include "storage/json.h"
 
 std::string json_metni(const Json& veri);
+// The text json_metni gives for satirlar(cur), written straight from the
+// statement's columns without building JSON values (for long lists).
+// Consumes the rows; database errors pass through.
+std::string satirlar_json(Sorgu& cur);
 // Appends the text of one floating number in the form above.
 void ondalik_yaz(std::string& cikti, double d);
 // The text with every invalid UTF-8 sequence replaced by U+FFFD (one per

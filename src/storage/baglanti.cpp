@@ -231,13 +231,18 @@ Json Sorgu::satiri_oku() {
 std::optional<Json> Sorgu::satir() {
   if (!satir_var_ || !st_) return std::nullopt;
   Json s = satiri_oku();
+  ilerle();
+  return s;
+}
+
+void Sorgu::ilerle() {
+  if (!satir_var_ || !st_) return;
   int rc = sqlite3_step(st_);
-  if (rc == SQLITE_ROW) return s;
+  if (rc == SQLITE_ROW) return;
   satir_var_ = false;
   sqlite3_finalize(st_);
   st_ = nullptr;
   if (rc != SQLITE_DONE) _hata_at(db_, rc);
-  return s;
 }
 
 Json Sorgu::hepsi() {

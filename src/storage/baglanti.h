@@ -59,6 +59,13 @@ class Sorgu {
   int64_t son_id() const { return son_id_; }    // rowid of the row an INSERT added
   int64_t degisen() const { return degisen_; }  // rows changed by the statement
   const std::vector<std::string>& sutunlar() const { return sutunlar_; }
+  // For writers that turn rows into text without building JSON values: the
+  // statement positioned on the row satir() would hand out next (null when
+  // the rows are done), whether column i repeats an earlier name (and is
+  // left out), and the step past that row.
+  sqlite3_stmt* siradaki() const { return satir_var_ ? st_ : nullptr; }
+  bool tekrar_mi(size_t i) const { return tekrar_[i]; }
+  void ilerle();
 
  private:
   friend class Baglanti;

@@ -265,6 +265,31 @@ CREATE INDEX IF NOT EXISTS ix_finans_hedef ON finans(hedef_tur, hedef_id);
 
 CREATE INDEX IF NOT EXISTS ix_finans_belge ON finans(belge_id);
 
+)sql"
+// Money and stock movements: the money list in date order per company, the
+// rows of a cheque (its deletion and the set-null of a deleted cheque), the
+// portfolio by due date and the manual stock movements in date order.
+// The planner takes an index that gives the date order over one that finds
+// the few rows of an account, a document or an item: those get their own
+// index in date order too (a document's payments are read by date).
+R"sql(
+CREATE INDEX IF NOT EXISTS ix_finans_tarih ON finans(firma_id, tarih, id);
+
+CREATE INDEX IF NOT EXISTS ix_finans_cari_tarih ON finans(cari_id, tarih, id);
+
+CREATE INDEX IF NOT EXISTS ix_finans_belge_tarih ON finans(belge_id, tarih) WHERE belge_id IS NOT NULL;
+
+CREATE INDEX IF NOT EXISTS ix_finans_cek ON finans(cek_id) WHERE cek_id IS NOT NULL;
+
+CREATE INDEX IF NOT EXISTS ix_cek_portfoy ON cek(firma_id, vade, id);
+
+CREATE INDEX IF NOT EXISTS ix_stokhar_tarih ON stok_hareket(firma_id, tarih, id);
+
+CREATE INDEX IF NOT EXISTS ix_stokhar_stok_tarih ON stok_hareket(stok_id, tarih, id);
+)sql"
+// (end of the money and stock movement indexes)
+R"sql(
+
 CREATE TABLE IF NOT EXISTS hatirlatma (
   id INTEGER PRIMARY KEY,
   firma_id INTEGER NOT NULL REFERENCES firma(id),

@@ -1,0 +1,36 @@
+// Rows written straight from a statement give the same text as the rows
+// read into JSON values and written by the answer writer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ortak/gecici.h"
+#include "server/json_yaz.h"
+#include "storage/yardimci.h"
+
+namespace {
+
+TEST(SatirlarJson, SameTextAsTheJsonValues) {
+  GeciciKlasor k;
+  Baglanti con = Baglanti::ac(k.dosya("a.db"), 1000);
+  con.betik(
+      "CREATE TABLE t(a INTEGER, b REAL, c TEXT, d BLOB, e);"
+      "INSERT INTO t VALUES(1, 2.5, 'düz', x'41ff42', NULL);"
+      "INSERT INTO t VALUES(-9223372036854775808, -0.0, '', x'', 1e300);"
+      "INSERT INTO t VALUES(9223372036854775807, 0.1, 'tırnak \" ters \\ satır\n sekme\t\x01', NULL, 'x');"
+      "INSERT INTO t VALUES(0, 1e16, CAST(x'61ff62c3' AS TEXT), x'00', 3);"
+      "INSERT INTO t VALUES(NULL, 123456789.125, 'ş🙂', NULL, 2.0);");
+  const std::vector<std::string> sorgular = {
+      "SELECT * FROM t ORDER BY rowid",
+      "SELECT a, b AS a, c, e AS c, d FROM t ORDER BY rowid",  // repeated names keep the first column
+      "SELECT * FROM t WHERE 0",
+      "SELECT count(*) AS n, sum(b) AS s FROM t",
+  };
+  for (const std::string& sql : sorgular) {
+    Sorgu bir = con.calistir(sql);
+    Sorgu iki = con.calistir(sql);
+    EXPECT_EQ(satirlar_json(iki), json_metni(satirlar(bir))) << sql;
+  }
+}
+
+}  // namespace
