@@ -36,6 +36,7 @@ var _sbTaslak = {};           // kanal -> yazılıp gönderilmemiş metin
 var _sbKul = null;            // verinin ait olduğu kullanıcı
 var _sbOlaylarBagli = false;
 var _sbEskiYukleniyor = false;
+var _sbYoklaniyor = -1;       // süren yoklamanın nesli (-1: yok)
 
 /* ---------- Ses ve başlık ---------- */
 
@@ -125,8 +126,19 @@ function sbZamanla() {
 // Sohbet durumunu yoklar: kişiler, okunmamışlar, yeni iletiler.
 async function sbYukle() {
   if (SB.zaman) { clearTimeout(SB.zaman); SB.zaman = null; }
-  if (!S.kul) return;
+  // Süren bir yoklama varken ikincisi başlamaz (aynı yeni iletiler iki kez
+  // bildirilmesin); süren yoklama bitince sonrakini kendisi kurar.
+  if (!S.kul || _sbYoklaniyor === _sbNesil) return;
   var nesil = _sbNesil;
+  _sbYoklaniyor = nesil;
+  try {
+    await _sbYokla(nesil);
+  } finally {
+    if (_sbYoklaniyor === nesil) _sbYoklaniyor = -1;
+  }
+}
+
+async function _sbYokla(nesil) {
   var d;
   try {
     d = await apiGet('/sohbet/durum', { son: SB.son === null ? -1 : SB.son });

@@ -3,7 +3,7 @@
 // yanıp sönen başlık ve "?sohbet=1" ile bir kez açılış. Gerçek program,
 // gerçek veritabanı ve iki başsız chromium ile, yalnızca arayüzden.
 import { senaryo, esit, dogru, tarayiciAc, TUS } from './wd.mjs';
-import { kurulumYap, girisYap } from './ortak.mjs';
+import { kurulumYap, girisYap, cikisYap } from './ortak.mjs';
 
 const modalYok = 'return document.querySelectorAll("#modalKatman .modal-arka").length === 0';
 const rozet = '(() => { const r = document.querySelector("#sbRozet"); return r.hidden ? "gizli" : r.textContent; })()';
@@ -165,6 +165,17 @@ await senaryo('sohbet', { genislik: 1366, yukseklik: 768 }, async ({ program, t,
     await b.tikla('#sbBtn');
     await b.kosul('return document.querySelectorAll("#sbPanel .sb-m").length === 3', 'Burak\'ın konuşması');
     await b.ekran('46-telefon-sohbet-koyu');
+
+    adim('aynı tarayıcıda çıkış ve başka kullanıcıyla giriş: önceki kullanıcının sohbeti kalmaz');
+    await b.tus(TUS.Escape);
+    await cikisYap(b);
+    esit(await b.js(`return ${rozet}`), 'gizli', 'çıkışta rozet gizlenir');
+    await girisYap(b, 'cem', 'cem123');
+    await b.kosul('return !document.querySelector("#uygulama").hidden && document.querySelector("#kulAd").textContent === "Cem Aydın"', 'Cem uygulamada');
+    await b.kosul(`return ${rozet} === "1"`, 'Cem\'in rozeti yalnızca Burak\'ın genel oda iletisini sayar', UZUN);
+    await b.tikla('#sbBtn');
+    await b.kosul('return document.querySelector("#sbPanel .sb-kanal-ad").textContent === "Genel oda" && document.querySelectorAll("#sbPanel .sb-m").length === 60', 'Cem genel odada');
+    esit(await b.js('return [...document.querySelectorAll("#sbPanel .sb-kisi .sb-ad")].map(e => e.firstChild.textContent).join("|")'), 'Genel oda|Ayşe Yılmaz|Burak Kaya', 'Cem\'in kişileri');
   } finally {
     if (b) await b.kapat();
   }
