@@ -83,6 +83,7 @@ await senaryo('hatirlatma', { genislik: 1366, yukseklik: 768 }, async ({ program
   await t.kosul(`const g = ${G}; return g.stok && g.stok[0] === "Kritik stok: Kağıt havlu"`, 'kritik stok öğesi');
   esit(await t.js(`return ${R}`), 'gizli', 'yalnızca stok varken rozet gizli');
   esit(await t.js('return document.querySelector("#zilPanel .zg.stk .zh small").textContent'), 'Eldeki 0 / kritik 5 Koli', 'stok alt satırı');
+  await t.ekran('30-zil-stok');
 
   adim('otomatik öğe 3 gün gizlenir');
   await ogeDugme(t, 'Kritik stok: Kağıt havlu', 'ertele');
