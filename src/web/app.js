@@ -716,8 +716,11 @@ function _olaylariBagla() {
     var k = e.target.closest('[data-kapat]');
     if (k) { var dlg = k.closest('dialog'); if (dlg) dlg.close(); return; }
     if (!e.target.closest('#kulMenu')) $('#kulAcilir').hidden = true;
-    if (!e.target.closest('#zilKap') && typeof H === 'object' && H && H.acik && !e.target.closest('.modal-arka') && typeof zilKapat === 'function') zilKapat();
-    if (!e.target.closest('#sbKap') && typeof SB === 'object' && SB && SB.acik && !e.target.closest('.modal-arka') && !e.target.closest('.bildirim') && typeof sbKapat === 'function') sbKapat();
+    // Açık bir penceredeki (öneri listesi gibi gövdeye eklenen parçalar
+    // dahil) ya da bir bildirimdeki tıklama zil ve sohbet panellerini kapatmaz.
+    var icerde = _modallar.length > 0 || !!e.target.closest('.modal-arka') || !!e.target.closest('.bildirim');
+    if (!e.target.closest('#zilKap') && typeof H === 'object' && H && H.acik && !icerde && typeof zilKapat === 'function') zilKapat();
+    if (!e.target.closest('#sbKap') && typeof SB === 'object' && SB && SB.acik && !icerde && typeof sbKapat === 'function') sbKapat();
   });
   $('#hakkindaDlg').addEventListener('click', function (e) { if (e.target === this) this.close(); });
   document.addEventListener('keydown', function (e) {
