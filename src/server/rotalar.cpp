@@ -5,6 +5,7 @@
 
 #include "accounts/hesaplar.h"
 #include "desktop/masaustu.h"
+#include "reports/raporlar.h"
 #include "server/durum.h"
 #include "trade/belgeler.h"
 #include "trade/kartlar.h"
@@ -65,4 +66,7 @@ void rotalari_kaydet() {
   rota("PUT", "/api/belge/(\\d+)", Yetki::oturum, r_belge_guncelle);
   rota("DELETE", "/api/belge/(\\d+)", Yetki::oturum, r_belge_sil);
   rota("POST", "/api/belge/(\\d+)/donustur", Yetki::oturum, r_belge_donustur);
+
+  // Reports.
+  rota("GET", "/api/rapor/(\\w+)", Yetki::oturum, r_rapor);
 }

@@ -263,6 +263,8 @@ CREATE INDEX IF NOT EXISTS ix_finans_hedef ON finans(hedef_tur, hedef_id);
 
 CREATE INDEX IF NOT EXISTS ix_finans_belge ON finans(belge_id);
 
+CREATE INDEX IF NOT EXISTS ix_finans_tarih ON finans(firma_id, tarih);
+
 CREATE TABLE IF NOT EXISTS hatirlatma (
   id INTEGER PRIMARY KEY,
   firma_id INTEGER NOT NULL REFERENCES firma(id),
