@@ -5,6 +5,8 @@
 // written by SQL with the columns the money operations write.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -170,3 +172,15 @@ class KucukSirket : public RaporTest {
     virman = finans("2025-04-15", "virman", nullptr, "kasa", kasa, 100, nullptr, "banka", banka);
   }
 };
+
+// Today's local date moved by `fark` days, as ISO text.
+inline std::string gun(int fark) {
+  using namespace std::chrono;
+  const std::string g = bugun();
+  const year_month_day t{year(std::stoi(g.substr(0, 4))), month(unsigned(std::stoi(g.substr(5, 2)))),
+                         day(unsigned(std::stoi(g.substr(8, 2))))};
+  const year_month_day s{sys_days(t) + days(fark)};
+  char tampon[16];
+  std::snprintf(tampon, sizeof tampon, "%04d-%02u-%02u", int(s.year()), unsigned(s.month()), unsigned(s.day()));
+  return tampon;
+}
