@@ -41,7 +41,10 @@ const std::string HESAP_DEVIR =
 
 // The stock item's document lines and manual movements, as the stock view
 // gives them, between :bas and :bit; `_sira` (the line or movement id) only
-// orders rows of one date, source and document.
+// orders rows of one date, source and document. The item's lines are read
+// first, through their stock index (CROSS JOIN keeps that order): through
+// the dates of all documents instead, a popular item's statement reads the
+// lines of every other item too.
 std::string _stok_satirlari() {
   return "SELECT * FROM ("
          "SELECT b.firma_id AS firma_id, s.stok_id AS stok_id, b.tarih AS tarih, 'belge' AS kaynak, "
@@ -50,7 +53,7 @@ std::string _stok_satirlari() {
          "CASE WHEN b.yon IN ('satis','alis_iade') THEN s.miktar ELSE 0 END AS cikis, "
          "CASE WHEN s.miktar!=0 THEN s.tutar/s.miktar ELSE 0 END AS birim_fiyat, "
          "c.unvan AS cari_unvan, s.id AS _sira "
-         "FROM belge_satir s JOIN belge b ON b.id=s.belge_id LEFT JOIN cari c ON c.id=b.cari_id "
+         "FROM belge_satir s CROSS JOIN belge b ON b.id=s.belge_id LEFT JOIN cari c ON c.id=b.cari_id "
          "WHERE s.stok_id=:sid AND b.firma_id=:fid AND b.tarih>=:bas AND b.tarih<=:bit "
          "AND b.durum!='iptal' AND b.proforma=0 AND ((b.tur='fatura' AND b.irsaliyeli=0) OR b.tur='irsaliye') "
          "UNION ALL "
@@ -67,7 +70,7 @@ const std::string STOK_DEVIR =
     "SELECT SUM(giris)-SUM(cikis) FROM ("
     "SELECT CASE WHEN b.yon IN ('alis','satis_iade') THEN s.miktar ELSE 0 END AS giris, "
     "CASE WHEN b.yon IN ('satis','alis_iade') THEN s.miktar ELSE 0 END AS cikis "
-    "FROM belge_satir s JOIN belge b ON b.id=s.belge_id "
+    "FROM belge_satir s CROSS JOIN belge b ON b.id=s.belge_id "
     "WHERE s.stok_id=:sid AND b.firma_id=:fid AND b.tarih<:bas "
     "AND b.durum!='iptal' AND b.proforma=0 AND ((b.tur='fatura' AND b.irsaliyeli=0) OR b.tur='irsaliye') "
     "UNION ALL "

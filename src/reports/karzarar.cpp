@@ -4,8 +4,13 @@
 // stock item; then the service purchases, general income and expense.
 #include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
+#include "reports/akis.h"
 #include "reports/raporlar.h"
 #include "storage/yardimci.h"
 
@@ -26,31 +31,80 @@ Json rapor_karzarar(Baglam& c) {
   const Aralik a = tarih_araligi(c);
   const Json p = {{"fid", c.fid()}, {"bas", a.bas}, {"bit", a.bit}};
 
-  std::map<int64_t, double> birim;
+  // Weighted average purchase price per item, over purchase invoices of any
+  // date up to the end of the period.
+  struct Alim {
+    double t = 0, m = 0;
+  };
+  std::unordered_map<int64_t, Alim> alimlar;
+  akis(c.con,
+       "SELECT s.stok_id, s.tutar, s.miktar FROM belge b CROSS JOIN belge_satir s ON s.belge_id=b.id WHERE " +
+           F_KOSUL + " AND b.yon='alis' AND b.tarih<=:bit AND s.stok_id IS NOT NULL",
+       p, [&](const AkisSatiri& r) {
+         Alim& x = alimlar[r.tam(0)];
+         x.t += r.sayi(1);
+         x.m += r.sayi(2);
+       });
+  std::unordered_map<int64_t, double> birim;
+  for (const auto& [sid, x] : alimlar)
+    if (x.m != 0) birim[sid] = x.t / x.m;
+
+  // Net quantity and net sales per item (and one group of the lines
+  // without an item), sales less sales returns.
+  struct Satis {
+    double miktar = 0, satis = 0;
+    bool miktar_var = false, satis_var = false;
+  };
+  std::unordered_map<int64_t, Satis> satislar;
+  std::optional<Satis> hizmetler;
+  akis(c.con,
+       "SELECT s.stok_id, b.yon, s.miktar, s.tutar FROM belge b CROSS JOIN belge_satir s ON s.belge_id=b.id WHERE " +
+           F_KOSUL + " AND b.yon IN ('satis','satis_iade') AND b.tarih>=:bas AND b.tarih<=:bit",
+       p, [&](const AkisSatiri& r) {
+         Satis& x = r.bos(0) ? (hizmetler ? *hizmetler : hizmetler.emplace()) : satislar[r.tam(0)];
+         const double yon = r.metin(1) == "satis" ? 1.0 : -1.0;
+         if (!r.bos(2)) x.miktar += yon * r.sayi(2), x.miktar_var = true;
+         if (!r.bos(3)) x.satis += yon * r.sayi(3), x.satis_var = true;
+       });
+
+  // The cards of the items sold.
+  Json idler = Json::array();
+  for (const auto& [sid, _] : satislar) idler.push_back(sid);
+  std::unordered_map<int64_t, Json> kartlar;
   {
-    Sorgu q = c.con.calistir(
-        "SELECT s.stok_id AS stok_id, SUM(s.tutar) AS t, SUM(s.miktar) AS m FROM belge_satir s "
-        "JOIN belge b ON b.id=s.belge_id WHERE " + F_KOSUL +
-            " AND b.yon='alis' AND b.tarih<=:bit AND s.stok_id IS NOT NULL GROUP BY s.stok_id",
-        p);
+    Sorgu q = c.con.calistir("SELECT id, kod, ad, alis_fiyat FROM stok WHERE id IN (SELECT value FROM json_each(?))",
+                             Json::array({idler.dump()}));
     while (auto r = q.satir()) {
-      const double m = _sayi((*r)["m"]);
-      if (m != 0) birim[(*r)["stok_id"].get<int64_t>()] = _sayi((*r)["t"]) / m;
+      const int64_t id = (*r)["id"].get<int64_t>();  // read before the row is moved away
+      kartlar[id] = std::move(*r);
     }
   }
+  struct Ham {
+    Json satir;
+    double sira;  // unrounded net sales; a group without amounts last
+  };
+  std::vector<Ham> hamlar;
+  auto ekle = [&](const Json& sid, const Json* kart, const Satis& x) {
+    Json r = Json::object();
+    r["stok_id"] = sid;
+    r["kod"] = kart ? (*kart)["kod"] : Json(nullptr);
+    r["ad"] = kart && !(*kart)["ad"].is_null() ? (*kart)["ad"] : Json("Hizmet / Diğer satırlar");
+    r["alis_fiyat"] = kart ? (*kart)["alis_fiyat"] : Json(nullptr);
+    r["miktar"] = x.miktar_var ? Json(x.miktar) : Json(nullptr);
+    r["satis"] = x.satis_var ? Json(x.satis) : Json(nullptr);
+    hamlar.push_back({std::move(r), x.satis_var ? x.satis : -HUGE_VAL});
+  };
+  for (const auto& [sid, x] : satislar) {
+    auto it = kartlar.find(sid);
+    ekle(sid, it == kartlar.end() ? nullptr : &it->second, x);
+  }
+  if (hizmetler) ekle(nullptr, nullptr, *hizmetler);
+  std::stable_sort(hamlar.begin(), hamlar.end(), [](const Ham& x, const Ham& y) { return x.sira > y.sira; });
 
-  Sorgu q = c.con.calistir(
-      "SELECT s.stok_id AS stok_id, st.kod AS kod, COALESCE(st.ad, 'Hizmet / Diğer satırlar') AS ad, "
-      "st.alis_fiyat AS alis_fiyat, SUM(CASE b.yon WHEN 'satis' THEN s.miktar ELSE -s.miktar END) AS miktar, "
-      "SUM(CASE b.yon WHEN 'satis' THEN s.tutar ELSE -s.tutar END) AS satis "
-      "FROM belge_satir s JOIN belge b ON b.id=s.belge_id LEFT JOIN stok st ON st.id=s.stok_id WHERE " + F_KOSUL +
-          " AND b.yon IN ('satis','satis_iade') AND b.tarih>=:bas AND b.tarih<=:bit "
-          "GROUP BY s.stok_id ORDER BY satis DESC",
-      p);
   Json rows = Json::array();
   double satis_top = 0, maliyet_top = 0;
-  while (auto r = q.satir()) {
-    Json x = std::move(*r);
+  for (Ham& h : hamlar) {
+    Json x = std::move(h.satir);
     const bool stoklu = !x["stok_id"].is_null();
     double u = 0;
     if (stoklu) {
@@ -62,7 +116,7 @@ Json rapor_karzarar(Baglam& c) {
     const double satis = para(x["satis"]);
     const double kar = para(satis - maliyet);
     // Sums of quantities carry no float noise in the answer.
-    if (x["miktar"].is_number_float()) x["miktar"] = miktar_yuvarla(x["miktar"].get<double>());
+    if (x["miktar"].is_number()) x["miktar"] = miktar_yuvarla(x["miktar"].get<double>());
     x["satis"] = satis;
     x["birim_maliyet"] = para(u);
     x["maliyet"] = maliyet;

@@ -4,12 +4,16 @@
 //
 // Figures of a day, a month or a year read only the invoices of that span
 // through the date index. Balances (cash, bank, receivables, payables)
-// necessarily sum all history; they sum the source tables directly with the
-// views' conditions. Each list is limited inside its query.
+// necessarily sum all history; they read the source tables directly with
+// the views' conditions, in one pass each. Each list is limited inside its
+// query.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string_view>
+#include <unordered_map>
 
+#include "reports/akis.h"
 #include "reports/raporlar.h"
 #include "storage/sema.h"
 #include "storage/yardimci.h"
@@ -46,33 +50,54 @@ Json _etiketli(Json rows) {
   return rows;
 }
 
-// Cash or bank total of the company over all dates: the outgoing and
-// incoming rows of v_hesap_hareket of that kind, from `finans` itself.
-const std::string HESAP_TOPLAM =
-    "SELECT SUM(giris)-SUM(cikis) FROM ("
-    "SELECT CASE WHEN f.tur IN ('tahsilat','gelir','acilis','cek_tahsil') THEN f.tutar ELSE 0 END AS giris, "
-    "CASE WHEN f.tur IN ('odeme','gider','cek_odeme','virman') THEN f.tutar ELSE 0 END AS cikis "
-    "FROM finans f WHERE f.firma_id=:fid AND f.hesap_tur=:ht AND f.hesap_id IS NOT NULL "
-    "UNION ALL "
-    "SELECT f.tutar, 0 FROM finans f WHERE f.firma_id=:fid AND f.tur='virman' AND f.hedef_tur=:ht "
-    "AND f.hedef_id IS NOT NULL)";
+// Cash and bank totals of the company over all dates, as v_hesap_hareket's
+// rows would give them, from one pass over `finans`.
+const std::string HESAP_TOPLAMLARI =
+    "SELECT SUM(CASE WHEN f.hesap_tur='kasa' AND f.hesap_id IS NOT NULL THEN g END) AS kg, "
+    "SUM(CASE WHEN f.hesap_tur='kasa' AND f.hesap_id IS NOT NULL THEN k END) AS kc, "
+    "SUM(CASE WHEN f.hesap_tur='banka' AND f.hesap_id IS NOT NULL THEN g END) AS bg, "
+    "SUM(CASE WHEN f.hesap_tur='banka' AND f.hesap_id IS NOT NULL THEN k END) AS bc, "
+    "SUM(CASE WHEN f.tur='virman' AND f.hedef_id IS NOT NULL AND f.hedef_tur='kasa' THEN f.tutar END) AS kv, "
+    "SUM(CASE WHEN f.tur='virman' AND f.hedef_id IS NOT NULL AND f.hedef_tur='banka' THEN f.tutar END) AS bv "
+    "FROM (SELECT *, CASE WHEN tur IN ('tahsilat','gelir','acilis','cek_tahsil') THEN tutar ELSE 0 END AS g, "
+    "CASE WHEN tur IN ('odeme','gider','cek_odeme','virman') THEN tutar ELSE 0 END AS k "
+    "FROM finans WHERE firma_id=:fid) f";
 
-// Per current account over all dates, from the sources of v_cari_hareket:
-// the unrounded balance, the rounded one, the last movement date and the
+// Per current account over all dates, from the two sources of
+// v_cari_hareket streamed: debit and credit, the last movement date and the
 // last date of a money row that credits the account.
-const std::string CARI_BAKIYELER =
-    "SELECT cari_id, SUM(borc)-SUM(alacak) AS fark, ROUND(SUM(borc)-SUM(alacak),2) AS bakiye, "
-    "MAX(tarih) AS son_islem, MAX(CASE WHEN kaynak='finans' AND alacak>0 THEN tarih END) AS son_tahsilat FROM ("
-    "SELECT b.cari_id AS cari_id, b.tarih AS tarih, 'belge' AS kaynak, "
-    "CASE WHEN b.yon IN ('satis','alis_iade') THEN b.odenecek ELSE 0 END AS borc, "
-    "CASE WHEN b.yon IN ('alis','satis_iade') THEN b.odenecek ELSE 0 END AS alacak "
-    "FROM belge b WHERE b.firma_id=:fid AND b.tur='fatura' AND b.proforma=0 AND b.durum!='iptal' "
-    "AND b.cari_id IS NOT NULL "
-    "UNION ALL "
-    "SELECT f.cari_id, f.tarih, 'finans', "
-    "CASE WHEN f.tur IN ('odeme','borc_dekont') THEN f.tutar ELSE 0 END, "
-    "CASE WHEN f.tur IN ('tahsilat','alacak_dekont') THEN f.tutar ELSE 0 END "
-    "FROM finans f WHERE f.firma_id=:fid AND f.cari_id IS NOT NULL) GROUP BY cari_id";
+struct CariToplam {
+  double borc = 0, alacak = 0;
+  std::string son_islem, son_tahsilat;
+};
+std::unordered_map<int64_t, CariToplam> _cari_toplamlari(Baglanti& con, const Json& p) {
+  std::unordered_map<int64_t, CariToplam> m;
+  auto tarih = [](std::string& hedef, std::string_view t) {
+    if (t > hedef) hedef = std::string(t);
+  };
+  akis(con,
+       "SELECT b.cari_id, b.yon, b.odenecek, b.tarih FROM belge b WHERE b.firma_id=:fid AND b.tur='fatura' "
+       "AND b.proforma=0 AND b.durum!='iptal' AND b.cari_id IS NOT NULL",
+       p, [&](const AkisSatiri& r) {
+         CariToplam& t = m[r.tam(0)];
+         const std::string_view yon = r.metin(1);
+         if (yon == "satis" || yon == "alis_iade") t.borc += r.sayi(2);
+         else if (yon == "alis" || yon == "satis_iade") t.alacak += r.sayi(2);
+         tarih(t.son_islem, r.metin(3));
+       });
+  akis(con, "SELECT f.cari_id, f.tur, f.tutar, f.tarih FROM finans f WHERE f.firma_id=:fid AND f.cari_id IS NOT NULL",
+       p, [&](const AkisSatiri& r) {
+         CariToplam& t = m[r.tam(0)];
+         const std::string_view tur = r.metin(1);
+         if (tur == "odeme" || tur == "borc_dekont") t.borc += r.sayi(2);
+         else if (tur == "tahsilat" || tur == "alacak_dekont") {
+           t.alacak += r.sayi(2);
+           if (r.sayi(2) > 0) tarih(t.son_tahsilat, r.metin(3));
+         }
+         tarih(t.son_islem, r.metin(3));
+       });
+  return m;
+}
 
 // The latest cash and bank movements, as v_hesap_hareket gives them: each
 // arm takes its own latest eight through the date index.
@@ -126,9 +151,13 @@ Json rapor_ozet(Baglam& c) {
     s["ay_alis"] = al("ay_alis");
     s["yil_satis"] = al("yil");
   }
-  for (const char* ht : {"kasa", "banka"}) {
-    Json hp = {{"fid", c.fid()}, {"ht", ht}};
-    s[ht] = _kurus(tek(c.con, HESAP_TOPLAM, hp));
+  {
+    Sorgu q = c.con.calistir(HESAP_TOPLAMLARI, p);
+    Json r = q.satir().value_or(Json::object());
+    auto sayi = [&](const char* ad) { return r.contains(ad) && r[ad].is_number() ? r[ad].get<double>() : 0.0; };
+    auto bos = [&](const char* a1, const char* a2) { return !r.contains(a1) || (r[a1].is_null() && r[a2].is_null()); };
+    s["kasa"] = bos("kg", "kv") ? Json(0) : Json(para(sayi("kg") + sayi("kv") - sayi("kc")));
+    s["banka"] = bos("bg", "bv") ? Json(0) : Json(para(sayi("bg") + sayi("bv") - sayi("bc")));
   }
   s["cek_alinan"] = _kurus(tek(
       c.con, "SELECT SUM(tutar) FROM cek WHERE firma_id=:fid AND yon='alinan' AND durum='portfoy'", p));
@@ -140,21 +169,18 @@ Json rapor_ozet(Baglam& c) {
   // Receivables, payables and the largest debtors from one pass over the
   // account balances.
   struct Borclu {
-    Json cari_id, bakiye, son_islem, son_tahsilat;
+    int64_t cari_id;
+    double bakiye;
+    std::string son_islem, son_tahsilat;
   };
   std::vector<Borclu> borclular;
   double alacak = 0, borc = 0;
-  {
-    Sorgu q = c.con.calistir(CARI_BAKIYELER, p);
-    while (auto r = q.satir()) {
-      const Json& f = (*r)["fark"];
-      const double b = f.is_number() ? f.get<double>() : 0.0;
-      if (b > 0.004) alacak += b;
-      else if (b < -0.004) borc += -b;
-      const Json& yb = (*r)["bakiye"];
-      if (yb.is_number() && yb.get<double>() > 0.004)
-        borclular.push_back({(*r)["cari_id"], yb, (*r)["son_islem"], (*r)["son_tahsilat"]});
-    }
+  for (const auto& [id, t] : _cari_toplamlari(c.con, p)) {
+    const double b = t.borc - t.alacak;
+    if (b > 0.004) alacak += b;
+    else if (b < -0.004) borc += -b;
+    const double yb = para(b);
+    if (yb > 0.004) borclular.push_back({id, yb, t.son_islem, t.son_tahsilat});
   }
   s["alacak"] = para(alacak);
   s["borc"] = para(borc);
@@ -246,25 +272,30 @@ Json rapor_ozet(Baglam& c) {
     s["en_cok_satan"] = std::move(rows);
   }
   {
-    std::stable_sort(borclular.begin(), borclular.end(),
-                     [](const Borclu& a, const Borclu& b) { return a.bakiye.get<double>() > b.bakiye.get<double>(); });
+    std::sort(borclular.begin(), borclular.end(), [](const Borclu& a, const Borclu& b) {
+      return a.bakiye != b.bakiye ? a.bakiye > b.bakiye : a.cari_id < b.cari_id;
+    });
     if (borclular.size() > 8) borclular.resize(8);
     Json idler = Json::array();
     for (const Borclu& b : borclular) idler.push_back(b.cari_id);
     Sorgu q = c.con.calistir(
         "SELECT id, kod, unvan, COALESCE(gsm, tel) AS tel FROM cari WHERE id IN (SELECT value FROM json_each(?))",
         Json::array({idler.dump()}));
-    Json kartlar = satirlar(q);
+    std::unordered_map<int64_t, Json> kartlar;
+    while (auto r = q.satir()) {
+      const int64_t id = (*r)["id"].get<int64_t>();  // read before the row is moved away
+      kartlar[id] = std::move(*r);
+    }
     Json rows = Json::array();
-    for (const Borclu& b : borclular)
-      for (const Json& k : kartlar)
-        if (k["id"] == b.cari_id) {
-          Json x = k;
-          x["bakiye"] = b.bakiye;
-          x["son_islem"] = b.son_islem;
-          x["son_tahsilat"] = b.son_tahsilat;
-          rows.push_back(std::move(x));
-        }
+    for (const Borclu& b : borclular) {
+      auto it = kartlar.find(b.cari_id);
+      if (it == kartlar.end()) continue;
+      Json x = it->second;
+      x["bakiye"] = b.bakiye;
+      x["son_islem"] = b.son_islem;
+      x["son_tahsilat"] = b.son_tahsilat.empty() ? Json(nullptr) : Json(b.son_tahsilat);
+      rows.push_back(std::move(x));
+    }
     s["borclu_cariler"] = std::move(rows);
   }
   {
