@@ -92,10 +92,12 @@ int main(int argc, char** argv) {
   CLI::App app("Raporların ölçümü");
   int tekrar = 7;
   bool yeniden = false;
+  std::string ayrinti;
   std::string klasor = (std::filesystem::temp_directory_path() / "polvarine_olcum").string();
   app.add_option("--tekrar", tekrar)->check(CLI::PositiveNumber);
   app.add_option("--klasor", klasor);
   app.add_flag("--yeniden", yeniden, "the company is generated again even when its file exists");
+  app.add_option("--ayrinti", ayrinti, "only the reports of this name, with each bare statement's time");
   CLI11_PARSE(app, argc, argv);
   try {
     rotalari_kaydet();
@@ -177,6 +179,7 @@ int main(int argc, char** argv) {
       tek(ham, "SELECT count(*) FROM belge");  // keeps the write-ahead log open while requests come and go
       std::printf("\n  %-58s %11s %11s %6s %9s\n", "rapor", "HTTP", "yalın SQL", "oran", "yanıt");
       for (const Olcum& o : olcumler) {
+        if (!ayrinti.empty() && o.ad != ayrinti) continue;
         const std::string hedef = "/api/rapor/" + o.ad + _sorgu(o.q);
         const auto ifadeler = _ifadeler(db, kul, o.ad, o.q);
         size_t bayt = 0;
@@ -186,6 +189,9 @@ int main(int argc, char** argv) {
         }, tekrar);
         std::printf("  %-58s %8.1f ms %8.1f ms %6.2f %7.0f kB\n", hedef.substr(11, 58).c_str(), biz, yalin,
                     yalin > 0 ? biz / yalin : 0.0, double(bayt) / 1e3);
+        if (!ayrinti.empty())
+          for (const auto& sql : ifadeler)
+            std::printf("      %8.1f ms  %.150s\n", _sure([&] { _calistir(ham.ham(), sql); }, tekrar), sql.c_str());
         std::fflush(stdout);
       }
     }

@@ -52,16 +52,16 @@ Json _etiketli(Json rows) {
 
 // Cash and bank totals of the company over all dates, as v_hesap_hareket's
 // rows would give them, from one pass over `finans`.
+const std::string _giris = "CASE WHEN f.tur IN ('tahsilat','gelir','acilis','cek_tahsil') THEN f.tutar ELSE 0 END";
+const std::string _cikis = "CASE WHEN f.tur IN ('odeme','gider','cek_odeme','virman') THEN f.tutar ELSE 0 END";
 const std::string HESAP_TOPLAMLARI =
-    "SELECT SUM(CASE WHEN f.hesap_tur='kasa' AND f.hesap_id IS NOT NULL THEN g END) AS kg, "
-    "SUM(CASE WHEN f.hesap_tur='kasa' AND f.hesap_id IS NOT NULL THEN k END) AS kc, "
-    "SUM(CASE WHEN f.hesap_tur='banka' AND f.hesap_id IS NOT NULL THEN g END) AS bg, "
-    "SUM(CASE WHEN f.hesap_tur='banka' AND f.hesap_id IS NOT NULL THEN k END) AS bc, "
+    "SELECT SUM(CASE WHEN f.hesap_tur='kasa' AND f.hesap_id IS NOT NULL THEN " + _giris + " END) AS kg, "
+    "SUM(CASE WHEN f.hesap_tur='kasa' AND f.hesap_id IS NOT NULL THEN " + _cikis + " END) AS kc, "
+    "SUM(CASE WHEN f.hesap_tur='banka' AND f.hesap_id IS NOT NULL THEN " + _giris + " END) AS bg, "
+    "SUM(CASE WHEN f.hesap_tur='banka' AND f.hesap_id IS NOT NULL THEN " + _cikis + " END) AS bc, "
     "SUM(CASE WHEN f.tur='virman' AND f.hedef_id IS NOT NULL AND f.hedef_tur='kasa' THEN f.tutar END) AS kv, "
     "SUM(CASE WHEN f.tur='virman' AND f.hedef_id IS NOT NULL AND f.hedef_tur='banka' THEN f.tutar END) AS bv "
-    "FROM (SELECT *, CASE WHEN tur IN ('tahsilat','gelir','acilis','cek_tahsil') THEN tutar ELSE 0 END AS g, "
-    "CASE WHEN tur IN ('odeme','gider','cek_odeme','virman') THEN tutar ELSE 0 END AS k "
-    "FROM finans WHERE firma_id=:fid) f";
+    "FROM finans f WHERE f.firma_id=:fid";
 
 // Per current account over all dates, from the two sources of
 // v_cari_hareket streamed: debit and credit, the last movement date and the
@@ -76,8 +76,10 @@ std::unordered_map<int64_t, CariToplam> _cari_toplamlari(Baglanti& con, const Js
     if (t > hedef) hedef = std::string(t);
   };
   akis(con,
+       // "+" keeps the account index out: read in account order, the rows
+       // would be fetched all over the table instead of near each other.
        "SELECT b.cari_id, b.yon, b.odenecek, b.tarih FROM belge b WHERE b.firma_id=:fid AND b.tur='fatura' "
-       "AND b.proforma=0 AND b.durum!='iptal' AND b.cari_id IS NOT NULL",
+       "AND b.proforma=0 AND b.durum!='iptal' AND +b.cari_id IS NOT NULL",
        p, [&](const AkisSatiri& r) {
          CariToplam& t = m[r.tam(0)];
          const std::string_view yon = r.metin(1);
@@ -122,6 +124,98 @@ std::string _son_hareketler() {
          ") x ORDER BY tarih DESC, finans_id DESC LIMIT 8";
 }
 const std::string SON_HAREKETLER = _son_hareketler();
+
+// Stock cards at or below a positive minimum, largest shortfall first, at
+// most eight, as rows of the stock listing statement. The quantities of the
+// cards that can be critical are summed from one pass over the document
+// lines and the manual movements under the stock view's conditions; the
+// eight found are then read through the listing statement itself.
+Json _kritik(Baglanti& con, int64_t fid) {
+  const Json p = {{"fid", fid}};
+  std::unordered_map<int64_t, std::pair<double, double>> aday;  // id -> (giris, cikis)
+  std::unordered_map<int64_t, double> asgari;
+  {
+    Sorgu q = con.calistir("SELECT id, min_stok FROM stok WHERE firma_id=:fid AND aktif=1 AND min_stok>0", p);
+    while (auto r = q.satir()) {
+      const int64_t id = (*r)["id"].get<int64_t>();
+      asgari[id] = (*r)["min_stok"].get<double>();
+      aday[id] = {0.0, 0.0};
+    }
+  }
+  if (aday.empty()) return Json::array();
+  // "+" keeps the company's indexes out: documents in stored order, each
+  // followed by its lines through the covering line index.
+  akis(con,
+       "SELECT s.stok_id, b.yon, s.miktar FROM belge b CROSS JOIN belge_satir s ON s.belge_id=b.id "
+       "WHERE +b.firma_id=:fid AND s.stok_id IS NOT NULL AND b.durum!='iptal' AND b.proforma=0 "
+       "AND ((b.tur='fatura' AND b.irsaliyeli=0) OR b.tur='irsaliye')",
+       p, [&](const AkisSatiri& r) {
+         auto it = aday.find(r.tam(0));
+         if (it == aday.end()) return;
+         const std::string_view yon = r.metin(1);
+         if (yon == "alis" || yon == "satis_iade") it->second.first += r.sayi(2);
+         else if (yon == "satis" || yon == "alis_iade") it->second.second += r.sayi(2);
+       });
+  akis(con, "SELECT stok_id, tur, miktar FROM stok_hareket WHERE firma_id=:fid", p, [&](const AkisSatiri& r) {
+    auto it = aday.find(r.tam(0));
+    if (it == aday.end()) return;
+    const std::string_view tur = r.metin(1);
+    if (tur == "giris" || tur == "devir" || tur == "sayim_fazla") it->second.first += r.sayi(2);
+    else if (tur == "cikis" || tur == "fire" || tur == "sayim_eksik") it->second.second += r.sayi(2);
+  });
+  std::vector<std::pair<double, int64_t>> eksik;  // (quantity - minimum, id)
+  for (const auto& [id, gc] : aday) {
+    const double m = miktar_yuvarla(gc.first - gc.second);
+    if (m <= asgari[id]) eksik.emplace_back(m - asgari[id], id);
+  }
+  std::sort(eksik.begin(), eksik.end());
+  if (eksik.size() > 8) eksik.resize(8);
+  if (eksik.empty()) return Json::array();
+
+  Json kp = {{"fid", fid}};
+  std::vector<std::string> adlar;
+  std::string yerler;
+  for (const auto& [_, id] : eksik) {
+    adlar.push_back("k" + std::to_string(adlar.size()));
+    kp[adlar.back()] = id;
+    yerler += (yerler.empty() ? ":" : ",:") + adlar.back();
+  }
+  Sorgu q = con.calistir("SELECT * FROM (" + kart_dar_sql("stok", adlar) +
+                             " WHERE t.firma_id=:fid AND t.aktif=1 AND t.id IN (" + yerler +
+                             ")) WHERE min_stok>0 AND miktar<=min_stok ORDER BY miktar-min_stok, id",
+                         kp);
+  return satirlar(q);
+}
+
+// This year's best-selling stock items by net amount of their sales lines.
+Json _en_cok_satan(Baglanti& con, const Json& p) {
+  std::unordered_map<int64_t, std::pair<double, double>> m;  // id -> (miktar, tutar)
+  akis(con,
+       "SELECT s.stok_id, s.miktar, s.tutar FROM belge b CROSS JOIN belge_satir s ON s.belge_id=b.id WHERE " + F_KOSUL +
+           " AND b.yon='satis' AND b.tarih>=:yil AND b.tarih<:yil_son AND substr(b.tarih,1,4)=:yil "
+           "AND s.stok_id IS NOT NULL",
+       p, [&](const AkisSatiri& r) {
+         auto& x = m[r.tam(0)];
+         x.first += r.sayi(1);
+         x.second += r.sayi(2);
+       });
+  Json idler = Json::array();
+  for (const auto& [id, _] : m) idler.push_back(id);
+  std::unordered_map<int64_t, Json> adlar;
+  Sorgu q = con.calistir("SELECT id, ad FROM stok WHERE id IN (SELECT value FROM json_each(?))",
+                         Json::array({idler.dump()}));
+  while (auto r = q.satir()) adlar[(*r)["id"].get<int64_t>()] = (*r)["ad"];
+  std::vector<std::pair<double, int64_t>> sira;
+  for (const auto& [id, x] : m)
+    if (adlar.count(id)) sira.emplace_back(-x.second, id);
+  std::sort(sira.begin(), sira.end());
+  Json rows = Json::array();
+  for (size_t i = 0; i < sira.size() && i < 5; ++i) {
+    const int64_t id = sira[i].second;
+    rows.push_back({{"id", id}, {"ad", adlar[id]}, {"miktar", miktar_yuvarla(m[id].first)}, {"tutar", para(m[id].second)}});
+  }
+  return rows;
+}
 
 }  // namespace
 
@@ -217,37 +311,11 @@ Json rapor_ozet(Baglam& c) {
   {
     Sorgu q = c.con.calistir(
         "SELECT b.id, b.tur, b.yon, b.no, b.tarih, b.genel_toplam, b.durum, c.unvan AS cari_unvan "
-        "FROM belge b LEFT JOIN cari c ON c.id=b.cari_id WHERE b.firma_id=:fid ORDER BY b.id DESC LIMIT 8",
+        "FROM belge b LEFT JOIN cari c ON c.id=b.cari_id WHERE +b.firma_id=:fid ORDER BY b.id DESC LIMIT 8",
         p);
     s["son_belgeler"] = _etiketli(satirlar(q));
   }
-  {
-    // Only cards with a minimum can be critical; when they are few, only
-    // their movements are summed.
-    Sorgu aday = c.con.calistir(
-        "SELECT id FROM stok WHERE firma_id=:fid AND aktif=1 AND min_stok>0 LIMIT 21", p);
-    Json kp = {{"fid", c.fid()}};
-    std::vector<std::string> adlar;
-    std::string yerler;
-    while (auto r = aday.satir()) {
-      adlar.push_back("k" + std::to_string(adlar.size()));
-      kp[adlar.back()] = (*r)["id"];
-      yerler += (yerler.empty() ? ":" : ",:") + adlar.back();
-    }
-    std::string ic;
-    if (adlar.empty()) {
-      s["kritik"] = Json::array();
-    } else {
-      if (adlar.size() <= 20)
-        ic = kart_dar_sql("stok", adlar) + " WHERE t.firma_id=:fid AND t.aktif=1 AND t.id IN (" + yerler + ")";
-      else
-        ic = kart_sql("stok") + " WHERE t.firma_id=:fid AND t.aktif=1";
-      Sorgu q = c.con.calistir("SELECT * FROM (" + ic + ") WHERE min_stok>0 AND miktar<=min_stok "
-                               "ORDER BY miktar-min_stok LIMIT 8",
-                               adlar.size() <= 20 ? kp : Json{{"fid", c.fid()}});
-      s["kritik"] = satirlar(q);
-    }
-  }
+  s["kritik"] = _kritik(c.con, c.fid());
   {
     p["vade"] = _gun_sonra(g, 15);
     Sorgu q = c.con.calistir(
@@ -257,20 +325,7 @@ Json rapor_ozet(Baglam& c) {
         p);
     s["yaklasan_cek"] = satirlar(q);
   }
-  {
-    Sorgu q = c.con.calistir(
-        "SELECT st.id, st.ad, SUM(s.miktar) AS miktar, SUM(s.tutar) AS tutar FROM belge_satir s "
-        "JOIN belge b ON b.id=s.belge_id JOIN stok st ON st.id=s.stok_id WHERE " + F_KOSUL +
-        " AND b.yon='satis' AND b.tarih>=:yil AND b.tarih<:yil_son AND substr(b.tarih,1,4)=:yil "
-        "GROUP BY st.id ORDER BY tutar DESC LIMIT 5",
-        p);
-    Json rows = satirlar(q);
-    for (Json& r : rows) {
-      if (r["miktar"].is_number_float()) r["miktar"] = miktar_yuvarla(r["miktar"].get<double>());
-      r["tutar"] = _kurus(r["tutar"]);
-    }
-    s["en_cok_satan"] = std::move(rows);
-  }
+  s["en_cok_satan"] = _en_cok_satan(c.con, p);
   {
     std::sort(borclular.begin(), borclular.end(), [](const Borclu& a, const Borclu& b) {
       return a.bakiye != b.bakiye ? a.bakiye > b.bakiye : a.cari_id < b.cari_id;

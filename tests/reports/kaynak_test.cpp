@@ -7,6 +7,7 @@
 
 #include "reports/rapor_ortak.h"
 #include "reports/raporlar.h"
+#include "trade/kartlar.h"
 
 namespace {
 
@@ -99,7 +100,14 @@ TEST_F(Kaynak, StokEkstresiSatirlariGorunumSatirlari) {
 }
 
 TEST_F(Kaynak, OzetToplamlariGorunumlerleAyni) {
+  sql("UPDATE stok SET min_stok=100 WHERE id=?", Json::array({urun2}));
   Json o = rapor_al("ozet");
+  Json kritik = satirlar_al("SELECT * FROM (" + kart_sql("stok") +
+                                " WHERE t.firma_id=:fid AND t.aktif=1) WHERE min_stok>0 AND miktar<=min_stok "
+                                "ORDER BY miktar-min_stok LIMIT 8",
+                            Json{{"fid", fid}});
+  ASSERT_EQ(kritik.size(), 2u);
+  EXPECT_EQ(o["kritik"], kritik);
   for (const char* ht : {"kasa", "banka"}) {
     const Json g = tek_deger("SELECT SUM(giris)-SUM(cikis) FROM v_hesap_hareket WHERE firma_id=? AND hesap_tur=?",
                              Json::array({fid, ht}));
