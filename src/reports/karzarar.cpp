@@ -32,18 +32,27 @@ Json rapor_karzarar(Baglam& c) {
   const Json p = {{"fid", c.fid()}, {"bas", a.bas}, {"bit", a.bit}};
 
   // Weighted average purchase price per item, over purchase invoices of any
-  // date up to the end of the period.
+  // date up to the end of the period; and, from the same pass, the net
+  // purchases of the period's lines without an item (purchases less
+  // purchase returns).
   struct Alim {
     double t = 0, m = 0;
   };
   std::unordered_map<int64_t, Alim> alimlar;
+  double hizmet_top = 0;
   akis(c.con,
-       "SELECT s.stok_id, s.tutar, s.miktar FROM belge b CROSS JOIN belge_satir s ON s.belge_id=b.id WHERE " +
-           F_KOSUL + " AND b.yon='alis' AND b.tarih<=:bit AND s.stok_id IS NOT NULL",
+       "SELECT s.stok_id, b.yon, s.tutar, s.miktar, b.tarih>=:bas FROM belge b CROSS JOIN belge_satir s "
+       "ON s.belge_id=b.id WHERE " + F_KOSUL + " AND b.yon IN ('alis','alis_iade') AND b.tarih<=:bit",
        p, [&](const AkisSatiri& r) {
-         Alim& x = alimlar[r.tam(0)];
-         x.t += r.sayi(1);
-         x.m += r.sayi(2);
+         const bool alis = r.metin(1) == "alis";
+         if (!r.bos(0)) {
+           if (!alis) return;
+           Alim& x = alimlar[r.tam(0)];
+           x.t += r.sayi(2);
+           x.m += r.sayi(3);
+         } else if (r.tam(4)) {
+           hizmet_top += alis ? r.sayi(2) : -r.sayi(2);
+         }
        });
   std::unordered_map<int64_t, double> birim;
   for (const auto& [sid, x] : alimlar)
@@ -127,16 +136,14 @@ Json rapor_karzarar(Baglam& c) {
     rows.push_back(std::move(x));
   }
 
-  const double hizmet = para(tek(c.con,
-                                 "SELECT SUM(CASE b.yon WHEN 'alis' THEN s.tutar ELSE -s.tutar END) FROM belge_satir s "
-                                 "JOIN belge b ON b.id=s.belge_id WHERE " + F_KOSUL +
-                                     " AND b.yon IN ('alis','alis_iade') AND b.tarih>=:bas AND b.tarih<=:bit "
-                                     "AND s.stok_id IS NULL",
-                                 p));
-  const double gelir = para(tek(
-      c.con, "SELECT SUM(tutar) FROM finans WHERE firma_id=:fid AND tur='gelir' AND tarih>=:bas AND tarih<=:bit", p));
-  const double gider = para(tek(
-      c.con, "SELECT SUM(tutar) FROM finans WHERE firma_id=:fid AND tur='gider' AND tarih>=:bas AND tarih<=:bit", p));
+  const double hizmet = para(hizmet_top);
+  Sorgu gq = c.con.calistir(
+      "SELECT SUM(CASE WHEN tur='gelir' THEN tutar END) AS gelir, SUM(CASE WHEN tur='gider' THEN tutar END) AS gider "
+      "FROM finans WHERE firma_id=:fid AND tur IN ('gelir','gider') AND tarih>=:bas AND tarih<=:bit",
+      p);
+  const Json gg = gq.satir().value_or(Json::object());
+  const double gelir = para(gg.value("gelir", Json(nullptr)));
+  const double gider = para(gg.value("gider", Json(nullptr)));
 
   const double satis = para(satis_top), maliyet = para(maliyet_top);
   const double brut = para(satis - maliyet);
