@@ -7,8 +7,10 @@
 // The bare statements are exactly those the report runs: the report is run
 // once in process with SQLite's statement trace on, and the traced texts
 // (their values written in) are timed directly, every column of every row
-// read. Figures are medians of N runs after one warm-up, in milliseconds;
-// "oran" is the HTTP answer's time over the bare statements' time.
+// read. "süreç içi" is the report function alone on a fresh connection, as
+// a request has one, without HTTP and without writing the answer. Figures
+// are medians of N runs after one warm-up, in milliseconds; "oran" is the
+// HTTP answer's time over the bare statements' time.
 #include <sqlite3.h>
 
 #include <CLI/CLI.hpp>
@@ -177,17 +179,23 @@ int main(int argc, char** argv) {
       Istemci ist(sunucu.port(), u.oturum);
       Baglanti ham = db.baglan();
       tek(ham, "SELECT count(*) FROM belge");  // keeps the write-ahead log open while requests come and go
-      std::printf("\n  %-58s %11s %11s %6s %9s\n", "rapor", "HTTP", "yalın SQL", "oran", "yanıt");
+      std::printf("\n  %-58s %11s %11s %11s %6s %9s\n", "rapor", "HTTP", "süreç içi", "yalın SQL", "oran", "yanıt");
       for (const Olcum& o : olcumler) {
         if (!ayrinti.empty() && o.ad != ayrinti) continue;
         const std::string hedef = "/api/rapor/" + o.ad + _sorgu(o.q);
         const auto ifadeler = _ifadeler(db, kul, o.ad, o.q);
         size_t bayt = 0;
         const double biz = _sure([&] { bayt = ist.istek(http::verb::get, hedef).size(); }, tekrar);
+        // The report function alone, on a fresh connection as a request has.
+        const double ic = _sure([&] {
+          Baglanti con = db.baglan();
+          Baglam c(con, kul, o.q, Json::object(), {o.ad}, std::nullopt);
+          r_rapor(c);
+        }, tekrar);
         const double yalin = _sure([&] {
           for (const auto& s : ifadeler) _calistir(ham.ham(), s);
         }, tekrar);
-        std::printf("  %-58s %8.1f ms %8.1f ms %6.2f %7.0f kB\n", hedef.substr(11, 58).c_str(), biz, yalin,
+        std::printf("  %-58s %8.1f ms %8.1f ms %8.1f ms %6.2f %7.0f kB\n", hedef.substr(11, 58).c_str(), biz, ic, yalin,
                     yalin > 0 ? biz / yalin : 0.0, double(bayt) / 1e3);
         if (!ayrinti.empty())
           for (const auto& sql : ifadeler)
