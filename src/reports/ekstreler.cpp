@@ -115,6 +115,9 @@ Json rapor_cari_ekstre(Baglam& c) {
 Json rapor_hesap_ekstre(Baglam& c) {
   const Json ht = _q(c, "hesap_tur");
   const auto hid = tamsayi(_q(c, "hesap_id"));
+  // A statement needs both the kind and the account: without an id the
+  // user has chosen nothing yet.
+  if (!hid) throw Hata("Lütfen kasa veya banka hesabı seçin");
   hesap_dogrula(c.con, c.fid(), ht, hid);
   // hesap_dogrula admitted only "kasa" or "banka": a fixed card kind.
   Json hesap = kart_bir(c.con, c.fid(), ht.get<std::string>(), *hid);

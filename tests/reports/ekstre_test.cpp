@@ -191,6 +191,8 @@ TEST_F(Ekstre, Retler) {
       {"cari_ekstre", "cari_id=" + std::to_string(alici) + "&bit=31/12/2025", 400, "Geçersiz tarih: 31/12/2025"},
       {"hesap_ekstre", "hesap_tur=cek&hesap_id=" + std::to_string(kasa), 400, "Lütfen kasa veya banka hesabı seçin"},
       {"hesap_ekstre", "hesap_id=" + std::to_string(kasa), 400, "Lütfen kasa veya banka hesabı seçin"},
+      {"hesap_ekstre", "hesap_tur=kasa", 400, "Lütfen kasa veya banka hesabı seçin"},
+      {"hesap_ekstre", "hesap_tur=kasa&hesap_id=0", 400, "Lütfen kasa veya banka hesabı seçin"},
       {"hesap_ekstre", "hesap_tur=kasa&hesap_id=x", 400, "Geçersiz değer: x"},
       {"hesap_ekstre", "hesap_tur=banka&hesap_id=" + std::to_string(kasa), 400, "Kasa/banka hesabı bulunamadı"},
       {"hesap_ekstre", "hesap_tur=kasa&hesap_id=" + std::to_string(yabanci_kasa), 400, "Kasa/banka hesabı bulunamadı"},
