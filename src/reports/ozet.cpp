@@ -50,28 +50,27 @@ Json _etiketli(Json rows) {
   return rows;
 }
 
-// Cash and bank totals of the company over all dates, as v_hesap_hareket's
-// rows would give them, from one pass over `finans`.
-const std::string _giris = "CASE WHEN f.tur IN ('tahsilat','gelir','acilis','cek_tahsil') THEN f.tutar ELSE 0 END";
-const std::string _cikis = "CASE WHEN f.tur IN ('odeme','gider','cek_odeme','virman') THEN f.tutar ELSE 0 END";
-const std::string HESAP_TOPLAMLARI =
-    "SELECT SUM(CASE WHEN f.hesap_tur='kasa' AND f.hesap_id IS NOT NULL THEN " + _giris + " END) AS kg, "
-    "SUM(CASE WHEN f.hesap_tur='kasa' AND f.hesap_id IS NOT NULL THEN " + _cikis + " END) AS kc, "
-    "SUM(CASE WHEN f.hesap_tur='banka' AND f.hesap_id IS NOT NULL THEN " + _giris + " END) AS bg, "
-    "SUM(CASE WHEN f.hesap_tur='banka' AND f.hesap_id IS NOT NULL THEN " + _cikis + " END) AS bc, "
-    "SUM(CASE WHEN f.tur='virman' AND f.hedef_id IS NOT NULL AND f.hedef_tur='kasa' THEN f.tutar END) AS kv, "
-    "SUM(CASE WHEN f.tur='virman' AND f.hedef_id IS NOT NULL AND f.hedef_tur='banka' THEN f.tutar END) AS bv "
-    "FROM finans f WHERE f.firma_id=:fid";
-
-// Per current account over all dates, from the two sources of
-// v_cari_hareket streamed: debit and credit, the last movement date and the
-// last date of a money row that credits the account.
+// What the dashboard needs of all history, from one pass over the
+// company's invoices and one over its money rows, under the conditions of
+// the movement views:
+//  - per current account (v_cari_hareket): debit, credit, the last movement
+//    date and the last date of a money row that credits the account;
+//  - the cash and bank totals (v_hesap_hareket): ins less outs of every row
+//    on an account of the kind, and the incoming side of transfers to one.
 struct CariToplam {
   double borc = 0, alacak = 0;
   std::string son_islem, son_tahsilat;
 };
-std::unordered_map<int64_t, CariToplam> _cari_toplamlari(Baglanti& con, const Json& p) {
-  std::unordered_map<int64_t, CariToplam> m;
+struct HesapToplam {
+  double giris = 0, cikis = 0;
+  bool var = false;  // the kind has at least one movement
+};
+struct Gecmis {
+  std::unordered_map<int64_t, CariToplam> cariler;
+  HesapToplam kasa, banka;
+};
+Gecmis _gecmis(Baglanti& con, const Json& p) {
+  Gecmis g;
   auto tarih = [](std::string& hedef, std::string_view t) {
     if (t > hedef) hedef = std::string(t);
   };
@@ -81,24 +80,42 @@ std::unordered_map<int64_t, CariToplam> _cari_toplamlari(Baglanti& con, const Js
        "SELECT b.cari_id, b.yon, b.odenecek, b.tarih FROM belge b WHERE b.firma_id=:fid AND b.tur='fatura' "
        "AND b.proforma=0 AND b.durum!='iptal' AND +b.cari_id IS NOT NULL",
        p, [&](const AkisSatiri& r) {
-         CariToplam& t = m[r.tam(0)];
+         CariToplam& t = g.cariler[r.tam(0)];
          const std::string_view yon = r.metin(1);
          if (yon == "satis" || yon == "alis_iade") t.borc += r.sayi(2);
          else if (yon == "alis" || yon == "satis_iade") t.alacak += r.sayi(2);
          tarih(t.son_islem, r.metin(3));
        });
-  akis(con, "SELECT f.cari_id, f.tur, f.tutar, f.tarih FROM finans f WHERE f.firma_id=:fid AND f.cari_id IS NOT NULL",
+  auto hesap = [&](std::string_view tur) -> HesapToplam* {
+    return tur == "kasa" ? &g.kasa : tur == "banka" ? &g.banka : nullptr;
+  };
+  akis(con,
+       "SELECT cari_id, tur, tutar, tarih, hesap_tur, hesap_id IS NOT NULL, hedef_tur, hedef_id IS NOT NULL "
+       "FROM finans WHERE firma_id=:fid",
        p, [&](const AkisSatiri& r) {
-         CariToplam& t = m[r.tam(0)];
          const std::string_view tur = r.metin(1);
-         if (tur == "odeme" || tur == "borc_dekont") t.borc += r.sayi(2);
-         else if (tur == "tahsilat" || tur == "alacak_dekont") {
-           t.alacak += r.sayi(2);
-           if (r.sayi(2) > 0) tarih(t.son_tahsilat, r.metin(3));
+         const double tutar = r.sayi(2);
+         if (!r.bos(0)) {
+           CariToplam& t = g.cariler[r.tam(0)];
+           if (tur == "odeme" || tur == "borc_dekont") t.borc += tutar;
+           else if (tur == "tahsilat" || tur == "alacak_dekont") {
+             t.alacak += tutar;
+             if (tutar > 0) tarih(t.son_tahsilat, r.metin(3));
+           }
+           tarih(t.son_islem, r.metin(3));
          }
-         tarih(t.son_islem, r.metin(3));
+         if (HesapToplam* h = r.tam(5) ? hesap(r.metin(4)) : nullptr) {
+           h->var = true;
+           if (tur == "tahsilat" || tur == "gelir" || tur == "acilis" || tur == "cek_tahsil") h->giris += tutar;
+           else if (tur == "odeme" || tur == "gider" || tur == "cek_odeme" || tur == "virman") h->cikis += tutar;
+         }
+         if (tur == "virman" && r.tam(7))
+           if (HesapToplam* h = hesap(r.metin(6))) {
+             h->var = true;
+             h->giris += tutar;
+           }
        });
-  return m;
+  return g;
 }
 
 // The latest cash and bank movements, as v_hesap_hareket gives them: each
@@ -245,14 +262,11 @@ Json rapor_ozet(Baglam& c) {
     s["ay_alis"] = al("ay_alis");
     s["yil_satis"] = al("yil");
   }
-  {
-    Sorgu q = c.con.calistir(HESAP_TOPLAMLARI, p);
-    Json r = q.satir().value_or(Json::object());
-    auto sayi = [&](const char* ad) { return r.contains(ad) && r[ad].is_number() ? r[ad].get<double>() : 0.0; };
-    auto bos = [&](const char* a1, const char* a2) { return !r.contains(a1) || (r[a1].is_null() && r[a2].is_null()); };
-    s["kasa"] = bos("kg", "kv") ? Json(0) : Json(para(sayi("kg") + sayi("kv") - sayi("kc")));
-    s["banka"] = bos("bg", "bv") ? Json(0) : Json(para(sayi("bg") + sayi("bv") - sayi("bc")));
-  }
+  const Gecmis gecmis = _gecmis(c.con, p);
+  // The whole number 0 for a kind without movements, as a sum over no rows.
+  auto hesap_toplami = [](const HesapToplam& h) { return h.var ? Json(para(h.giris - h.cikis)) : Json(0); };
+  s["kasa"] = hesap_toplami(gecmis.kasa);
+  s["banka"] = hesap_toplami(gecmis.banka);
   s["cek_alinan"] = _kurus(tek(
       c.con, "SELECT SUM(tutar) FROM cek WHERE firma_id=:fid AND yon='alinan' AND durum='portfoy'", p));
   s["cek_verilen"] = _kurus(tek(
@@ -269,7 +283,7 @@ Json rapor_ozet(Baglam& c) {
   };
   std::vector<Borclu> borclular;
   double alacak = 0, borc = 0;
-  for (const auto& [id, t] : _cari_toplamlari(c.con, p)) {
+  for (const auto& [id, t] : gecmis.cariler) {
     const double b = t.borc - t.alacak;
     if (b > 0.004) alacak += b;
     else if (b < -0.004) borc += -b;
