@@ -8,6 +8,7 @@
 #include "collaboration/isbirligi.h"
 #include "desktop/masaustu.h"
 #include "money/finans.h"
+#include "reports/raporlar.h"
 #include "server/durum.h"
 #include "trade/belgeler.h"
 #include "trade/kartlar.h"
@@ -89,6 +90,9 @@ void rotalari_kaydet() {
   rota("POST", "/api/stokhareket", Yetki::oturum, r_stokhar_ekle);
   rota("DELETE", "/api/stokhareket/(\\d+)", Yetki::oturum, r_stokhar_sil);
   rota("POST", "/api/pos", Yetki::oturum, r_pos);
+
+  // Reports.
+  rota("GET", "/api/rapor/(\\w+)", Yetki::oturum, r_rapor);
 
   // Reminders and notes.
   rota("GET", "/api/hatirlatmalar", Yetki::oturum, r_hatirlatmalar);

@@ -201,6 +201,8 @@ CREATE INDEX IF NOT EXISTS ix_satir_belge ON belge_satir(belge_id);
 
 CREATE INDEX IF NOT EXISTS ix_satir_stok ON belge_satir(stok_id);
 
+CREATE INDEX IF NOT EXISTS ix_satir_rapor ON belge_satir(belge_id, stok_id, kdv_oran, miktar, tutar, kdv_tutar);
+
 CREATE TABLE IF NOT EXISTS stok_hareket (
   id INTEGER PRIMARY KEY,
   firma_id INTEGER NOT NULL REFERENCES firma(id),
@@ -278,6 +280,10 @@ CREATE INDEX IF NOT EXISTS ix_finans_tarih ON finans(firma_id, tarih, id);
 CREATE INDEX IF NOT EXISTS ix_finans_cari_tarih ON finans(cari_id, tarih, id);
 
 CREATE INDEX IF NOT EXISTS ix_finans_belge_tarih ON finans(belge_id, tarih) WHERE belge_id IS NOT NULL;
+
+CREATE INDEX IF NOT EXISTS ix_finans_hesap_tarih ON finans(hesap_tur, hesap_id, tarih);
+
+CREATE INDEX IF NOT EXISTS ix_finans_hedef_tarih ON finans(hedef_tur, hedef_id, tarih);
 
 CREATE INDEX IF NOT EXISTS ix_finans_cek ON finans(cek_id) WHERE cek_id IS NOT NULL;
 

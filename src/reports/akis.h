@@ -1,0 +1,31 @@
+#pragma once
+// Reports that add up hundreds of thousands of document lines group them in
+// memory while the rows stream by: the database would sort every line for a
+// GROUP BY over a join, which costs several times the reading itself.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "storage/baglanti.h"
+#include "storage/json.h"
+
+struct sqlite3_stmt;
+
+// One row of a streamed statement, read by column position.
+class AkisSatiri {
+ public:
+  explicit AkisSatiri(sqlite3_stmt* st) : st_(st) {}
+  bool bos(int i) const;               // NULL
+  double sayi(int i) const;            // as a floating number (NULL: 0)
+  int64_t tam(int i) const;            // as a whole number (NULL: 0)
+  std::string_view metin(int i) const;  // as text (NULL: empty)
+  Json deger(int i) const;             // as the JSON value the row readers give
+ private:
+  sqlite3_stmt* st_;
+};
+
+// Runs one read-only statement with named parameters `p` (an object: key
+// "fid" binds ":fid") and hands every row to `satir`. Database errors are
+// thrown as VeritabaniHatasi.
+void akis(Baglanti& con, const std::string& sql, const Json& p, const std::function<void(const AkisSatiri&)>& satir);

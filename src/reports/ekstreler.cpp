@@ -1,0 +1,184 @@
+// The three statements: a current account, a cash box or bank account, and
+// a stock item, each over a period with the carry-over from before it.
+#include "reports/raporlar.h"
+#include "storage/hata.h"
+#include "storage/sema.h"
+#include "storage/yardimci.h"
+#include "trade/belgeler.h"
+#include "trade/kartlar.h"
+
+namespace {
+
+Json _q(const Baglam& c, const char* anahtar) {
+  auto it = c.q.find(anahtar);
+  return it == c.q.end() ? Json(nullptr) : Json(it->second);
+}
+
+double _sayi(const Json& v) { return v.is_number() ? v.get<double>() : 0.0; }
+
+// Carry-overs sum the source tables under the views' own conditions, leaving
+// out the label texts the views would build for every row: the same rows and
+// the same numbers as the view's rows dated before :bas.
+const std::string CARI_DEVIR =
+    "SELECT SUM(borc)-SUM(alacak) FROM ("
+    "SELECT CASE WHEN b.yon IN ('satis','alis_iade') THEN b.odenecek ELSE 0 END AS borc, "
+    "CASE WHEN b.yon IN ('alis','satis_iade') THEN b.odenecek ELSE 0 END AS alacak "
+    "FROM belge b WHERE b.firma_id=:fid AND b.cari_id=:cid AND b.tarih<:bas "
+    "AND b.tur='fatura' AND b.proforma=0 AND b.durum!='iptal' "
+    "UNION ALL "
+    "SELECT CASE WHEN f.tur IN ('odeme','borc_dekont') THEN f.tutar ELSE 0 END, "
+    "CASE WHEN f.tur IN ('tahsilat','alacak_dekont') THEN f.tutar ELSE 0 END "
+    "FROM finans f WHERE f.firma_id=:fid AND f.cari_id=:cid AND f.tarih<:bas)";
+
+const std::string HESAP_DEVIR =
+    "SELECT SUM(giris)-SUM(cikis) FROM ("
+    "SELECT CASE WHEN f.tur IN ('tahsilat','gelir','acilis','cek_tahsil') THEN f.tutar ELSE 0 END AS giris, "
+    "CASE WHEN f.tur IN ('odeme','gider','cek_odeme','virman') THEN f.tutar ELSE 0 END AS cikis "
+    "FROM finans f WHERE f.firma_id=:fid AND f.hesap_tur=:ht AND f.hesap_id=:hid AND f.tarih<:bas "
+    "UNION ALL "
+    "SELECT f.tutar, 0 FROM finans f WHERE f.firma_id=:fid AND f.tur='virman' AND f.hedef_tur=:ht "
+    "AND f.hedef_id=:hid AND f.tarih<:bas)";
+
+// The stock item's document lines and manual movements, as the stock view
+// gives them, between :bas and :bit; `_sira` (the line or movement id) only
+// orders rows of one date, source and document. The item's lines are read
+// first, through their stock index (CROSS JOIN keeps that order): through
+// the dates of all documents instead, a popular item's statement reads the
+// lines of every other item too.
+std::string _stok_satirlari() {
+  return "SELECT * FROM ("
+         "SELECT b.firma_id AS firma_id, s.stok_id AS stok_id, b.tarih AS tarih, 'belge' AS kaynak, "
+         "b.id AS kaynak_id, " + _belge_case("b") + " AS islem, b.no AS belge_no, b.cari_id AS cari_id, "
+         "CASE WHEN b.yon IN ('alis','satis_iade') THEN s.miktar ELSE 0 END AS giris, "
+         "CASE WHEN b.yon IN ('satis','alis_iade') THEN s.miktar ELSE 0 END AS cikis, "
+         "CASE WHEN s.miktar!=0 THEN s.tutar/s.miktar ELSE 0 END AS birim_fiyat, "
+         "c.unvan AS cari_unvan, s.id AS _sira "
+         "FROM belge_satir s CROSS JOIN belge b ON b.id=s.belge_id LEFT JOIN cari c ON c.id=b.cari_id "
+         "WHERE s.stok_id=:sid AND b.firma_id=:fid AND b.tarih>=:bas AND b.tarih<=:bit "
+         "AND b.durum!='iptal' AND b.proforma=0 AND ((b.tur='fatura' AND b.irsaliyeli=0) OR b.tur='irsaliye') "
+         "UNION ALL "
+         "SELECT h.firma_id, h.stok_id, h.tarih, 'stok', h.id, " + _stokhar_case("h") + ", h.belge_no, NULL, "
+         "CASE WHEN h.tur IN ('giris','devir','sayim_fazla') THEN h.miktar ELSE 0 END, "
+         "CASE WHEN h.tur IN ('cikis','fire','sayim_eksik') THEN h.miktar ELSE 0 END, "
+         "h.fiyat, NULL, h.id "
+         "FROM stok_hareket h WHERE h.stok_id=:sid AND h.firma_id=:fid AND h.tarih>=:bas AND h.tarih<=:bit) "
+         "ORDER BY tarih, kaynak_id, kaynak, _sira";
+}
+const std::string STOK_SATIRLARI = _stok_satirlari();
+
+const std::string STOK_DEVIR =
+    "SELECT SUM(giris)-SUM(cikis) FROM ("
+    "SELECT CASE WHEN b.yon IN ('alis','satis_iade') THEN s.miktar ELSE 0 END AS giris, "
+    "CASE WHEN b.yon IN ('satis','alis_iade') THEN s.miktar ELSE 0 END AS cikis "
+    "FROM belge_satir s CROSS JOIN belge b ON b.id=s.belge_id "
+    "WHERE s.stok_id=:sid AND b.firma_id=:fid AND b.tarih<:bas "
+    "AND b.durum!='iptal' AND b.proforma=0 AND ((b.tur='fatura' AND b.irsaliyeli=0) OR b.tur='irsaliye') "
+    "UNION ALL "
+    "SELECT CASE WHEN h.tur IN ('giris','devir','sayim_fazla') THEN h.miktar ELSE 0 END, "
+    "CASE WHEN h.tur IN ('cikis','fire','sayim_eksik') THEN h.miktar ELSE 0 END "
+    "FROM stok_hareket h WHERE h.stok_id=:sid AND h.firma_id=:fid AND h.tarih<:bas)";
+
+}  // namespace
+
+Json rapor_cari_ekstre(Baglam& c) {
+  const auto cid = tamsayi(_q(c, "cari_id"));
+  Json cari = cari_dogrula(c.con, c.fid(), cid);
+  const Aralik a = tarih_araligi(c);
+  const Json p = {{"fid", c.fid()}, {"cid", *cid}, {"bas", a.bas}, {"bit", a.bit}};
+
+  const double devir = para(tek(c.con, CARI_DEVIR, p));
+  Sorgu cur = c.con.calistir(
+      "SELECT * FROM v_cari_hareket WHERE firma_id=:fid AND cari_id=:cid AND tarih>=:bas AND tarih<=:bit "
+      "ORDER BY tarih, kaynak DESC, kaynak_id",
+      p);
+  Json rows = satirlar(cur);
+  ekstre_hesapla(rows, devir, "borc", "alacak");
+  double borc = 0, alacak = 0;
+  for (const Json& r : rows) {
+    borc += _sayi(r["borc"]);
+    alacak += _sayi(r["alacak"]);
+  }
+  Json bakiye = rows.empty() ? Json(devir) : rows.back()["bakiye"];
+
+  Json s = Json::object();
+  s["cari"] = std::move(cari);
+  s["bas"] = a.bas;
+  s["bit"] = a.bit;
+  s["devir"] = devir;
+  s["satirlar"] = std::move(rows);
+  s["toplam_borc"] = para(borc);
+  s["toplam_alacak"] = para(alacak);
+  s["bakiye"] = std::move(bakiye);
+  return s;
+}
+
+Json rapor_hesap_ekstre(Baglam& c) {
+  const Json ht = _q(c, "hesap_tur");
+  const auto hid = tamsayi(_q(c, "hesap_id"));
+  // A statement needs both the kind and the account: without an id the
+  // user has chosen nothing yet.
+  if (!hid) throw Hata("Lütfen kasa veya banka hesabı seçin");
+  hesap_dogrula(c.con, c.fid(), ht, hid);
+  // hesap_dogrula admitted only "kasa" or "banka": a fixed card kind.
+  Json hesap = kart_bir(c.con, c.fid(), ht.get<std::string>(), *hid);
+  const Aralik a = tarih_araligi(c);
+  const Json p = {{"fid", c.fid()}, {"ht", ht}, {"hid", *hid}, {"bas", a.bas}, {"bit", a.bit}};
+
+  const double devir = para(tek(c.con, HESAP_DEVIR, p));
+  Sorgu cur = c.con.calistir(
+      "SELECT h.*, c.unvan AS cari_unvan FROM v_hesap_hareket h LEFT JOIN cari c ON c.id=h.cari_id "
+      "WHERE h.firma_id=:fid AND h.hesap_tur=:ht AND h.hesap_id=:hid AND h.tarih>=:bas AND h.tarih<=:bit "
+      "ORDER BY h.tarih, h.finans_id",
+      p);
+  Json rows = satirlar(cur);
+  ekstre_hesapla(rows, devir, "giris", "cikis");
+  double giris = 0, cikis = 0;
+  for (const Json& r : rows) {
+    giris += _sayi(r["giris"]);
+    cikis += _sayi(r["cikis"]);
+  }
+  Json bakiye = rows.empty() ? Json(devir) : rows.back()["bakiye"];
+
+  Json s = Json::object();
+  s["hesap"] = std::move(hesap);
+  s["hesap_tur"] = ht;
+  s["bas"] = a.bas;
+  s["bit"] = a.bit;
+  s["devir"] = devir;
+  s["satirlar"] = std::move(rows);
+  s["toplam_giris"] = para(giris);
+  s["toplam_cikis"] = para(cikis);
+  s["bakiye"] = std::move(bakiye);
+  return s;
+}
+
+Json rapor_stok_ekstre(Baglam& c) {
+  const auto sid = tamsayi(_q(c, "stok_id"));
+  if (!sid) throw Hata("Stok seçin");
+  Json stok = kart_bir(c.con, c.fid(), "stok", *sid);
+  const Aralik a = tarih_araligi(c);
+  const Json p = {{"fid", c.fid()}, {"sid", *sid}, {"bas", a.bas}, {"bit", a.bit}};
+
+  const double devir = miktar_yuvarla(_sayi(tek(c.con, STOK_DEVIR, p)));
+  Sorgu cur = c.con.calistir(STOK_SATIRLARI, p);
+  Json rows = satirlar(cur);
+  double miktar = devir, giris = 0, cikis = 0;
+  for (Json& r : rows) {
+    r.erase("_sira");
+    const double g = _sayi(r["giris"]), k = _sayi(r["cikis"]);
+    miktar = miktar_yuvarla(miktar + g - k);
+    giris += g;
+    cikis += k;
+    r["bakiye"] = miktar;
+  }
+
+  Json s = Json::object();
+  s["stok"] = std::move(stok);
+  s["bas"] = a.bas;
+  s["bit"] = a.bit;
+  s["devir"] = devir;
+  s["satirlar"] = std::move(rows);
+  s["toplam_giris"] = miktar_yuvarla(giris);
+  s["toplam_cikis"] = miktar_yuvarla(cikis);
+  return s;
+}

@@ -1,0 +1,375 @@
+// The dashboard: the key figures of the day, the month and the year, the
+// cash, bank and portfolio totals, receivables and payables, a twelve-month
+// series and six short lists, for the selected company.
+//
+// Figures of a day, a month or a year read only the invoices of that span
+// through the date index. Balances (cash, bank, receivables, payables)
+// necessarily sum all history; they read the source tables directly with
+// the views' conditions, in one pass each. Each list is limited inside its
+// query.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string_view>
+#include <unordered_map>
+
+#include "reports/akis.h"
+#include "reports/raporlar.h"
+#include "storage/sema.h"
+#include "storage/yardimci.h"
+#include "trade/kartlar.h"
+
+namespace {
+
+// Money sums without float noise: a real number to cents; a whole number
+// (the 0 of no rows, or a sum of whole amounts) as it is.
+Json _kurus(const Json& v) { return v.is_number_float() ? Json(para(v)) : v; }
+
+// The texts that begin with `onek` lie in [onek, onek with its last byte
+// raised by one): an index range for substr(tarih, 1, n) = onek.
+std::string _onek_sonu(std::string onek) {
+  onek.back() = static_cast<char>(onek.back() + 1);
+  return onek;
+}
+
+std::string _gun_sonra(const std::string& iso, int gun) {
+  using namespace std::chrono;
+  const year_month_day t{year(std::stoi(iso.substr(0, 4))), month(unsigned(std::stoi(iso.substr(5, 2)))),
+                         day(unsigned(std::stoi(iso.substr(8, 2))))};
+  const year_month_day s{sys_days(t) + days(gun)};
+  char tampon[16];
+  std::snprintf(tampon, sizeof tampon, "%04d-%02u-%02u", int(s.year()), unsigned(s.month()), unsigned(s.day()));
+  return tampon;
+}
+
+Json _etiketli(Json rows) {
+  for (Json& r : rows)
+    r["etiket"] = r["tur"].is_string() && r["yon"].is_string()
+                      ? Json(belge_etiketi(r["tur"].get<std::string>(), r["yon"].get<std::string>()))
+                      : Json(nullptr);
+  return rows;
+}
+
+// What the dashboard needs of all history, from one pass over the
+// company's invoices and one over its money rows, under the conditions of
+// the movement views:
+//  - per current account (v_cari_hareket): debit, credit, the last movement
+//    date and the last date of a money row that credits the account;
+//  - the cash and bank totals (v_hesap_hareket): ins less outs of every row
+//    on an account of the kind, and the incoming side of transfers to one.
+struct CariToplam {
+  double borc = 0, alacak = 0;
+  std::string son_islem, son_tahsilat;
+};
+struct HesapToplam {
+  double giris = 0, cikis = 0;
+  bool var = false;  // the kind has at least one movement
+};
+struct Gecmis {
+  std::unordered_map<int64_t, CariToplam> cariler;
+  HesapToplam kasa, banka;
+};
+Gecmis _gecmis(Baglanti& con, const Json& p) {
+  Gecmis g;
+  auto tarih = [](std::string& hedef, std::string_view t) {
+    if (t > hedef) hedef = std::string(t);
+  };
+  akis(con,
+       // "+" keeps the account index out: read in account order, the rows
+       // would be fetched all over the table instead of near each other.
+       "SELECT b.cari_id, b.yon, b.odenecek, b.tarih FROM belge b WHERE b.firma_id=:fid AND b.tur='fatura' "
+       "AND b.proforma=0 AND b.durum!='iptal' AND +b.cari_id IS NOT NULL",
+       p, [&](const AkisSatiri& r) {
+         CariToplam& t = g.cariler[r.tam(0)];
+         const std::string_view yon = r.metin(1);
+         if (yon == "satis" || yon == "alis_iade") t.borc += r.sayi(2);
+         else if (yon == "alis" || yon == "satis_iade") t.alacak += r.sayi(2);
+         tarih(t.son_islem, r.metin(3));
+       });
+  auto hesap = [&](std::string_view tur) -> HesapToplam* {
+    return tur == "kasa" ? &g.kasa : tur == "banka" ? &g.banka : nullptr;
+  };
+  akis(con,
+       "SELECT cari_id, tur, tutar, tarih, hesap_tur, hesap_id IS NOT NULL, hedef_tur, hedef_id IS NOT NULL "
+       "FROM finans WHERE firma_id=:fid",
+       p, [&](const AkisSatiri& r) {
+         const std::string_view tur = r.metin(1);
+         const double tutar = r.sayi(2);
+         if (!r.bos(0)) {
+           CariToplam& t = g.cariler[r.tam(0)];
+           if (tur == "odeme" || tur == "borc_dekont") t.borc += tutar;
+           else if (tur == "tahsilat" || tur == "alacak_dekont") {
+             t.alacak += tutar;
+             if (tutar > 0) tarih(t.son_tahsilat, r.metin(3));
+           }
+           tarih(t.son_islem, r.metin(3));
+         }
+         if (HesapToplam* h = r.tam(5) ? hesap(r.metin(4)) : nullptr) {
+           h->var = true;
+           if (tur == "tahsilat" || tur == "gelir" || tur == "acilis" || tur == "cek_tahsil") h->giris += tutar;
+           else if (tur == "odeme" || tur == "gider" || tur == "cek_odeme" || tur == "virman") h->cikis += tutar;
+         }
+         if (tur == "virman" && r.tam(7))
+           if (HesapToplam* h = hesap(r.metin(6))) {
+             h->var = true;
+             h->giris += tutar;
+           }
+       });
+  return g;
+}
+
+// The latest cash and bank movements, as v_hesap_hareket gives them: each
+// arm takes its own latest eight through the date index.
+std::string _son_hareketler() {
+  const std::string sutunlar =
+      "finans_id, tarih, tur, islem, hesap_tur, giris, cikis, aciklama, "
+      "(SELECT unvan FROM cari WHERE id=x.cari_id) AS cari_unvan, "
+      "CASE WHEN hesap_tur='kasa' THEN (SELECT ad FROM kasa WHERE id=x.hesap_id) "
+      "ELSE (SELECT ad FROM banka WHERE id=x.hesap_id) END AS hesap_ad";
+  return "SELECT " + sutunlar + " FROM ("
+         "SELECT * FROM (SELECT f.id AS finans_id, f.tarih AS tarih, f.tur AS tur, " + _fin_case("f") +
+         " AS islem, f.hesap_tur AS hesap_tur, f.hesap_id AS hesap_id, "
+         "CASE WHEN f.tur IN ('tahsilat','gelir','acilis','cek_tahsil') THEN f.tutar ELSE 0 END AS giris, "
+         "CASE WHEN f.tur IN ('odeme','gider','cek_odeme','virman') THEN f.tutar ELSE 0 END AS cikis, "
+         "f.aciklama AS aciklama, f.cari_id AS cari_id "
+         "FROM finans f WHERE f.firma_id=:fid AND f.hesap_tur IN ('kasa','banka') AND f.hesap_id IS NOT NULL "
+         "ORDER BY f.tarih DESC, f.id DESC LIMIT 8) "
+         "UNION ALL "
+         "SELECT * FROM (SELECT f.id, f.tarih, f.tur, 'Virman (Giriş)', f.hedef_tur, f.hedef_id, f.tutar, 0, "
+         "f.aciklama, NULL FROM finans f WHERE f.firma_id=:fid AND f.tur='virman' AND f.hedef_id IS NOT NULL "
+         "ORDER BY f.tarih DESC, f.id DESC LIMIT 8)"
+         ") x ORDER BY tarih DESC, finans_id DESC LIMIT 8";
+}
+const std::string SON_HAREKETLER = _son_hareketler();
+
+// Stock cards at or below a positive minimum, largest shortfall first, at
+// most eight, as rows of the stock listing statement. The quantities of the
+// cards that can be critical are summed from one pass over the document
+// lines and the manual movements under the stock view's conditions; the
+// eight found are then read through the listing statement itself.
+Json _kritik(Baglanti& con, int64_t fid) {
+  const Json p = {{"fid", fid}};
+  std::unordered_map<int64_t, std::pair<double, double>> aday;  // id -> (giris, cikis)
+  std::unordered_map<int64_t, double> asgari;
+  {
+    Sorgu q = con.calistir("SELECT id, min_stok FROM stok WHERE firma_id=:fid AND aktif=1 AND min_stok>0", p);
+    while (auto r = q.satir()) {
+      const int64_t id = (*r)["id"].get<int64_t>();
+      asgari[id] = (*r)["min_stok"].get<double>();
+      aday[id] = {0.0, 0.0};
+    }
+  }
+  if (aday.empty()) return Json::array();
+  // "+" keeps the company's indexes out: documents in stored order, each
+  // followed by its lines through the covering line index.
+  akis(con,
+       "SELECT s.stok_id, b.yon, s.miktar FROM belge b CROSS JOIN belge_satir s ON s.belge_id=b.id "
+       "WHERE +b.firma_id=:fid AND s.stok_id IS NOT NULL AND b.durum!='iptal' AND b.proforma=0 "
+       "AND ((b.tur='fatura' AND b.irsaliyeli=0) OR b.tur='irsaliye')",
+       p, [&](const AkisSatiri& r) {
+         auto it = aday.find(r.tam(0));
+         if (it == aday.end()) return;
+         const std::string_view yon = r.metin(1);
+         if (yon == "alis" || yon == "satis_iade") it->second.first += r.sayi(2);
+         else if (yon == "satis" || yon == "alis_iade") it->second.second += r.sayi(2);
+       });
+  akis(con, "SELECT stok_id, tur, miktar FROM stok_hareket WHERE firma_id=:fid", p, [&](const AkisSatiri& r) {
+    auto it = aday.find(r.tam(0));
+    if (it == aday.end()) return;
+    const std::string_view tur = r.metin(1);
+    if (tur == "giris" || tur == "devir" || tur == "sayim_fazla") it->second.first += r.sayi(2);
+    else if (tur == "cikis" || tur == "fire" || tur == "sayim_eksik") it->second.second += r.sayi(2);
+  });
+  std::vector<std::pair<double, int64_t>> eksik;  // (quantity - minimum, id)
+  for (const auto& [id, gc] : aday) {
+    const double m = miktar_yuvarla(gc.first - gc.second);
+    if (m <= asgari[id]) eksik.emplace_back(m - asgari[id], id);
+  }
+  std::sort(eksik.begin(), eksik.end());
+  if (eksik.size() > 8) eksik.resize(8);
+  if (eksik.empty()) return Json::array();
+
+  Json kp = {{"fid", fid}};
+  std::vector<std::string> adlar;
+  std::string yerler;
+  for (const auto& [_, id] : eksik) {
+    adlar.push_back("k" + std::to_string(adlar.size()));
+    kp[adlar.back()] = id;
+    yerler += (yerler.empty() ? ":" : ",:") + adlar.back();
+  }
+  Sorgu q = con.calistir("SELECT * FROM (" + kart_dar_sql("stok", adlar) +
+                             " WHERE t.firma_id=:fid AND t.aktif=1 AND t.id IN (" + yerler +
+                             ")) WHERE min_stok>0 AND miktar<=min_stok ORDER BY miktar-min_stok, id",
+                         kp);
+  return satirlar(q);
+}
+
+// This year's best-selling stock items by net amount of their sales lines.
+Json _en_cok_satan(Baglanti& con, const Json& p) {
+  std::unordered_map<int64_t, std::pair<double, double>> m;  // id -> (miktar, tutar)
+  akis(con,
+       "SELECT s.stok_id, s.miktar, s.tutar FROM belge b CROSS JOIN belge_satir s ON s.belge_id=b.id WHERE " + F_KOSUL +
+           " AND b.yon='satis' AND b.tarih>=:yil AND b.tarih<:yil_son AND substr(b.tarih,1,4)=:yil "
+           "AND s.stok_id IS NOT NULL",
+       p, [&](const AkisSatiri& r) {
+         auto& x = m[r.tam(0)];
+         x.first += r.sayi(1);
+         x.second += r.sayi(2);
+       });
+  Json idler = Json::array();
+  for (const auto& [id, _] : m) idler.push_back(id);
+  std::unordered_map<int64_t, Json> adlar;
+  Sorgu q = con.calistir("SELECT id, ad FROM stok WHERE id IN (SELECT value FROM json_each(?))",
+                         Json::array({idler.dump()}));
+  while (auto r = q.satir()) adlar[(*r)["id"].get<int64_t>()] = (*r)["ad"];
+  std::vector<std::pair<double, int64_t>> sira;
+  for (const auto& [id, x] : m)
+    if (adlar.count(id)) sira.emplace_back(-x.second, id);
+  std::sort(sira.begin(), sira.end());
+  Json rows = Json::array();
+  for (size_t i = 0; i < sira.size() && i < 5; ++i) {
+    const int64_t id = sira[i].second;
+    rows.push_back({{"id", id}, {"ad", adlar[id]}, {"miktar", miktar_yuvarla(m[id].first)}, {"tutar", para(m[id].second)}});
+  }
+  return rows;
+}
+
+}  // namespace
+
+Json rapor_ozet(Baglam& c) {
+  const std::string g = bugun();
+  const std::string ay = g.substr(0, 7), yil = g.substr(0, 4);
+  Json p = {{"fid", c.fid()}, {"g", g},           {"ay", ay},  {"ay_son", _onek_sonu(ay)},
+            {"yil", yil},     {"yil_son", _onek_sonu(yil)}};
+  Json s = Json::object();
+
+  // Today's, this month's and this year's invoices: one pass over the year.
+  const std::string satis = "(CASE b.yon WHEN 'satis' THEN b.genel_toplam WHEN 'satis_iade' THEN -b.genel_toplam "
+                            "ELSE 0 END)";
+  const std::string alis = "(CASE b.yon WHEN 'alis' THEN b.genel_toplam WHEN 'alis_iade' THEN -b.genel_toplam "
+                           "ELSE 0 END)";
+  {
+    Sorgu q = c.con.calistir(
+        "SELECT SUM(CASE WHEN b.tarih=:g THEN " + satis + " END) AS bugun, "
+        "SUM(CASE WHEN substr(b.tarih,1,7)=:ay THEN " + satis + " END) AS ay_satis, "
+        "SUM(CASE WHEN substr(b.tarih,1,7)=:ay THEN " + alis + " END) AS ay_alis, " + SATIS_TOP + " AS yil "
+        "FROM belge b WHERE " + F_KOSUL + " AND b.tarih>=:yil AND b.tarih<:yil_son AND substr(b.tarih,1,4)=:yil",
+        p);
+    Json r = q.satir().value_or(Json::object());
+    auto al = [&](const char* ad) { return r.contains(ad) && !r[ad].is_null() ? _kurus(r[ad]) : Json(0); };
+    s["bugun_satis"] = al("bugun");
+    s["ay_satis"] = al("ay_satis");
+    s["ay_alis"] = al("ay_alis");
+    s["yil_satis"] = al("yil");
+  }
+  const Gecmis gecmis = _gecmis(c.con, p);
+  // The whole number 0 for a kind without movements, as a sum over no rows.
+  auto hesap_toplami = [](const HesapToplam& h) { return h.var ? Json(para(h.giris - h.cikis)) : Json(0); };
+  s["kasa"] = hesap_toplami(gecmis.kasa);
+  s["banka"] = hesap_toplami(gecmis.banka);
+  s["cek_alinan"] = _kurus(tek(
+      c.con, "SELECT SUM(tutar) FROM cek WHERE firma_id=:fid AND yon='alinan' AND durum='portfoy'", p));
+  s["cek_verilen"] = _kurus(tek(
+      c.con, "SELECT SUM(tutar) FROM cek WHERE firma_id=:fid AND yon='verilen' AND durum='portfoy'", p));
+  s["cari_sayi"] = tek(c.con, "SELECT COUNT(*) FROM cari WHERE firma_id=:fid AND aktif=1", p);
+  s["stok_sayi"] = tek(c.con, "SELECT COUNT(*) FROM stok WHERE firma_id=:fid AND aktif=1", p);
+
+  // Receivables, payables and the largest debtors from one pass over the
+  // account balances.
+  struct Borclu {
+    int64_t cari_id;
+    double bakiye;
+    std::string son_islem, son_tahsilat;
+  };
+  std::vector<Borclu> borclular;
+  double alacak = 0, borc = 0;
+  for (const auto& [id, t] : gecmis.cariler) {
+    const double b = t.borc - t.alacak;
+    if (b > 0.004) alacak += b;
+    else if (b < -0.004) borc += -b;
+    const double yb = para(b);
+    if (yb > 0.004) borclular.push_back({id, yb, t.son_islem, t.son_tahsilat});
+  }
+  s["alacak"] = para(alacak);
+  s["borc"] = para(borc);
+
+  // Twelve months up to this one, oldest first.
+  {
+    int y = std::stoi(yil), m = std::stoi(g.substr(5, 2));
+    std::vector<std::string> aylar;
+    for (int i = 0; i < 12; ++i) {
+      char t[16];
+      std::snprintf(t, sizeof t, "%04d-%02d", y, m);
+      aylar.emplace_back(t);
+      if (--m == 0) {
+        m = 12;
+        --y;
+      }
+    }
+    std::reverse(aylar.begin(), aylar.end());
+    p["ilk"] = aylar.front() + "-01";
+    Json aylik = Json::array();
+    for (const std::string& a : aylar) aylik.push_back({{"ay", a}, {"satis", 0}, {"alis", 0}});
+    Sorgu q = c.con.calistir("SELECT substr(b.tarih,1,7) AS ay, " + SATIS_TOP + " AS s, " + ALIS_TOP +
+                                 " AS a FROM belge b WHERE " + F_KOSUL + " AND b.tarih>=:ilk GROUP BY ay",
+                             p);
+    while (auto r = q.satir())
+      for (Json& a : aylik)
+        if (a["ay"] == (*r)["ay"]) {
+          a["satis"] = para((*r)["s"]);
+          a["alis"] = para((*r)["a"]);
+        }
+    s["aylik"] = std::move(aylik);
+  }
+
+  {
+    Sorgu q = c.con.calistir(
+        "SELECT b.id, b.tur, b.yon, b.no, b.tarih, b.genel_toplam, b.durum, c.unvan AS cari_unvan "
+        "FROM belge b LEFT JOIN cari c ON c.id=b.cari_id WHERE +b.firma_id=:fid ORDER BY b.id DESC LIMIT 8",
+        p);
+    s["son_belgeler"] = _etiketli(satirlar(q));
+  }
+  s["kritik"] = _kritik(c.con, c.fid());
+  {
+    p["vade"] = _gun_sonra(g, 15);
+    Sorgu q = c.con.calistir(
+        "SELECT k.id, k.tur, k.yon, k.no, k.vade, k.tutar, c.unvan AS cari_unvan FROM cek k "
+        "LEFT JOIN cari c ON c.id=k.cari_id WHERE k.firma_id=:fid AND k.durum='portfoy' AND k.vade<=:vade "
+        "ORDER BY k.vade LIMIT 8",
+        p);
+    s["yaklasan_cek"] = satirlar(q);
+  }
+  s["en_cok_satan"] = _en_cok_satan(c.con, p);
+  {
+    std::sort(borclular.begin(), borclular.end(), [](const Borclu& a, const Borclu& b) {
+      return a.bakiye != b.bakiye ? a.bakiye > b.bakiye : a.cari_id < b.cari_id;
+    });
+    if (borclular.size() > 8) borclular.resize(8);
+    Json idler = Json::array();
+    for (const Borclu& b : borclular) idler.push_back(b.cari_id);
+    Sorgu q = c.con.calistir(
+        "SELECT id, kod, unvan, COALESCE(gsm, tel) AS tel FROM cari WHERE id IN (SELECT value FROM json_each(?))",
+        Json::array({idler.dump()}));
+    std::unordered_map<int64_t, Json> kartlar;
+    while (auto r = q.satir()) {
+      const int64_t id = (*r)["id"].get<int64_t>();  // read before the row is moved away
+      kartlar[id] = std::move(*r);
+    }
+    Json rows = Json::array();
+    for (const Borclu& b : borclular) {
+      auto it = kartlar.find(b.cari_id);
+      if (it == kartlar.end()) continue;
+      Json x = it->second;
+      x["bakiye"] = b.bakiye;
+      x["son_islem"] = b.son_islem;
+      x["son_tahsilat"] = b.son_tahsilat.empty() ? Json(nullptr) : Json(b.son_tahsilat);
+      rows.push_back(std::move(x));
+    }
+    s["borclu_cariler"] = std::move(rows);
+  }
+  {
+    Sorgu q = c.con.calistir(SON_HAREKETLER, p);
+    s["son_hareketler"] = satirlar(q);
+  }
+  return s;
+}

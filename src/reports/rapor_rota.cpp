@@ -1,0 +1,69 @@
+// The report route, the report table, the period, the running balance and
+// the invoice fragments the reports share.
+#include <cstdio>
+#include <cstdlib>
+
+#include "reports/raporlar.h"
+#include "storage/hata.h"
+#include "storage/yardimci.h"
+
+const std::vector<std::pair<std::string, RaporFonk>> RAPORLAR = {
+    {"ozet", rapor_ozet},
+    {"cari_ekstre", rapor_cari_ekstre},
+    {"hesap_ekstre", rapor_hesap_ekstre},
+    {"stok_ekstre", rapor_stok_ekstre},
+    {"kdv", rapor_kdv},
+    {"karzarar", rapor_karzarar},
+    {"cari_bakiye", rapor_cari_bakiye},
+    {"stok_durum", rapor_stok_durum},
+    {"satis_analiz", rapor_satis_analiz},
+    {"kasiyer", rapor_kasiyer},
+};
+
+const std::string F_KOSUL = "b.firma_id=:fid AND b.tur='fatura' AND b.proforma=0 AND b.durum!='iptal'";
+const std::string SATIS_TOP =
+    "SUM(CASE b.yon WHEN 'satis' THEN b.genel_toplam WHEN 'satis_iade' THEN -b.genel_toplam ELSE 0 END)";
+const std::string ALIS_TOP =
+    "SUM(CASE b.yon WHEN 'alis' THEN b.genel_toplam WHEN 'alis_iade' THEN -b.genel_toplam ELSE 0 END)";
+
+Yanit r_rapor(Baglam& c) {
+  const std::string& ad = c.m.at(0);
+  for (const auto& [isim, fonk] : RAPORLAR)
+    if (isim == ad) return fonk(c);
+  throw Hata("Rapor bulunamadı", 404);
+}
+
+Aralik tarih_araligi(const Baglam& c) {
+  auto deger = [&](const char* anahtar) -> Json {
+    auto it = c.q.find(anahtar);
+    return it == c.q.end() ? Json(nullptr) : Json(it->second);
+  };
+  Aralik a;
+  auto bas = tarih_al(deger("bas"));
+  auto bit = tarih_al(deger("bit"));
+  const std::string g = bugun();
+  a.bas = bas ? *bas : g.substr(0, 4) + "-01-01";
+  a.bit = bit ? *bit : g;
+  return a;
+}
+
+Json& ekstre_hesapla(Json& rows, double devir, const std::string& a_giris, const std::string& a_cikis) {
+  auto sayi_al = [](const Json& r, const std::string& ad) {
+    auto it = r.find(ad);
+    return it == r.end() || !it->is_number() ? 0.0 : it->get<double>();
+  };
+  double bakiye = devir;
+  for (Json& r : rows) {
+    bakiye = para(bakiye + sayi_al(r, a_giris) - sayi_al(r, a_cikis));
+    r["bakiye"] = bakiye;
+  }
+  return rows;
+}
+
+double miktar_yuvarla(double x) {
+  // glibc's printf rounds the exact binary value correctly, ties to even.
+  char tampon[400];
+  std::snprintf(tampon, sizeof tampon, "%.3f", x);
+  double d = std::strtod(tampon, nullptr);
+  return d == 0.0 ? 0.0 : d;
+}

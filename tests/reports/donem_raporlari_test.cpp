@@ -1,0 +1,222 @@
+// The period reports over invoices: VAT, profit and loss, sales analysis.
+#include <gtest/gtest.h>
+
+#include "reports/rapor_ortak.h"
+
+namespace {
+
+using V = std::vector<std::string>;
+const std::string MART = "bas=2025-03-01&bit=2025-03-31";
+
+class DonemRaporu : public RaporTest {
+ protected:
+  int64_t a = 0, t = 0;
+  void SetUp() override {
+    RaporTest::SetUp();
+    a = cari("Alıcı", "musteri");
+    t = cari("Tedarikçi", "tedarikci");
+  }
+  static Json tevkifat(int pay, int payda) { return {{"tevkifat_pay", pay}, {"tevkifat_payda", payda}}; }
+};
+
+TEST_F(DonemRaporu, KdvSatirlariVeAdetler) {
+  belge("fatura", "satis", "2025-03-01", a, {satir(nullptr, 1, 100, 20), satir(nullptr, 1, 50, 10)});
+  belge("fatura", "satis", "2025-03-31", a, {satir(nullptr, 2, 100, 20)});
+  belge("fatura", "alis", "2025-03-10", t, {satir(nullptr, 1, 300, 0)});
+  // Nothing of these counts.
+  belge("teklif", "satis", "2025-03-05", a, {satir(nullptr, 1, 999, 20)});
+  belge("siparis", "satis", "2025-03-05", a, {satir(nullptr, 1, 999, 20)});
+  belge("irsaliye", "satis", "2025-03-05", a, {satir(nullptr, 1, 999, 20)});
+  belge("fatura", "satis", "2025-03-05", a, {satir(nullptr, 1, 999, 20)}, "", {{"proforma", 1}});
+  const int64_t ipt = belge("fatura", "satis", "2025-03-05", a, {satir(nullptr, 1, 999, 20)});
+  sql("UPDATE belge SET durum='iptal' WHERE id=?", Json::array({ipt}));
+  belge("fatura", "satis", "2025-02-28", a, {satir(nullptr, 1, 999, 20)});
+  belge("fatura", "satis", "2025-04-01", a, {satir(nullptr, 1, 999, 20)});
+  TestOturum baska = s.oturum_olustur("yonetici");
+  const int64_t bc = sql("INSERT INTO cari(firma_id, kod, unvan) VALUES(?, 'X', 'X')", Json::array({*baska.firma_id}));
+  belge("fatura", "satis", "2025-03-05", bc, {satir(nullptr, 1, 999, 20)}, baska.token);
+
+  Json k = rapor_al("kdv", MART);
+  EXPECT_EQ(k["bas"], "2025-03-01");
+  const Json& r = k["satirlar"];
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(adlar(r[0]), (V{"yon", "kdv_oran", "matrah", "kdv", "adet"}));
+  EXPECT_EQ(sutun(r, "yon"), (V{"alis", "satis", "satis"}));
+  EXPECT_EQ(sutun(r, "kdv_oran"), (V{"0.0", "10.0", "20.0"}));
+  EXPECT_EQ(sutun(r, "matrah"), (V{"300.0", "50.0", "300.0"}));
+  EXPECT_EQ(sutun(r, "kdv"), (V{"0.0", "5.0", "60.0"}));
+  EXPECT_EQ(sutun(r, "adet"), (V{"1", "1", "2"}));
+  EXPECT_EQ(k["tevkifat"], (Json{{"alis", 0.0}, {"satis", 0.0}}));
+  EXPECT_EQ(k["hesaplanan"], 65.0);
+  EXPECT_EQ(k["indirilecek"], 0.0);
+  EXPECT_EQ(k["satis_tevkifat"], 0.0);
+  EXPECT_EQ(k["fark"], 65.0);
+
+  Json bos = rapor_al("kdv", "bas=2025-06-01&bit=2025-01-01");
+  EXPECT_EQ(bos["satirlar"], Json::array());
+  EXPECT_EQ(bos["tevkifat"], Json::object());
+  EXPECT_EQ(bos["fark"], 0.0);
+}
+
+TEST_F(DonemRaporu, KdvIadelerTevkifatVeFark) {
+  struct Belge {
+    std::string yon;
+    double net;  // at 20% VAT
+    int pay, payda;
+  };
+  struct {
+    std::vector<Belge> belgeler;
+    double hesaplanan, indirilecek, satis_tev, alis_tev, fark;
+    Json tevkifat;
+  } durumlar[] = {
+      // output 1000 with 300 withheld, input 400 with 50 withheld
+      {{{"satis", 5000, 3, 10}, {"alis", 2000, 1, 8}}, 1000.0, 400.0, 300.0, 50.0, 350.0,
+       {{"alis", 50.0}, {"satis", 300.0}}},
+      {{{"satis", 500, 0, 10}, {"alis", 1250, 0, 10}}, 100.0, 250.0, 0.0, 0.0, -150.0, {{"alis", 0.0}, {"satis", 0.0}}},
+      // returns lower their side; a return's withholding shows only in the map
+      {{{"satis", 1000, 0, 10}, {"satis_iade", 500, 3, 10}, {"alis", 1000, 0, 10}, {"alis_iade", 250, 0, 10}},
+       100.0, 150.0, 0.0, 0.0, -50.0, {{"alis", 0.0}, {"alis_iade", 0.0}, {"satis", 0.0}, {"satis_iade", 30.0}}},
+      // purchases only: no member satis in the map
+      {{{"alis", 100, 0, 10}}, 0.0, 20.0, 0.0, 0.0, -20.0, {{"alis", 0.0}}},
+  };
+  int ay = 0;
+  for (const auto& d : durumlar) {
+    ++ay;
+    const std::string tarih = "2024-0" + std::to_string(ay) + "-15";
+    for (const Belge& b : d.belgeler)
+      belge("fatura", b.yon, tarih, b.yon.rfind("satis", 0) == 0 ? a : t, {satir(nullptr, 1, b.net, 20)}, "",
+            tevkifat(b.pay, b.payda));
+    const std::string q = "bas=" + tarih + "&bit=" + tarih;
+    Json k = rapor_al("kdv", q);
+    EXPECT_EQ(k["hesaplanan"], d.hesaplanan) << q;
+    EXPECT_EQ(k["indirilecek"], d.indirilecek) << q;
+    EXPECT_EQ(k["satis_tevkifat"], d.satis_tev) << q;
+    EXPECT_EQ(k["alis_tevkifat"], d.alis_tev) << q;
+    EXPECT_EQ(k["fark"], d.fark) << q;
+    EXPECT_EQ(k["tevkifat"], d.tevkifat) << q;
+  }
+}
+
+TEST_F(DonemRaporu, KarZararOrtalamaMaliyetVeNetKar) {
+  const int64_t p = stok("Pil", 90);
+  belge("fatura", "alis", "2025-01-10", t, {satir(p, 10, 100, 20)});    // before the period: counts
+  belge("fatura", "alis", "2025-03-05", t, {satir(p, 30, 120, 20)});    // 4600 / 40 = 115
+  belge("fatura", "alis", "2025-04-10", t, {satir(p, 10, 500, 20)});    // after the period: ignored
+  belge("fatura", "alis_iade", "2025-03-06", t, {satir(p, 5, 200, 20)});  // returns change no cost
+  belge("fatura", "satis", "2025-03-15", a, {satir(p, 5, 150, 20)});
+  belge("fatura", "alis", "2025-03-07", t, {satir(nullptr, 1, 200, 20)});
+  belge("fatura", "alis_iade", "2025-03-08", t, {satir(nullptr, 1, 50, 20)});
+  belge("fatura", "alis", "2025-04-02", t, {satir(nullptr, 1, 999, 20)});
+  const int64_t kasa = hesap("kasa", "Kasa");
+  finans("2025-03-20", "gelir", nullptr, "kasa", kasa, 500);
+  finans("2025-03-21", "gider", nullptr, "kasa", kasa, 120);
+  finans("2025-04-21", "gider", nullptr, "kasa", kasa, 999);
+  finans("2025-03-22", "tahsilat", a, "kasa", kasa, 999, "Nakit");
+  finans("2025-03-22", "odeme", t, "kasa", kasa, 999, "Nakit");
+
+  Json k = rapor_al("karzarar", MART);
+  EXPECT_EQ(adlar(k), (V{"bas", "bit", "satirlar", "satis", "maliyet", "brut_kar", "hizmet_alim", "gelir", "gider",
+                         "net_kar"}));
+  ASSERT_EQ(k["satirlar"].size(), 1u);
+  const Json& r = k["satirlar"][0];
+  EXPECT_EQ(adlar(r), (V{"stok_id", "kod", "ad", "alis_fiyat", "miktar", "satis", "birim_maliyet", "maliyet", "kar",
+                         "kar_oran"}));
+  EXPECT_EQ(r["stok_id"], p);
+  EXPECT_EQ(r["alis_fiyat"], 90.0);
+  EXPECT_EQ(r["miktar"], 5.0);
+  EXPECT_EQ(r["satis"], 750.0);
+  EXPECT_EQ(r["birim_maliyet"], 115.0);
+  EXPECT_EQ(r["maliyet"], 575.0);
+  EXPECT_EQ(r["kar"], 175.0);
+  EXPECT_EQ(r["kar_oran"], 23.3);
+  EXPECT_EQ(k["satis"], 750.0);
+  EXPECT_EQ(k["maliyet"], 575.0);
+  EXPECT_EQ(k["brut_kar"], 175.0);
+  EXPECT_EQ(k["hizmet_alim"], 150.0);
+  EXPECT_EQ(k["gelir"], 500.0);
+  EXPECT_EQ(k["gider"], 120.0);
+  EXPECT_EQ(k["net_kar"], 405.0);
+
+  // The same sale with the period ending before the March purchase: only the January cost.
+  Json e = rapor_al("karzarar", "bas=2025-03-01&bit=2025-03-04");
+  EXPECT_EQ(e["satirlar"], Json::array());
+  Json f = rapor_al("karzarar", "bas=2025-03-15&bit=2025-03-15");
+  EXPECT_EQ(f["satirlar"][0]["birim_maliyet"], 115.0);
+}
+
+TEST_F(DonemRaporu, KarZararIadelerHizmetVeKartFiyati) {
+  const int64_t r = stok("Rende", 0);      // no purchase, no card price
+  const int64_t s_ = stok("Süzgeç", 30);   // no purchase: the card's price
+  const int64_t ters = stok("Tava", 5);    // returns exceed sales
+  const int64_t u = stok("Uç", 0);         // sold and returned alike
+  belge("fatura", "satis", "2025-03-02", a, {satir(r, 2, 50, 20), satir(s_, 10, 40, 20), satir(ters, 1, 10, 20),
+                                             satir(u, 1, 10, 20), satir(nullptr, 1, 300, 20)});
+  belge("fatura", "satis_iade", "2025-03-03", a, {satir(s_, 3, 40, 20), satir(ters, 3, 10, 20), satir(u, 1, 10, 20),
+                                                  satir(nullptr, 1, 100, 20)});
+  Json k = rapor_al("karzarar", MART);
+  const Json& x = k["satirlar"];
+  EXPECT_EQ(sutun(x, "ad"), (V{"Süzgeç", "Hizmet / Diğer satırlar", "Rende", "Uç", "Tava"}));
+  EXPECT_EQ(sutun(x, "miktar"), (V{"7.0", "0.0", "2.0", "0.0", "-2.0"}));
+  EXPECT_EQ(sutun(x, "satis"), (V{"280.0", "200.0", "100.0", "0.0", "-20.0"}));
+  EXPECT_EQ(sutun(x, "birim_maliyet"), (V{"30.0", "0.0", "0.0", "0.0", "5.0"}));
+  EXPECT_EQ(sutun(x, "maliyet"), (V{"210.0", "0.0", "0.0", "0.0", "-10.0"}));
+  EXPECT_EQ(sutun(x, "kar"), (V{"70.0", "200.0", "100.0", "0.0", "-10.0"}));
+  EXPECT_EQ(sutun(x, "kar_oran"), (V{"25.0", "100.0", "100.0", "0.0", "50.0"}));
+  EXPECT_EQ(x[1]["stok_id"], nullptr);
+  EXPECT_EQ(x[1]["kod"], nullptr);
+  EXPECT_EQ(x[1]["alis_fiyat"], nullptr);
+  EXPECT_EQ(k["satis"], 560.0);
+  EXPECT_EQ(k["maliyet"], 200.0);
+  EXPECT_EQ(k["brut_kar"], 360.0);
+  EXPECT_EQ(k["net_kar"], 360.0);
+}
+
+TEST_F(DonemRaporu, SatisAnalizi) {
+  const int64_t b = cari("İadeci");
+  const int64_t c = cari("Küçük");
+  const int64_t p = stok("Pil");
+  // 1000 + 18% = 1180, return 100 + 18% = 118
+  belge("fatura", "satis", "2025-03-01", a, {satir(p, 10, 100, 18), satir(nullptr, 1, 0.1, 0)});
+  belge("fatura", "satis_iade", "2025-03-31", a, {satir(p, 2, 50, 18)});
+  belge("fatura", "satis", "2025-03-10", b, {satir(nullptr, 1, 10, 0)});
+  belge("fatura", "satis_iade", "2025-03-11", b, {satir(nullptr, 1, 30, 0)});
+  belge("fatura", "satis", "2025-03-12", c, {satir(nullptr, 1, 0.2, 0)});
+  belge("fatura", "alis", "2025-03-12", t, {satir(p, 1, 999, 0)});
+  belge("teklif", "satis", "2025-03-12", c, {satir(p, 1, 999, 0)});
+  belge("fatura", "satis", "2025-03-12", c, {satir(p, 1, 999, 0)}, "", {{"proforma", 1}});
+  belge("fatura", "satis", "2025-04-01", c, {satir(p, 1, 999, 0)});
+
+  Json s_ = rapor_al("satis_analiz", MART);
+  EXPECT_EQ(adlar(s_), (V{"bas", "bit", "cariler", "urunler"}));
+  const Json& cr = s_["cariler"];
+  EXPECT_EQ(adlar(cr[0]), (V{"id", "kod", "unvan", "adet", "toplam"}));
+  EXPECT_EQ(sutun(cr, "unvan"), (V{"Alıcı", "Küçük", "İadeci"}));
+  EXPECT_EQ(sutun(cr, "adet"), (V{"2", "1", "2"}));
+  EXPECT_EQ(sutun(cr, "toplam"), (V{"1062.1", "0.2", "-20.0"}));
+  const Json& ur = s_["urunler"];
+  ASSERT_EQ(ur.size(), 1u);
+  EXPECT_EQ(adlar(ur[0]), (V{"id", "kod", "ad", "miktar", "tutar"}));
+  EXPECT_EQ(ur[0]["miktar"], 8.0);
+  EXPECT_EQ(ur[0]["tutar"], 900.0);
+
+  Json bos = rapor_al("satis_analiz", "bas=2025-05-01&bit=2025-04-01");
+  EXPECT_EQ(bos["cariler"], Json::array());
+  EXPECT_EQ(bos["urunler"], Json::array());
+}
+
+TEST_F(DonemRaporu, SatisAnaliziYuzCariyleSinirli) {
+  // 101 customers of different totals, written straight in as invoices.
+  for (int i = 1; i <= 101; ++i) {
+    const int64_t c = cari("Müşteri " + std::to_string(i));
+    sql("INSERT INTO belge(firma_id, tur, yon, no, tarih, cari_id, genel_toplam) VALUES(?, 'fatura', 'satis', ?, "
+        "'2025-03-05', ?, ?)",
+        Json::array({fid, "N" + std::to_string(i), c, double(i) + 0.1}));
+  }
+  Json cr = rapor_al("satis_analiz", MART)["cariler"];
+  ASSERT_EQ(cr.size(), 100u);
+  EXPECT_EQ(cr[0]["unvan"], "Müşteri 101");
+  EXPECT_EQ(cr[99]["unvan"], "Müşteri 2");
+  EXPECT_EQ(cr[99]["toplam"], 2.1);
+}
+
+}  // namespace
