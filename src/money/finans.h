@@ -38,8 +38,6 @@ extern const std::string FINANS_SQL;
 // movements.
 double stok_miktar(Baglanti& con, int64_t fid, int64_t sid);
 
-// Rounds to 3 decimals by the exact binary value, ties to the even digit.
-double miktar_yuvarla(double x);
 
 // Routes.
 Yanit r_finans_liste(Baglam& c);   // GET    /api/finans

@@ -22,17 +22,6 @@ bool _elle_tur(const std::string& t) {
 
 }  // namespace
 
-// The shortest correct text with three decimals, read back: rounds by the
-// exact binary value, an exact half to the even digit.
-double miktar_yuvarla(double x) {
-  if (!std::isfinite(x)) return x;
-  char b[400];
-  auto r = std::to_chars(b, b + sizeof b, x, std::chars_format::fixed, 3);
-  double y = 0;
-  std::from_chars(b, r.ptr, y);
-  return y;
-}
-
 // One aggregate over the item's rows of the stock movement view.
 double stok_miktar(Baglanti& con, int64_t fid, int64_t sid) {
   Sorgu cur = con.calistir(

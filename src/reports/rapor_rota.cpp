@@ -60,10 +60,3 @@ Json& ekstre_hesapla(Json& rows, double devir, const std::string& a_giris, const
   return rows;
 }
 
-double miktar_yuvarla(double x) {
-  // glibc's printf rounds the exact binary value correctly, ties to even.
-  char tampon[400];
-  std::snprintf(tampon, sizeof tampon, "%.3f", x);
-  double d = std::strtod(tampon, nullptr);
-  return d == 0.0 ? 0.0 : d;
-}

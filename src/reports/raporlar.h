@@ -59,6 +59,3 @@ Json rapor_stok_durum(Baglam& c);    // stock status (grup_id, kritik)
 Json rapor_satis_analiz(Baglam& c);  // best customers and products (bas, bit)
 Json rapor_kasiyer(Baglam& c);       // the signed-in user's day
 
-// Quantities of the stock reports: to three places, to nearest with an exact
-// half to the even digit, as correctly rounded decimal formatting does.
-double miktar_yuvarla(double x);

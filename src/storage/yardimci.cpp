@@ -603,3 +603,12 @@ std::vector<int64_t> surum_tuple(const Json& s) {
   if (r.empty()) r.push_back(0);
   return r;
 }
+
+double miktar_yuvarla(double x) {
+  if (!std::isfinite(x)) return x;
+  char b[400];
+  auto r = std::to_chars(b, b + sizeof b, x, std::chars_format::fixed, 3);
+  double y = 0;
+  std::from_chars(b, r.ptr, y);
+  return y == 0.0 ? 0.0 : y;
+}

@@ -41,6 +41,9 @@ std::string sayi_metni(double d);
 // gives -0.0. Text that is no decimal number throws std::invalid_argument.
 double para(const Json& x);
 double para(double x);
+// A quantity rounded to 3 decimals by its exact binary value, an exact half
+// to the even digit (as correctly rounded decimal formatting does); -0 is 0.
+double miktar_yuvarla(double x);
 // Lenient number: Turkish or plain notation, blanks and "₺" ignored.
 // Throws Hata("Geçersiz sayı: " + text) for anything else (and for results
 // that are not finite).
