@@ -182,6 +182,10 @@ CREATE INDEX IF NOT EXISTS ix_belge_cari_tarih ON belge(firma_id, cari_id, tarih
 
 CREATE INDEX IF NOT EXISTS ix_belge_kaynak ON belge(kaynak_id);
 
+CREATE INDEX IF NOT EXISTS ix_belge_cari_toplam ON belge(firma_id, tur, cari_id, proforma, durum, yon, odenecek);
+
+CREATE INDEX IF NOT EXISTS ix_belge_stok_toplam ON belge(firma_id, tur, irsaliyeli, proforma, durum, yon);
+
 CREATE TABLE IF NOT EXISTS belge_satir (
   id INTEGER PRIMARY KEY,
   belge_id INTEGER NOT NULL REFERENCES belge(id) ON DELETE CASCADE,
@@ -201,6 +205,10 @@ CREATE INDEX IF NOT EXISTS ix_satir_belge ON belge_satir(belge_id);
 
 CREATE INDEX IF NOT EXISTS ix_satir_stok ON belge_satir(stok_id);
 
+CREATE INDEX IF NOT EXISTS ix_satir_belge_toplam ON belge_satir(belge_id, stok_id, miktar);
+
+CREATE INDEX IF NOT EXISTS ix_satir_stok_toplam ON belge_satir(stok_id, belge_id, miktar);
+
 CREATE TABLE IF NOT EXISTS stok_hareket (
   id INTEGER PRIMARY KEY,
   firma_id INTEGER NOT NULL REFERENCES firma(id),
@@ -215,6 +223,8 @@ CREATE TABLE IF NOT EXISTS stok_hareket (
 );
 
 CREATE INDEX IF NOT EXISTS ix_stokhar_stok ON stok_hareket(stok_id);
+
+CREATE INDEX IF NOT EXISTS ix_stokhar_toplam ON stok_hareket(firma_id, stok_id, tur, miktar);
 
 CREATE TABLE IF NOT EXISTS cek (
   id INTEGER PRIMARY KEY,
@@ -262,6 +272,12 @@ CREATE INDEX IF NOT EXISTS ix_finans_hesap ON finans(hesap_tur, hesap_id);
 CREATE INDEX IF NOT EXISTS ix_finans_hedef ON finans(hedef_tur, hedef_id);
 
 CREATE INDEX IF NOT EXISTS ix_finans_belge ON finans(belge_id);
+
+CREATE INDEX IF NOT EXISTS ix_finans_cari_toplam ON finans(firma_id, cari_id, tur, tutar);
+
+CREATE INDEX IF NOT EXISTS ix_finans_hesap_toplam ON finans(firma_id, hesap_tur, hesap_id, tur, tutar);
+
+CREATE INDEX IF NOT EXISTS ix_finans_hedef_toplam ON finans(firma_id, tur, hedef_tur, hedef_id, tutar);
 
 CREATE TABLE IF NOT EXISTS hatirlatma (
   id INTEGER PRIMARY KEY,

@@ -56,9 +56,12 @@ TEST(Veritabani, YeniDosyaTumSemayiAlir) {
   EXPECT_EQ(adlar(con, "index"),
             (std::vector<std::string>{"ix_cari_grup", "ix_stok_barkod", "ix_stok_grup", "ix_belge", "ix_belge_cari",
                                       "ix_belge_no", "ix_belge_no_u", "ix_belge_tarih", "ix_belge_tur_tarih",
-                                      "ix_belge_cari_tarih", "ix_belge_kaynak",
-                                      "ix_satir_belge", "ix_satir_stok", "ix_stokhar_stok", "ix_finans_cari",
-                                      "ix_finans_hesap", "ix_finans_hedef", "ix_finans_belge", "ix_hatirlatma",
+                                      "ix_belge_cari_tarih", "ix_belge_kaynak", "ix_belge_cari_toplam",
+                                      "ix_belge_stok_toplam", "ix_satir_belge", "ix_satir_stok",
+                                      "ix_satir_belge_toplam", "ix_satir_stok_toplam", "ix_stokhar_stok",
+                                      "ix_stokhar_toplam", "ix_finans_cari", "ix_finans_hesap", "ix_finans_hedef",
+                                      "ix_finans_belge", "ix_finans_cari_toplam", "ix_finans_hesap_toplam",
+                                      "ix_finans_hedef_toplam", "ix_hatirlatma",
                                       "ix_sohbet_alici"}));
   EXPECT_EQ(adlar(con, "view"), (std::vector<std::string>{"v_cari_hareket", "v_hesap_hareket", "v_stok_hareket"}));
   int64_t sutun = 0;
@@ -181,7 +184,7 @@ TEST(Veritabani, SemaUygulaBosDosyadaRaporVermez) {
   Baglanti con = Baglanti::ac(k.dosya("bos.db"), 1000);
   EXPECT_EQ(sema_uygula(con), std::vector<std::string>{});
   EXPECT_EQ(adlar(con, "table").size(), 19u);
-  EXPECT_EQ(adlar(con, "index").size(), 20u);
+  EXPECT_EQ(adlar(con, "index").size(), 28u);
   EXPECT_FALSE(con.islem_acik());
   EXPECT_EQ(sema_uygula(con), std::vector<std::string>{});
 }
