@@ -476,8 +476,11 @@ std::vector<std::string> sema_tamamla(Baglanti& con, const std::vector<Goc>& goc
   return rapor;
 }
 
-std::vector<std::string> sema_uygula(Baglanti& con) {
-  std::string_view metin = SEMA;
+namespace {
+
+// Runs the statements of `metin` (separated by ";") one by one on `con`.
+// With `dusur`, an operational failure of an index statement is dropped.
+void _ifadeler(Baglanti& con, std::string_view metin, bool dusur) {
   size_t bas = 0;
   while (bas <= metin.size()) {
     size_t son = metin.find(';', bas);
@@ -489,11 +492,31 @@ std::vector<std::string> sema_uygula(Baglanti& con) {
       con.calistir(parca);
     } catch (const VeritabaniHatasi& e) {
       // An index over a column that an older table still lacks: the second
-      // run below creates it once the completion has added the column.
-      if (!(e.islem() && _buyuk(parca).rfind("CREATE INDEX", 0) == 0)) throw;
+      // run creates it once the completion has added the column.
+      if (!(dusur && e.islem() && _buyuk(parca).rfind("CREATE INDEX", 0) == 0)) throw;
     }
   }
-  std::vector<std::string> rapor = sema_tamamla(con);
-  con.betik(SEMA);
-  return rapor;
+}
+
+}  // namespace
+
+void islemde_betik(Baglanti& con, std::string_view betik) { _ifadeler(con, betik, false); }
+
+std::vector<std::string> sema_uygula(Baglanti& con, const std::vector<Goc>& gocler) {
+  // Everything happens in one transaction, the caller's when one is open
+  // (it commits), else one of its own, committed at the end. DDL is
+  // transactional in SQLite, so a failure leaves no table, column or index
+  // of this application behind once the transaction is rolled back.
+  const bool kendi = !con.islem_acik();
+  if (kendi) con.calistir("BEGIN");
+  try {
+    _ifadeler(con, SEMA, true);
+    std::vector<std::string> rapor = sema_tamamla(con, gocler);
+    _ifadeler(con, SEMA, false);
+    if (kendi) con.commit();
+    return rapor;
+  } catch (...) {
+    if (kendi) con.rollback();
+    throw;
+  }
 }
