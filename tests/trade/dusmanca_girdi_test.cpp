@@ -22,7 +22,7 @@ namespace {
 bool bilinen_mesaj(const std::string& m) {
   static const std::vector<std::string> PARCALAR = {
       "Geçersiz sayı: ", "Geçersiz değer: ", "Geçersiz tarih: ", "Geçersiz veri", " alanı zorunludur",
-      "Grup türü geçersiz", "Grup bulunamadı", "Geçersiz belge türü", "Geçersiz belge yönü",
+      "Grup türü geçersiz", "Grup bulunamadı", " oranı 0 ile 100 arasında olmalı", "Geçersiz belge türü", "Geçersiz belge yönü",
       "Lütfen bir cari seçin", "Cari bulunamadı", "Tevkifat oranı geçersiz (örnek: 5/10)",
       ". satırdaki stok bulunamadı", ". satırda miktar sıfırdan büyük olmalı", ". satırda fiyat negatif olamaz",
       ". satırda iskonto/KDV oranı 0-100 arasında olmalı", "Belgeye en az bir satır ekleyin",
