@@ -28,6 +28,7 @@
 #include "server/ayarlar.h"
 #include "server/rota.h"
 #include "server/sunucu.h"
+#include "storage/hareket_toplam.h"
 #include "storage/veritabani.h"
 #include "trade/kartlar.h"
 
@@ -175,6 +176,17 @@ void _olc(const std::string& boyut, const std::string& dosya, const UretecAyar& 
       double bos_ham = _sure([&] { _ham(h, secim, {{"fid", bos.firma_id}}); _ham(h, sql, {{"fid", bos.firma_id}}); }, tekrar);
       _satir(tur + " listesi, tüm kartlar (" + std::to_string(adet) + ")", dolu_http, dolu_ham);
       _satir("  aynı liste, hareketsiz şirket", bos_http, bos_ham);
+      // For comparison: the same list with its sums taken through the
+      // labelled movement views.
+      const std::string yalin = tur == "cari" ? cari_toplam_sql() : stok_toplam_sql();
+      const std::string gorunum =
+          tur == "cari" ? "SELECT cari_id, SUM(borc) AS borc, SUM(alacak) AS alacak FROM v_cari_hareket "
+                          "WHERE firma_id=:fid GROUP BY cari_id"
+                        : "SELECT stok_id, SUM(giris) AS giris, SUM(cikis) AS cikis FROM v_stok_hareket "
+                          "WHERE firma_id=:fid GROUP BY stok_id";
+      std::string eski = sql;
+      eski.replace(eski.find(yalin), yalin.size(), gorunum);
+      _satir("  aynı liste, toplamlar görünümlerden", 0.0, _sure([&] { _ham(h, eski, {{"fid", fid}}); }, tekrar));
       std::printf("  %-58s %10.1f x    %10.1f x\n", "  hareketli / hareketsiz", bos_http > 0 ? dolu_http / bos_http : 0.0,
                   bos_ham > 0 ? dolu_ham / bos_ham : 0.0);
     }
