@@ -28,6 +28,7 @@
 #include "server/ayarlar.h"
 #include "server/rota.h"
 #include "server/sunucu.h"
+#include "storage/hareket_toplam.h"
 #include "storage/veritabani.h"
 #include "trade/kartlar.h"
 
@@ -109,6 +110,21 @@ void _olc(const std::string& boyut, const std::string& dosya, const UretecAyar& 
     Baglanti con = db.baglan();
     u = sirket_uret(con, ayar);
   }
+  // A second company with the same cards and no movement at all: the lists
+  // of the first are measured against its lists.
+  UretecAyar bos_ayar;
+  bos_ayar.cari = ayar.cari;
+  bos_ayar.stok = ayar.stok;
+  bos_ayar.kasa = ayar.kasa;
+  bos_ayar.banka = ayar.banka;
+  bos_ayar.cari_grup = ayar.cari_grup;
+  bos_ayar.stok_grup = ayar.stok_grup;
+  bos_ayar.tohum = ayar.tohum + 1;
+  UretilenSirket bos;
+  {
+    Baglanti con = db.baglan();
+    bos = sirket_uret(con, bos_ayar);
+  }
   double uretim = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   std::printf("\n%s şirket: %zu cari, %zu stok, %lld hareket satırı (üretim %.1f s, dosya %.0f MB)\n", boyut.c_str(),
               u.cari.size(), u.stok.size(), static_cast<long long>(u.hareket), uretim,
@@ -143,6 +159,37 @@ void _olc(const std::string& boyut, const std::string& dosya, const UretecAyar& 
              _ham(h, secim_stok, {{"fid", fid}});
              _ham(h, kart_sql("stok") + " WHERE t.firma_id=:fid ORDER BY t.ad COLLATE NOCASE LIMIT 5000", {{"fid", fid}});
            }, tekrar));
+    // Every card of the kind, with and without ten years of movements.
+    Istemci bos_ist(sunucu.port(), bos.oturum);
+    const std::vector<std::pair<std::string, std::string>> LISTELER = {
+        {"cari", "t.unvan"}, {"stok", "t.ad"}};
+    for (const auto& [tur, sira] : LISTELER) {
+      const size_t adet = tur == "cari" ? u.cari.size() : u.stok.size();
+      const std::string hedef = "/api/k/" + tur + "?limit=" + std::to_string(adet);
+      const std::string sql = kart_sql(tur) + " WHERE t.firma_id=:fid ORDER BY " + sira + " COLLATE NOCASE LIMIT " +
+                              std::to_string(adet);
+      const std::string secim = "SELECT t.id FROM " + tur + " t WHERE t.firma_id=:fid ORDER BY " + sira +
+                                " COLLATE NOCASE LIMIT 21";
+      double dolu_http = _sure([&] { ist.istek(http::verb::get, hedef); }, tekrar);
+      double dolu_ham = _sure([&] { _ham(h, secim, {{"fid", fid}}); _ham(h, sql, {{"fid", fid}}); }, tekrar);
+      double bos_http = _sure([&] { bos_ist.istek(http::verb::get, hedef); }, tekrar);
+      double bos_ham = _sure([&] { _ham(h, secim, {{"fid", bos.firma_id}}); _ham(h, sql, {{"fid", bos.firma_id}}); }, tekrar);
+      _satir(tur + " listesi, tüm kartlar (" + std::to_string(adet) + ")", dolu_http, dolu_ham);
+      _satir("  aynı liste, hareketsiz şirket", bos_http, bos_ham);
+      // For comparison: the same list with its sums taken through the
+      // labelled movement views.
+      const std::string yalin = tur == "cari" ? cari_toplam_sql() : stok_toplam_sql();
+      const std::string gorunum =
+          tur == "cari" ? "SELECT cari_id, SUM(borc) AS borc, SUM(alacak) AS alacak FROM v_cari_hareket "
+                          "WHERE firma_id=:fid GROUP BY cari_id"
+                        : "SELECT stok_id, SUM(giris) AS giris, SUM(cikis) AS cikis FROM v_stok_hareket "
+                          "WHERE firma_id=:fid GROUP BY stok_id";
+      std::string eski = sql;
+      eski.replace(eski.find(yalin), yalin.size(), gorunum);
+      _satir("  aynı liste, toplamlar görünümlerden", 0.0, _sure([&] { _ham(h, eski, {{"fid", fid}}); }, tekrar));
+      std::printf("  %-58s %10.1f x    %10.1f x\n", "  hareketli / hareketsiz", bos_http > 0 ? dolu_http / bos_http : 0.0,
+                  bos_ham > 0 ? dolu_ham / bos_ham : 0.0);
+    }
     const std::string barkod_kosul = " WHERE t.firma_id=:fid AND (t.barkod=:barkod OR t.kod=:barkod)";
     _satir("barkod araması",
            _sure([&] { ist.istek(http::verb::get, "/api/k/stok?barkod=" + barkod); }, tekrar),

@@ -10,27 +10,49 @@ cd "$(dirname "$0")/.."
 bash betikler/kur.sh
 
 IS=$(nproc)
+# Every option is set explicitly on each build: a setting left in a build
+# folder's cache by an earlier configuration (for example tests switched
+# off) must not silently change what this script builds and runs.
+ORTAK=(-DPV_WERROR=ON -DPV_TESTLER=ON -DPV_WEB_PAKET=ON)
+
+# Runs the tests of a build folder that the remaining arguments select
+# (ctest options); fails when they select no test at all, so that a build
+# without tests can never pass as a green run.
+testler() {
+  local dizin=$1; shift
+  local sayi
+  sayi=$(ctest --test-dir "$dizin" -N "$@" | sed -n 's/^Total Tests: *//p')
+  if [ -z "$sayi" ] || [ "$sayi" -eq 0 ]; then
+    echo "=== $dizin: hiç test bulunamadı; derleme ayarlarını denetleyin" >&2
+    return 1
+  fi
+  echo "=== $dizin: $sayi test"
+  ctest --test-dir "$dizin" --output-on-failure -j"$IS" --timeout 900 "$@"
+}
+
 calistir() {
   local dizin=$1; shift
   echo "=== $dizin: derleme"
-  cmake -S . -B "$dizin" -DPV_WERROR=ON "$@"
+  cmake -S . -B "$dizin" "${ORTAK[@]}" "$@"
   cmake --build "$dizin" -j"$IS"
   echo "=== $dizin: testler"
-  ctest --test-dir "$dizin" --output-on-failure -j"$IS" --timeout 900
+  testler "$dizin"
 }
 
-calistir build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+calistir build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKURULU=OFF -DPV_SANITIZE=OFF -DPV_BENCH=ON -DPV_FUZZ=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
-  calistir build-asan -DCMAKE_BUILD_TYPE=Debug -DPV_SANITIZE=ON -DPV_BENCH=OFF
+  calistir build-asan -DCMAKE_BUILD_TYPE=Debug -DKURULU=OFF -DPV_SANITIZE=ON -DPV_BENCH=OFF -DPV_FUZZ=OFF
 echo "=== build-kurulu: derleme"
-cmake -S . -B build-kurulu -DPV_WERROR=ON -DKURULU=ON -DCMAKE_BUILD_TYPE=Debug -DPV_BENCH=OFF
+cmake -S . -B build-kurulu "${ORTAK[@]}" -DKURULU=ON -DCMAKE_BUILD_TYPE=Debug -DPV_SANITIZE=OFF -DPV_BENCH=OFF \
+  -DPV_FUZZ=OFF
 cmake --build build-kurulu -j"$IS" --target polvarine test_server test_desktop
 echo "=== build-kurulu: testler"
-ctest --test-dir build-kurulu --output-on-failure -j"$IS" --timeout 900 -R '^(KuruluProgram|Kurulum|Panel)\.'
+testler build-kurulu -R '^(KuruluProgram|Kurulum|Panel)\.'
 echo "=== build-fuzz: derleme (clang, libFuzzer, ASan+UBSan)"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DPV_FUZZ=ON -DPV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DPV_BENCH=OFF
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DPV_TESTLER=ON -DPV_WEB_PAKET=ON -DKURULU=OFF -DPV_FUZZ=ON \
+  -DPV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DPV_BENCH=OFF
 cmake --build build-fuzz -j"$IS" --target fuzz_hepsi
 echo "=== build-fuzz: kısa fuzz koşuları"
-ctest --test-dir build-fuzz --output-on-failure -j4 -L fuzz
+IS=4 testler build-fuzz -L fuzz
 echo "=== Tüm testler geçti."

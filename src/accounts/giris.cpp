@@ -52,15 +52,6 @@ bool sifre_tutar(const std::string& sifre, const Json& satir) {
   return hesap.size() == beklenen.size() && CRYPTO_memcmp(hesap.data(), beklenen.data(), hesap.size()) == 0;
 }
 
-// Body text for the sign-in: a value that is neither text nor empty is
-// refused plainly rather than failing later.
-std::string giris_metni(const Json& g, const char* ad, bool kirpilsin) {
-  try {
-    return hesap::metin(g, ad, kirpilsin);
-  } catch (const std::runtime_error&) {
-    throw Hata("Geçersiz veri");
-  }
-}
 
 }  // namespace
 
@@ -70,8 +61,8 @@ std::string giris_metni(const Json& g, const char* ad, bool kirpilsin) {
 // database write lock let go, so guessing slows down no other writer;
 // attempts from one address still run one after another.
 Yanit r_giris(Baglam& c) {
-  const std::string ad = giris_metni(c.govde, "kullanici_adi", true);
-  const std::string sifre = giris_metni(c.govde, "sifre", false);
+  const std::string ad = hesap::metin(c.govde, "kullanici_adi", true);
+  const std::string sifre = hesap::metin(c.govde, "sifre", false);
   const std::string kadi = sinir_adi(ad);
   const std::string& ip = c.ip;
 

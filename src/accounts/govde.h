@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "storage/hata.h"
 #include "storage/json.h"
 #include "storage/yardimci.h"
 
@@ -13,12 +14,12 @@ namespace hesap {
 // The text of body member `ad`: the empty text when it is absent or empty
 // (null, false, 0, "", [] or {}), else the text itself, trimmed at both
 // ends when `kirpilsin`. A value that is neither text nor empty is not
-// converted: std::runtime_error, which the pipeline answers as unexpected.
+// converted: Hata "Geçersiz veri" (400), as for card and document bodies.
 inline std::string metin(const Json& g, const char* ad, bool kirpilsin) {
   if (!g.is_object()) return "";
   auto it = g.find(ad);
   if (it == g.end() || bos_mu(*it)) return "";
-  if (!it->is_string()) throw std::runtime_error(std::string("'") + ad + "' metin olmalı");
+  if (!it->is_string()) throw Hata("Geçersiz veri");
   const std::string& s = it->get_ref<const std::string&>();
   return kirpilsin ? kirp(s) : s;
 }

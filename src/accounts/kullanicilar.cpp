@@ -71,7 +71,7 @@ Yanit r_kullanici_kaydet(Baglam& c) {
     bool sifre_metin = true;
     try {
       sifre = sifre_metni(g, "sifre");
-    } catch (const std::runtime_error&) {
+    } catch (const Hata&) {
       sifre_metin = false;
     }
     // A valid new password is hashed with the write lock let go; every test

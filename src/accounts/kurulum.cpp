@@ -1,5 +1,5 @@
 // The first-run set-up and the default records of a new company.
-#include <stdexcept>
+#include <cstdint>
 #include <string>
 
 #include "accounts/govde.h"
@@ -23,13 +23,16 @@ namespace {
 
 bool kullanici_var(Baglanti& con) { return tek(con, "SELECT COUNT(*) FROM kullanici") != 0; }
 
-// An optional company field of the set-up, stored as sent (absent: NULL).
-// Arrays and objects have no column form.
+// An optional company field of the set-up, stored as sent (absent: NULL);
+// the text column keeps a number as its decimal text, and a whole number
+// beyond 64 bits, which the database cannot take as a number, is handed
+// over as that text. Arrays and objects have no column form: Hata
+// "Geçersiz veri" (400).
 Json ham_alan(const Json& g, const char* ad) {
   auto it = g.find(ad);
   if (it == g.end()) return nullptr;
-  if (it->is_array() || it->is_object())
-    throw std::runtime_error(std::string("'") + ad + "' saklanamaz");
+  if (it->is_array() || it->is_object()) throw Hata("Geçersiz veri");
+  if (it->is_number_unsigned() && it->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) return metni(*it);
   return *it;
 }
 

@@ -182,6 +182,10 @@ CREATE INDEX IF NOT EXISTS ix_belge_cari_tarih ON belge(firma_id, cari_id, tarih
 
 CREATE INDEX IF NOT EXISTS ix_belge_kaynak ON belge(kaynak_id);
 
+CREATE INDEX IF NOT EXISTS ix_belge_cari_toplam ON belge(firma_id, tur, cari_id, proforma, durum, yon, odenecek);
+
+CREATE INDEX IF NOT EXISTS ix_belge_stok_toplam ON belge(firma_id, tur, irsaliyeli, proforma, durum, yon);
+
 CREATE TABLE IF NOT EXISTS belge_satir (
   id INTEGER PRIMARY KEY,
   belge_id INTEGER NOT NULL REFERENCES belge(id) ON DELETE CASCADE,
@@ -203,6 +207,10 @@ CREATE INDEX IF NOT EXISTS ix_satir_stok ON belge_satir(stok_id);
 
 CREATE INDEX IF NOT EXISTS ix_satir_rapor ON belge_satir(belge_id, stok_id, kdv_oran, miktar, tutar, kdv_tutar);
 
+CREATE INDEX IF NOT EXISTS ix_satir_belge_toplam ON belge_satir(belge_id, stok_id, miktar);
+
+CREATE INDEX IF NOT EXISTS ix_satir_stok_toplam ON belge_satir(stok_id, belge_id, miktar);
+
 CREATE TABLE IF NOT EXISTS stok_hareket (
   id INTEGER PRIMARY KEY,
   firma_id INTEGER NOT NULL REFERENCES firma(id),
@@ -217,6 +225,8 @@ CREATE TABLE IF NOT EXISTS stok_hareket (
 );
 
 CREATE INDEX IF NOT EXISTS ix_stokhar_stok ON stok_hareket(stok_id);
+
+CREATE INDEX IF NOT EXISTS ix_stokhar_toplam ON stok_hareket(firma_id, stok_id, tur, miktar);
 
 CREATE TABLE IF NOT EXISTS cek (
   id INTEGER PRIMARY KEY,
@@ -284,6 +294,12 @@ CREATE INDEX IF NOT EXISTS ix_finans_belge_tarih ON finans(belge_id, tarih) WHER
 CREATE INDEX IF NOT EXISTS ix_finans_hesap_tarih ON finans(hesap_tur, hesap_id, tarih);
 
 CREATE INDEX IF NOT EXISTS ix_finans_hedef_tarih ON finans(hedef_tur, hedef_id, tarih);
+
+CREATE INDEX IF NOT EXISTS ix_finans_cari_toplam ON finans(firma_id, cari_id, tur, tutar);
+
+CREATE INDEX IF NOT EXISTS ix_finans_hesap_toplam ON finans(firma_id, hesap_tur, hesap_id, tur, tutar);
+
+CREATE INDEX IF NOT EXISTS ix_finans_hedef_toplam ON finans(firma_id, tur, hedef_tur, hedef_id, tutar);
 
 CREATE INDEX IF NOT EXISTS ix_finans_cek ON finans(cek_id) WHERE cek_id IS NOT NULL;
 
@@ -497,8 +513,11 @@ std::vector<std::string> sema_tamamla(Baglanti& con, const std::vector<Goc>& goc
   return rapor;
 }
 
-std::vector<std::string> sema_uygula(Baglanti& con) {
-  std::string_view metin = SEMA;
+namespace {
+
+// Runs the statements of `metin` (separated by ";") one by one on `con`.
+// With `dusur`, an operational failure of an index statement is dropped.
+void _ifadeler(Baglanti& con, std::string_view metin, bool dusur) {
   size_t bas = 0;
   while (bas <= metin.size()) {
     size_t son = metin.find(';', bas);
@@ -510,11 +529,31 @@ std::vector<std::string> sema_uygula(Baglanti& con) {
       con.calistir(parca);
     } catch (const VeritabaniHatasi& e) {
       // An index over a column that an older table still lacks: the second
-      // run below creates it once the completion has added the column.
-      if (!(e.islem() && _buyuk(parca).rfind("CREATE INDEX", 0) == 0)) throw;
+      // run creates it once the completion has added the column.
+      if (!(dusur && e.islem() && _buyuk(parca).rfind("CREATE INDEX", 0) == 0)) throw;
     }
   }
-  std::vector<std::string> rapor = sema_tamamla(con);
-  con.betik(SEMA);
-  return rapor;
+}
+
+}  // namespace
+
+void islemde_betik(Baglanti& con, std::string_view betik) { _ifadeler(con, betik, false); }
+
+std::vector<std::string> sema_uygula(Baglanti& con, const std::vector<Goc>& gocler) {
+  // Everything happens in one transaction, the caller's when one is open
+  // (it commits), else one of its own, committed at the end. DDL is
+  // transactional in SQLite, so a failure leaves no table, column or index
+  // of this application behind once the transaction is rolled back.
+  const bool kendi = !con.islem_acik();
+  if (kendi) con.calistir("BEGIN");
+  try {
+    _ifadeler(con, SEMA, true);
+    std::vector<std::string> rapor = sema_tamamla(con, gocler);
+    _ifadeler(con, SEMA, false);
+    if (kendi) con.commit();
+    return rapor;
+  } catch (...) {
+    if (kendi) con.rollback();
+    throw;
+  }
 }

@@ -20,9 +20,16 @@ extern const std::vector<Goc> GOCLER;
 
 // Applies SEMA statement by statement (dropping operational failures of
 // index statements), completes older tables (sema_tamamla), then runs SEMA
-// again as one script, which commits. Answers what the completion added:
+// again, each statement once more. Answers what the completion added:
 // "table.column" per added column, "goc:" + name per migration run.
-std::vector<std::string> sema_uygula(Baglanti& con);
+// All of it runs in one transaction: the caller's open one, which it leaves
+// open, or else its own, committed on success and rolled back on any
+// failure, so that a failed application leaves the file as it was.
+std::vector<std::string> sema_uygula(Baglanti& con, const std::vector<Goc>& gocler = GOCLER);
+// Runs the statements of a script (separated by ";", none inside a
+// statement) one by one inside the open transaction, committing nothing:
+// unlike Baglanti::betik, which commits first.
+void islemde_betik(Baglanti& con, std::string_view betik);
 // Adds the columns the file's tables lack (in a reduced form: no PRIMARY
 // KEY, UNIQUE or COLLATE NOCASE, no NOT NULL without a default, no
 // CURRENT_TIMESTAMP default but a back-fill of the existing rows) and runs

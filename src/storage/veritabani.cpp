@@ -3,17 +3,26 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <thread>
 
 #include "server/ayarlar.h"
+#include "storage/hata.h"
 #include "storage/sema.h"
 #include "storage/yardimci.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// A file of this program, of any version, holds the settings table and at
+// least one of the company and user tables.
+bool _bizim_tablolar(const std::vector<std::string>& t) {
+  auto var = [&](const char* ad) { return std::find(t.begin(), t.end(), ad) != t.end(); };
+  return var("meta") && (var("firma") || var("kullanici"));
+}
 
 // The SQL function trlow(x): NULL gives empty text, a number its decimal
 // text, text its Turkish lower-case form.
@@ -53,19 +62,54 @@ std::string _temiz_surum(const std::string& s) {
 
 Veritabani::Veritabani(std::string yol_) : yol(std::move(yol_)) {
   fs::create_directories(fs::absolute(yol).parent_path());
+  _yabanci_dosya_denetle();
   _surum_yedegi();
   Baglanti con = baglan();
-  con.calistir("PRAGMA journal_mode=WAL");
+  // Schema, views, version and session clean-up form one transaction: a
+  // failure anywhere leaves the file as it was. Write-ahead logging is
+  // switched on afterwards, since the journal mode cannot change inside a
+  // transaction (on a file of this program it is on already).
+  con.calistir("BEGIN IMMEDIATE");
   std::vector<std::string> eklenen = sema_uygula(con);
+  islemde_betik(con, gorunumler());
+  con.calistir("INSERT OR REPLACE INTO meta(anahtar, deger) VALUES('surum', ?)", Json::array({VERSION}));
+  con.calistir("DELETE FROM oturum WHERE bitis < ?", Json::array({unix_simdi()}));
+  con.commit();
+  con.calistir("PRAGMA journal_mode=WAL");
   if (!eklenen.empty()) {
     std::string satir = "  Veri yapısı güncellendi:";
     for (size_t i = 0; i < eklenen.size(); ++i) satir += (i ? ", " : " ") + eklenen[i];
     std::cout << satir << std::endl;
   }
-  con.betik(gorunumler());
-  con.calistir("INSERT OR REPLACE INTO meta(anahtar, deger) VALUES('surum', ?)", Json::array({VERSION}));
-  con.calistir("DELETE FROM oturum WHERE bitis < ?", Json::array({unix_simdi()}));
-  con.commit();
+}
+
+// An existing file with tables must hold this program's core tables; any
+// other SQLite file belongs to another program and is refused before
+// anything (its copy, the journal mode, the schema) touches it. The file is
+// only read, through a read-only connection. A file that cannot be read as
+// a database is left to the steps after, which fail on it as before.
+void Veritabani::_yabanci_dosya_denetle() const {
+  std::error_code ec;
+  if (!fs::is_regular_file(yol, ec) || fs::file_size(yol, ec) == 0 || ec) return;
+  sqlite3* h = nullptr;
+  std::vector<std::string> tablolar;
+  bool okundu = false;
+  if (sqlite3_open_v2(yol.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(h, 20000);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, "SELECT name FROM sqlite_master WHERE type='table'", -1, &st, nullptr) == SQLITE_OK) {
+      int rc;
+      while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        tablolar.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+      okundu = rc == SQLITE_DONE;
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close_v2(h);
+  if (!okundu || tablolar.empty()) return;
+  if (!_bizim_tablolar(tablolar))
+    throw Hata("'" + yol + "' başka bir programın veritabanı (Polvarine'in tabloları yok); dosyaya dokunulmadı. "
+                 "Polvarine'i kendi veri dosyasıyla başlatın (--veri).");
 }
 
 void Veritabani::_surum_yedegi() {

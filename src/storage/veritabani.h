@@ -11,10 +11,13 @@
 
 class Veritabani {
  public:
-  // Brings the file up to date: makes its folder, copies it aside when the
-  // stored version differs from VERSION, switches to WAL, applies and
-  // completes the schema, rebuilds the views, records the version and
-  // deletes expired sessions. Every error reaches the caller.
+  // Brings the file up to date: makes its folder, refuses another
+  // program's database (Hata, nothing touched), copies the file aside when
+  // the stored version differs from VERSION, then in one transaction
+  // applies and completes the schema, rebuilds the views, records the
+  // version and deletes expired sessions, and switches to WAL. Every error
+  // reaches the caller; a failure before the commit leaves the file as it
+  // was.
   explicit Veritabani(std::string yol);
 
   const std::string yol;
@@ -33,6 +36,7 @@ class Veritabani {
                std::chrono::milliseconds sinir = std::chrono::seconds(20)) const;
 
  private:
+  void _yabanci_dosya_denetle() const;
   void _surum_yedegi();
 };
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "storage/hareket_toplam.h"
 #include "storage/hata.h"
 #include "storage/yardimci.h"
 #include "trade/kartlar.h"
@@ -56,11 +57,10 @@ const KartTuru& kart_turu(std::string_view tablo) {
 
 namespace {
 
-// The parts of a kind's statement: the select list and joins up to the
-// movement subquery, that subquery's select without its GROUP BY, the card
-// column it groups by, and the join back to the card.
+// The parts of a kind's statement around its movement totals: the select
+// list and joins up to the totals subquery, and the join back to the card.
 struct Parcalar {
-  std::string bas, ic, sutun, son;
+  std::string bas, son;
 };
 
 // Built once from fixed names only: the kind from a request merely selects
@@ -71,23 +71,24 @@ std::map<std::string, Parcalar> _parcalar() {
                "ROUND(COALESCE(h.alacak,0),2) AS alacak, "
                "ROUND(COALESCE(h.borc,0)-COALESCE(h.alacak,0),2) AS bakiye "
                "FROM cari t LEFT JOIN grup g ON g.id=t.grup_id LEFT JOIN (",
-               "SELECT cari_id, SUM(borc) AS borc, SUM(alacak) AS alacak FROM v_cari_hareket WHERE firma_id=:fid",
-               "cari_id", ") h ON h.cari_id=t.id"};
+               ") h ON h.cari_id=t.id"};
   m["stok"] = {"SELECT t.*, g.ad AS grup_ad, ROUND(COALESCE(h.giris,0)-COALESCE(h.cikis,0),3) AS miktar "
                "FROM stok t LEFT JOIN grup g ON g.id=t.grup_id LEFT JOIN (",
-               "SELECT stok_id, SUM(giris) AS giris, SUM(cikis) AS cikis FROM v_stok_hareket WHERE firma_id=:fid",
-               "stok_id", ") h ON h.stok_id=t.id"};
-  for (const char* tur_ : {"kasa", "banka"}) {
-    const std::string tur = tur_;
-    m[tur] = {"SELECT t.*, ROUND(COALESCE(h.giris,0)-COALESCE(h.cikis,0),2) AS bakiye FROM " + tur +
+               ") h ON h.stok_id=t.id"};
+  for (const char* tur : {"kasa", "banka"})
+    m[tur] = {"SELECT t.*, ROUND(COALESCE(h.giris,0)-COALESCE(h.cikis,0),2) AS bakiye FROM " + std::string(tur) +
                   " t LEFT JOIN (",
-              "SELECT hesap_id, SUM(giris) AS giris, SUM(cikis) AS cikis FROM v_hesap_hareket WHERE firma_id=:fid "
-              "AND hesap_tur='" + tur + "'",
-              "hesap_id", ") h ON h.hesap_id=t.id"};
-  }
+              ") h ON h.hesap_id=t.id"};
   return m;
 }
 const std::map<std::string, Parcalar> PARCALAR = _parcalar();
+
+// The kind's movement totals per card (storage/hareket_toplam.h).
+std::string _toplam(const std::string& tur, const ToplamSuzgeci& s) {
+  if (tur == "cari") return cari_toplam_sql(s);
+  if (tur == "stok") return stok_toplam_sql(s);
+  return hesap_toplam_sql(tur, s);
+}
 
 const std::string GRUP_METNI =
     "SELECT t.*, (SELECT COUNT(*) FROM cari x WHERE x.grup_id=t.id)+"
@@ -100,20 +101,16 @@ const Parcalar* _parca(std::string_view tur) {
 
 }  // namespace
 
-// One grouped arm per card, each limited to that card's id, so that the
-// database reads only their movements through the views' indexed columns.
+// The totals narrowed to the cards whose ids are bound to `adlar`, so that
+// the database reads only their movements through the indexed card columns.
 // For each of these cards the row is the same as in the full statement,
-// whose outer join takes only the subquery's row of the card's own id.
+// whose outer join takes only the totals' row of the card's own id.
 std::string kart_dar_sql(std::string_view tur, const std::vector<std::string>& adlar) {
   const Parcalar* p = _parca(tur);
   if (!p) return GRUP_METNI;
-  std::string m = p->bas;
-  if (adlar.empty()) m += p->ic + " AND 0 GROUP BY " + p->sutun;  // no card: no movement
-  for (size_t i = 0; i < adlar.size(); ++i) {
-    if (i) m += " UNION ALL ";
-    m += p->ic + " AND " + p->sutun + "=:" + adlar[i] + " GROUP BY " + p->sutun;
-  }
-  return m + p->son;
+  std::string yerler;
+  for (const std::string& ad : adlar) yerler += (yerler.empty() ? ":" : ",:") + ad;
+  return p->bas + _toplam(std::string(tur), {"IN (" + yerler + ")", ""}) + p->son;
 }
 
 namespace {
@@ -176,7 +173,7 @@ int64_t kart_kimligi(const std::string& yol_parcasi) {
 
 std::string kart_sql(std::string_view tablo) {
   const Parcalar* p = _parca(tablo);
-  return p ? p->bas + p->ic + " GROUP BY " + p->sutun + p->son : GRUP_METNI;
+  return p ? p->bas + _toplam(std::string(tablo), {}) + p->son : GRUP_METNI;
 }
 
 std::string kart_bir_sql(std::string_view tablo) {

@@ -10,6 +10,9 @@
 
 namespace {
 
+// Rate fields of the cards (percent) and their names in the refusal.
+const std::pair<const char*, const char*> ORANLAR[] = {{"iskonto", "İskonto oranı"}, {"kdv", "KDV oranı"}};
+
 bool _bayrak(const Json& v) {
   if (v.is_boolean()) return v.get<bool>();
   if (v.is_number()) return v.get<double>() == 1.0;
@@ -119,6 +122,14 @@ Json kart_temizle(Baglanti& con, int64_t fid, std::string_view tablo, const Json
       auto ad = ALAN_AD.find(alan);
       throw Hata((ad == ALAN_AD.end() ? alan : ad->second) + " alanı zorunludur");
     }
+  }
+  // Every invoice line takes these rates and refuses one outside 0-100, so
+  // a card must not store such a rate; stored values are read as they are.
+  for (const auto& [alan, ad] : ORANLAR) {
+    auto it = v.find(alan);
+    if (it == v.end()) continue;
+    const double x = it->get<double>();
+    if (x < 0 || x > 100) throw Hata(std::string(ad) + " 0 ile 100 arasında olmalı");
   }
   if (tur == "grup" && v.contains("tur") && v["tur"] != "cari" && v["tur"] != "stok")
     throw Hata("Grup türü geçersiz");

@@ -4,7 +4,8 @@
 // kind's entry in KARTLAR says which fields a request may write, which are
 // required, what the list searches, the code prefix and the list order.
 // Balances and quantities are never stored: the card statements compute
-// them from the movement views.
+// them from the movements' source tables under the movement views' own
+// conditions (storage/hareket_toplam.h).
 #include <cstdint>
 #include <map>
 #include <optional>

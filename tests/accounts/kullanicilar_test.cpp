@@ -78,9 +78,10 @@ TEST_F(KullaniciTest, OlusturmaRedleriSiraIle) {
   // A dotted capital İ and a small i are different letters for the name.
   kullanici_ekle("İnci", "İnci", "abcd");
   EXPECT_EQ(kaydet({{"ad", "inci 2"}, {"kullanici_adi", "inci"}, {"sifre", "abcd"}}).durum, 200);
-  // A name that is no text fails as unexpected and stores nothing.
+  // A name that is no text is the client's mistake and stores nothing.
   Cevap c = kaydet({{"ad", 5}, {"kullanici_adi", "sayi"}, {"sifre", "abcd"}});
-  EXPECT_EQ(c.durum, 500);
+  EXPECT_EQ(c.durum, 400);
+  EXPECT_EQ(hata_metni(c), "Geçersiz veri");
   EXPECT_EQ(deger("SELECT COUNT(*) FROM kullanici WHERE kullanici_adi='sayi'"), 0);
 }
 

@@ -129,7 +129,10 @@ TEST(KurulumGovde, ZorunlularVeSifre) {
       {ile("sifre", "    "), 200, nullptr},  // blanks count
       {ile("sifre", "şşşş"), 200, nullptr},  // characters, not bytes
       {ile("sifre", "şşş"), 400, KISA},      // six bytes, three characters
-      {ile("vergi_no", Json::array({1})), 500, nullptr},  // no column form
+      {ile("vergi_no", Json::array({1})), 400, "Geçersiz veri"},  // no column form
+      {ile("unvan", 5), 400, "Geçersiz veri"},                   // neither text nor empty
+      {ile("sifre", Json::array({"abcd"})), 400, "Geçersiz veri"},
+      {ile("vergi_no", Json(UINT64_MAX)), 200, nullptr},  // kept as its text
   };
   for (const Durum& d : durumlar) {
     SCOPED_TRACE(d.govde.dump());

@@ -4,6 +4,7 @@
 // own data folder.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <signal.h>
 #include <sys/file.h>
 
@@ -176,6 +177,43 @@ TEST_F(Program, VeritabaniOlmayanDosyaBirVeDokunulmaz) {
   EXPECT_NE(p.hata().find("Program başlatılamadı: "), std::string::npos) << p.hata();
   EXPECT_EQ(dosya_oku(veri), icerik);
   EXPECT_EQ(p.cikti(), "");
+}
+
+// SHA-256 of a file's bytes, as hex.
+static std::string sha256(const fs::path& yol) {
+  const std::string icerik = dosya_oku(yol);
+  unsigned char ozet[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  EVP_Digest(icerik.data(), icerik.size(), ozet, &n, EVP_sha256(), nullptr);
+  std::string hex;
+  char b[3];
+  for (unsigned int i = 0; i < n; ++i) {
+    std::snprintf(b, sizeof b, "%02x", ozet[i]);
+    hex += b;
+  }
+  return hex;
+}
+
+TEST_F(Program, BaskaPrograminVeritabaniBirVeDokunulmaz) {
+  fs::create_directories(fs::path(veri).parent_path());
+  {
+    Baglanti c = Baglanti::ac(veri, 1000);
+    c.betik("CREATE TABLE musteriler (no INTEGER PRIMARY KEY, ad TEXT, bakiye REAL);"
+            "INSERT INTO musteriler(ad, bakiye) VALUES('Ayşe', 12.5), ('Mehmet', 0);"
+            "CREATE TABLE stok (kod TEXT, adet INTEGER);");
+  }
+  const std::string once = sha256(veri);
+  ProgramSureci p(klasor, arg(bos_port()));
+  EXPECT_EQ(p.bitis(20000), 1);
+  EXPECT_NE(p.hata().find("Program başlatılamadı: Hata: '" + veri + "' başka bir programın veritabanı"),
+            std::string::npos)
+      << p.hata();
+  EXPECT_EQ(p.cikti(), "");
+  EXPECT_EQ(sha256(veri), once);
+  std::vector<std::string> kalan;
+  for (const auto& d : fs::directory_iterator(fs::path(veri).parent_path()))
+    kalan.push_back(d.path().filename().string());
+  EXPECT_EQ(kalan, std::vector<std::string>{"halvoren.db"});
 }
 
 TEST_F(Program, HataliKomutSatiriIkiYardimSifir) {

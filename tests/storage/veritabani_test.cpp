@@ -56,13 +56,15 @@ TEST(Veritabani, YeniDosyaTumSemayiAlir) {
   EXPECT_EQ(adlar(con, "index"),
             (std::vector<std::string>{"ix_cari_grup", "ix_stok_barkod", "ix_stok_grup", "ix_belge", "ix_belge_cari",
                                       "ix_belge_no", "ix_belge_no_u", "ix_belge_tarih", "ix_belge_tur_tarih",
-                                      "ix_belge_cari_tarih", "ix_belge_kaynak",
-                                      "ix_satir_belge", "ix_satir_stok", "ix_satir_rapor", "ix_stokhar_stok",
-                                      "ix_cek_vade", "ix_finans_cari", "ix_finans_hesap", "ix_finans_hedef",
-                                      "ix_finans_belge", "ix_finans_tarih", "ix_finans_cari_tarih",
-                                      "ix_finans_belge_tarih", "ix_finans_hesap_tarih", "ix_finans_hedef_tarih",
-                                      "ix_finans_cek", "ix_cek_portfoy", "ix_stokhar_tarih", "ix_stokhar_stok_tarih",
-                                      "ix_hatirlatma", "ix_sohbet_alici", "ix_sohbet_kanal", "ix_sohbet_gonderen"}));
+                                      "ix_belge_cari_toplam", "ix_belge_stok_toplam", "ix_satir_belge",
+                                      "ix_satir_stok", "ix_satir_rapor", "ix_satir_belge_toplam",
+                                      "ix_satir_stok_toplam", "ix_stokhar_stok", "ix_stokhar_toplam", "ix_cek_vade",
+                                      "ix_finans_cari", "ix_finans_hesap", "ix_finans_hedef", "ix_finans_belge",
+                                      "ix_finans_tarih", "ix_finans_cari_tarih", "ix_finans_belge_tarih",
+                                      "ix_finans_hesap_tarih", "ix_finans_hedef_tarih", "ix_finans_cari_toplam",
+                                      "ix_finans_hesap_toplam", "ix_finans_hedef_toplam", "ix_finans_cek",
+                                      "ix_cek_portfoy", "ix_stokhar_tarih", "ix_stokhar_stok_tarih", "ix_hatirlatma",
+                                      "ix_sohbet_alici", "ix_sohbet_kanal", "ix_sohbet_gonderen"}));
   EXPECT_EQ(adlar(con, "view"), (std::vector<std::string>{"v_cari_hareket", "v_hesap_hareket", "v_stok_hareket"}));
   int64_t sutun = 0;
   for (const auto& t : tablolar)
@@ -243,7 +245,7 @@ TEST(Veritabani, SurumKopyasiDurumlari) {
   for (const auto& t : tablo) {
     GeciciKlasor k;
     std::string yol = k.dosya("halvoren.db");
-    std::string sql = "CREATE TABLE meta (anahtar TEXT PRIMARY KEY, deger TEXT);";
+    std::string sql = "CREATE TABLE meta (anahtar TEXT PRIMARY KEY, deger TEXT); CREATE TABLE firma (id INTEGER PRIMARY KEY);";
     if (t.surum) sql += std::string("INSERT INTO meta VALUES('surum', '") + t.surum + "');";
     eski_dosya(yol, sql);
     CaptureStdout();
@@ -277,6 +279,97 @@ TEST(Veritabani, BosVeBozukDosya) {
   std::string okunan((std::istreambuf_iterator<char>(oku)), std::istreambuf_iterator<char>());
   EXPECT_EQ(okunan, icerik);  // left as it was
   EXPECT_FALSE(fs::exists(k.yol() / "yedek"));
+}
+
+std::string dosya_icerigi(const std::string& yol) {
+  std::ifstream oku(yol, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(oku)), std::istreambuf_iterator<char>());
+}
+
+// An older file of this program: some of its tables, short of columns, with rows.
+const char* const ESKI_DOSYAMIZ = R"(
+    CREATE TABLE meta (anahtar TEXT PRIMARY KEY, deger TEXT);
+    INSERT INTO meta VALUES('surum', '1.0.0');
+    CREATE TABLE firma (id INTEGER PRIMARY KEY, unvan TEXT NOT NULL);
+    INSERT INTO firma(unvan) VALUES('Eski Ltd');
+    CREATE TABLE stok (id INTEGER PRIMARY KEY, firma_id INTEGER NOT NULL, kod TEXT NOT NULL, ad TEXT NOT NULL);
+    INSERT INTO stok(firma_id, kod, ad) VALUES(1, 'S1', 'Vida');
+)";
+
+// Another program's SQLite files: they hold tables, but not the settings
+// table with the company or user table of this program.
+TEST(Veritabani, YabanciDosyayaDokunulmaz) {
+  const std::vector<std::pair<const char*, std::string>> DOSYALAR = {
+      {"hiçbir tablomuz yok", "CREATE TABLE musteriler (no INTEGER PRIMARY KEY, ad TEXT);"
+                              "INSERT INTO musteriler(ad) VALUES('Ayşe');"},
+      {"yalnız aynı adlı bir stok tablosu", "CREATE TABLE stok (kod TEXT, adet INTEGER); INSERT INTO stok VALUES('a', 1);"},
+      {"meta var, firma ve kullanıcı yok", "CREATE TABLE meta (anahtar TEXT, deger TEXT); CREATE TABLE cari (x);"},
+      {"firma var, meta yok", "CREATE TABLE firma (id INTEGER PRIMARY KEY, unvan TEXT); CREATE TABLE kullanici (id);"},
+  };
+  for (const auto& [ne, sql] : DOSYALAR) {
+    GeciciKlasor k;
+    const std::string yol = k.dosya("veri/halvoren.db");
+    eski_dosya(yol, sql);
+    const std::string once = dosya_icerigi(yol);
+    try {
+      Veritabani db(yol);
+      ADD_FAILURE() << ne << ": açıldı";
+    } catch (const Hata& h) {
+      EXPECT_NE(h.mesaj.find("başka bir programın veritabanı"), std::string::npos) << ne << ": " << h.mesaj;
+      EXPECT_NE(h.mesaj.find(yol), std::string::npos) << h.mesaj;
+    }
+    EXPECT_EQ(dosya_icerigi(yol), once) << ne;
+    std::vector<std::string> kalan;
+    for (const auto& d : fs::directory_iterator(k.yol() / "veri")) kalan.push_back(d.path().filename().string());
+    EXPECT_EQ(kalan, std::vector<std::string>{"halvoren.db"}) << ne << ": yanına dosya açıldı";
+  }
+  // An empty SQLite file (no table yet) is this program's to build up.
+  GeciciKlasor k;
+  const std::string yol = k.dosya("bos.db");
+  eski_dosya(yol, "CREATE TABLE x(a); DROP TABLE x;");
+  Veritabani db(yol);
+  Baglanti con = db.baglan();
+  EXPECT_EQ(meta_al(con, "surum"), VERSION);
+}
+
+// The completion of an older file fails half-way: the tables made, the
+// columns added and the rows back-filled before the failure are gone, and
+// the file is byte for byte what it was.
+TEST(Veritabani, TamamlamaBasarisizsaDosyaAyniKalir) {
+  {
+    // A migration that fails after the columns were added.
+    GeciciKlasor k;
+    const std::string yol = k.dosya("eski.db");
+    eski_dosya(yol, ESKI_DOSYAMIZ);
+    const std::string once = dosya_icerigi(yol);
+    Baglanti con = Baglanti::ac(yol, 1000);
+    const std::vector<Goc> bozuk = {{"bozuk", [](Baglanti& c) {
+                                       c.calistir("UPDATE stok SET ad='değişti'");
+                                       throw std::runtime_error("göç yarıda kaldı");
+                                     }}};
+    EXPECT_THROW(sema_uygula(con, bozuk), std::runtime_error);
+    EXPECT_FALSE(con.islem_acik());
+    EXPECT_EQ(adlar(con, "table"), (std::vector<std::string>{"meta", "firma", "stok"}));
+    EXPECT_EQ(con.calistir("PRAGMA table_info(stok)").hepsi().size(), 4u);
+    con.kapat();
+    EXPECT_EQ(dosya_icerigi(yol), once);
+  }
+  {
+    // Through the start-up itself: an object of the file stands in the way
+    // of one of the indexes, so the second run of the script fails.
+    GeciciKlasor k;
+    const std::string yol = k.dosya("veri/halvoren.db");
+    eski_dosya(yol, std::string(ESKI_DOSYAMIZ) + "CREATE TABLE ix_satir_stok_toplam (x);");
+    const std::string once = dosya_icerigi(yol);
+    CaptureStdout();
+    EXPECT_THROW(Veritabani{yol}, VeritabaniHatasi);
+    EXPECT_EQ(GetCapturedStdout(), "");  // nothing reported as added
+    EXPECT_EQ(dosya_icerigi(yol), once);
+    Baglanti con = Baglanti::ac(yol, 1000);
+    EXPECT_EQ(adlar(con, "table"), (std::vector<std::string>{"meta", "firma", "stok", "ix_satir_stok_toplam"}));
+    EXPECT_EQ(adlar(con, "view"), std::vector<std::string>{});
+    EXPECT_EQ(tek(con, "PRAGMA journal_mode"), "delete");
+  }
 }
 
 TEST(Veritabani, SuresiGecenOturumlarSilinir) {

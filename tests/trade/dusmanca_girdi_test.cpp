@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ortak/dusmanca.h"
 #include "ortak/sunucu.h"
 #include "server/ayarlar.h"
 #include "server/json_yaz.h"
@@ -17,51 +18,11 @@
 
 namespace {
 
-// Raw JSON texts put in place of one member.
-std::vector<std::pair<std::string, std::string>> dusmanca_degerler() {
-  std::string uzun = "\"";
-  for (int i = 0; i < 100000; ++i) uzun += "ş";
-  uzun += "\"";
-  return {
-      {"dizi", "[1, \"2\", null]"},
-      {"bos dizi", "[]"},
-      {"nesne", "{\"a\": {\"b\": 1}}"},
-      {"bos nesne", "{}"},
-      {"çok büyük sayı", "1e308"},
-      {"çok küçük sayı", "-1.7976931348623157e308"},
-      {"64 biti aşan tamsayı", "123456789012345678901234567890"},
-      {"işaretsiz 64 bit", "18446744073709551615"},
-      {"int64 altı", "-9223372036854775809"},
-      {"sonsuzluğa taşan", "1e999"},
-      {"metin NaN", "\"NaN\""},
-      {"metin nan", "\"nan\""},
-      {"metin Infinity", "\"Infinity\""},
-      {"metin -inf", "\"-inf\""},
-      {"metin 1e999", "\"1e999\""},
-      {"metin çok basamaklı", "\"" + std::string(5000, '9') + "\""},
-      {"çok uzun metin", uzun},
-      {"geçersiz UTF-8", "\"a\xff\xfe b\""},
-      {"eksik UTF-8", "\"\xc3\""},
-      {"yalnız vekil", "\"\\ud800\""},
-      {"NUL karakteri", "\"a\\u0000b\""},
-      {"derin iç içe (kabul sınırında)", std::string(900, '[') + std::string(900, ']')},
-      {"derin iç içe (sınır ötesi)", std::string(5000, '[') + std::string(5000, ']')},
-      {"doğru", "true"},
-      {"yanlış", "false"},
-      {"null", "null"},
-      {"boş metin", "\"\""},
-      {"boşluklar", "\"   \""},
-      {"eksi", "-1"},
-      {"sıfır", "0"},
-      {"kesirli", "2.5"},
-  };
-}
-
 // The program's own refusals: a 400 must carry one of these.
 bool bilinen_mesaj(const std::string& m) {
   static const std::vector<std::string> PARCALAR = {
       "Geçersiz sayı: ", "Geçersiz değer: ", "Geçersiz tarih: ", "Geçersiz veri", " alanı zorunludur",
-      "Grup türü geçersiz", "Grup bulunamadı", "Geçersiz belge türü", "Geçersiz belge yönü",
+      "Grup türü geçersiz", "Grup bulunamadı", " oranı 0 ile 100 arasında olmalı", "Geçersiz belge türü", "Geçersiz belge yönü",
       "Lütfen bir cari seçin", "Cari bulunamadı", "Tevkifat oranı geçersiz (örnek: 5/10)",
       ". satırdaki stok bulunamadı", ". satırda miktar sıfırdan büyük olmalı", ". satırda fiyat negatif olamaz",
       ". satırda iskonto/KDV oranı 0-100 arasında olmalı", "Belgeye en az bir satır ekleyin",
@@ -82,19 +43,6 @@ std::string durum_dokumu(TestSunucu& s) {
     d += "\n";
   }
   return d;
-}
-
-// `govde` with the member at `yol` (a key, or "satirlar/0/<key>") replaced
-// by the raw JSON text `ham`.
-std::string govde_yap(Json govde, const std::string& yol, const std::string& ham) {
-  const std::string YER = "@@DUSMANCA@@";
-  if (yol.rfind("satirlar/0/", 0) == 0)
-    govde["satirlar"][0][yol.substr(11)] = YER;
-  else
-    govde[yol] = YER;
-  std::string m = json_metni(govde);
-  const size_t p = m.find("\"" + YER + "\"");
-  return m.replace(p, YER.size() + 2, ham);
 }
 
 class DusmancaGirdi : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "kart_yardim.h"
+#include "storage/hareket_toplam.h"
 #include "storage/hata.h"
 #include "storage/yardimci.h"
 #include "trade/kartlar.h"
@@ -105,7 +106,8 @@ TEST_F(KartTest, KartBirYalnizcaKartinHareketleriniOkur) {
     while (auto r = cur.satir()) {
       std::string d = (*r)["detail"].get<std::string>();
       plan += d + "\n";
-      bool tablo_taramasi = d.rfind("SCAN ", 0) == 0 && d.rfind("SCAN v_", 0) != 0 && d != "SCAN h LEFT-JOIN";
+      bool tablo_taramasi = d.rfind("SCAN ", 0) == 0 && d.rfind("SCAN v_", 0) != 0 &&
+                            d.rfind("SCAN (subquery-", 0) != 0 && d != "SCAN h LEFT-JOIN";
       EXPECT_FALSE(tablo_taramasi) << tur << ": " << d;
     }
     if (std::string(tur) != "grup") {
@@ -120,18 +122,20 @@ TEST(KartSql, MetinSozlesmesi) {
     std::string m = kart_sql(tur);
     EXPECT_EQ(m.rfind("SELECT t.*, ", 0), 0u) << tur;
     EXPECT_NE(m.find(std::string(" FROM ") + tur + " t "), std::string::npos) << tur;
-    EXPECT_NE(m.find("WHERE firma_id=:fid"), std::string::npos) << tur;
     EXPECT_EQ(m.find("ORDER BY"), std::string::npos) << tur;
   }
+  // The sums come from the lean totals, not from the labelled views.
   EXPECT_EQ(kart_sql("cari"),
             "SELECT t.*, g.ad AS grup_ad, ROUND(COALESCE(h.borc,0),2) AS borc, ROUND(COALESCE(h.alacak,0),2) AS "
             "alacak, ROUND(COALESCE(h.borc,0)-COALESCE(h.alacak,0),2) AS bakiye FROM cari t LEFT JOIN grup g ON "
-            "g.id=t.grup_id LEFT JOIN (SELECT cari_id, SUM(borc) AS borc, SUM(alacak) AS alacak FROM v_cari_hareket "
-            "WHERE firma_id=:fid GROUP BY cari_id) h ON h.cari_id=t.id");
+            "g.id=t.grup_id LEFT JOIN (" + cari_toplam_sql() + ") h ON h.cari_id=t.id");
+  EXPECT_EQ(kart_sql("stok"),
+            "SELECT t.*, g.ad AS grup_ad, ROUND(COALESCE(h.giris,0)-COALESCE(h.cikis,0),3) AS miktar FROM stok t "
+            "LEFT JOIN grup g ON g.id=t.grup_id LEFT JOIN (" + stok_toplam_sql() + ") h ON h.stok_id=t.id");
   EXPECT_EQ(kart_sql("banka"),
-            "SELECT t.*, ROUND(COALESCE(h.giris,0)-COALESCE(h.cikis,0),2) AS bakiye FROM banka t LEFT JOIN (SELECT "
-            "hesap_id, SUM(giris) AS giris, SUM(cikis) AS cikis FROM v_hesap_hareket WHERE firma_id=:fid AND "
-            "hesap_tur='banka' GROUP BY hesap_id) h ON h.hesap_id=t.id");
+            "SELECT t.*, ROUND(COALESCE(h.giris,0)-COALESCE(h.cikis,0),2) AS bakiye FROM banka t LEFT JOIN (" +
+                hesap_toplam_sql("banka") + ") h ON h.hesap_id=t.id");
+  for (const char* tur : {"cari", "stok", "kasa", "banka"}) EXPECT_EQ(kart_sql(tur).find("v_"), std::string::npos);
   // Any other kind gets the group statement; the kind never enters the text.
   EXPECT_EQ(kart_sql("x' OR 1=1 --"), kart_sql("grup"));
   EXPECT_EQ(kart_sql("grup"),

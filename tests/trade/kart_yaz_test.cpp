@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 #include "kart_yardim.h"
 
@@ -80,6 +81,10 @@ TEST_F(KartTest, TemizlemeRetleriHicbirSeyYazmaz) {
       {"cari", {{"unvan", "A"}, {"grup_id", 999999}}, "Grup bulunamadı"},
       {"stok", {{"ad", "A"}, {"alis_fiyat", "abc"}}, "Geçersiz sayı: abc"},
       {"cari", {{"unvan", "A"}, {"vade_gun", "on"}}, "Geçersiz sayı: on"},
+      {"cari", {{"unvan", "A"}, {"iskonto", 150}}, "İskonto oranı 0 ile 100 arasında olmalı"},
+      {"cari", {{"unvan", "A"}, {"iskonto", "-0,5"}}, "İskonto oranı 0 ile 100 arasında olmalı"},
+      {"stok", {{"ad", "A"}, {"kdv", "100,01"}}, "KDV oranı 0 ile 100 arasında olmalı"},
+      {"stok", {{"ad", "A"}, {"kdv", -1}}, "KDV oranı 0 ile 100 arasında olmalı"},
       // The first failing field in the kind's field order wins.
       {"stok", {{"min_stok", "y"}, {"grup_id", "x"}, {"kdv", "z"}}, "Geçersiz değer: x"},
   };
@@ -92,6 +97,43 @@ TEST_F(KartTest, TemizlemeRetleriHicbirSeyYazmaz) {
   for (const char* t : {"cari", "stok", "kasa", "banka"})
     EXPECT_EQ(tek_satir(std::string("SELECT COUNT(*) AS n FROM ") + t)["n"], 0) << t;
   EXPECT_EQ(tek_satir("SELECT COUNT(*) AS n FROM grup")["n"], 1);
+}
+
+// A card's discount and VAT rate go onto every invoice line, which refuses
+// a rate outside 0-100; a card is refused such a rate when written, on a
+// change and in an import too. A rate stored earlier is read as it is, and
+// a change that leaves it alone goes through.
+TEST_F(KartTest, OranSinirlari) {
+  const int64_t cari = kart("cari", {{"unvan", "Ali"}, {"iskonto", 100}});
+  const int64_t stok = kart("stok", {{"ad", "Çay"}, {"kdv", 0}});
+  EXPECT_EQ(bir("cari", cari).json()["iskonto"], 100.0);
+  EXPECT_EQ(bir("stok", stok).json()["kdv"], 0.0);
+  const std::vector<std::tuple<std::string, int64_t, Json, std::string>> degisiklik = {
+      {"cari", cari, {{"iskonto", 100.5}}, "İskonto oranı 0 ile 100 arasında olmalı"},
+      {"stok", stok, {{"kdv", 150}}, "KDV oranı 0 ile 100 arasında olmalı"},
+  };
+  for (const auto& [tur, id, govde, mesaj] : degisiklik) {
+    Cevap c = s.put("/api/k/" + tur + "/" + std::to_string(id), govde, yon.token);
+    EXPECT_EQ(c.durum, 400) << govde.dump();
+    EXPECT_EQ(c.json(), Json({{"hata", mesaj}}));
+  }
+  EXPECT_EQ(bir("cari", cari).json()["iskonto"], 100.0);
+  EXPECT_EQ(bir("stok", stok).json()["kdv"], 0.0);
+  // An imported row with such a rate is refused, the others are stored.
+  Cevap c = s.post("/api/ice-aktar/stok",
+                   {{"satirlar", Json::array({{{"ad", "Kötü"}, {"kdv", 150}}, {{"ad", "İyi"}, {"kdv", 20}}})}},
+                   yon.token);
+  ASSERT_EQ(c.durum, 200) << c.govde;
+  EXPECT_EQ(c.json()["hatalar"], Json::array({"Satır 2: KDV oranı 0 ile 100 arasında olmalı"})) << c.govde;
+  EXPECT_EQ(tek_satir("SELECT COUNT(*) AS n FROM stok WHERE ad='Kötü'")["n"], 0);
+  EXPECT_EQ(tek_satir("SELECT COUNT(*) AS n FROM stok WHERE ad='İyi'")["n"], 1);
+  // Stored earlier: read as it is, and a change of another field passes.
+  sql("UPDATE stok SET kdv=150 WHERE id=?", Json::array({stok}));
+  EXPECT_EQ(bir("stok", stok).json()["kdv"], 150.0);
+  EXPECT_EQ(liste("stok", "q=çay").json()[0]["kdv"], 150.0);
+  c = s.put("/api/k/stok/" + std::to_string(stok), {{"raf", "A-1"}}, yon.token);
+  EXPECT_EQ(c.durum, 200) << c.govde;
+  EXPECT_EQ(c.json()["kdv"], 150.0);
 }
 
 TEST_F(KartTest, KodUretimi) {
