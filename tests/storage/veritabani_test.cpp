@@ -56,14 +56,15 @@ TEST(Veritabani, YeniDosyaTumSemayiAlir) {
   EXPECT_EQ(adlar(con, "index"),
             (std::vector<std::string>{"ix_cari_grup", "ix_stok_barkod", "ix_stok_grup", "ix_belge", "ix_belge_cari",
                                       "ix_belge_no", "ix_belge_no_u", "ix_belge_tarih", "ix_belge_tur_tarih",
-                                      "ix_belge_cari_toplam", "ix_belge_stok_toplam", "ix_satir_belge",
-                                      "ix_satir_stok", "ix_satir_rapor", "ix_satir_belge_toplam",
-                                      "ix_satir_stok_toplam", "ix_stokhar_stok", "ix_stokhar_toplam", "ix_cek_vade",
-                                      "ix_finans_cari", "ix_finans_hesap", "ix_finans_hedef", "ix_finans_belge",
-                                      "ix_finans_tarih", "ix_finans_cari_tarih", "ix_finans_belge_tarih",
-                                      "ix_finans_hesap_tarih", "ix_finans_hedef_tarih", "ix_finans_cari_toplam",
-                                      "ix_finans_hesap_toplam", "ix_finans_hedef_toplam", "ix_finans_cek",
-                                      "ix_cek_portfoy", "ix_stokhar_tarih", "ix_stokhar_stok_tarih", "ix_hatirlatma",
+                                      "ix_belge_cari_tarih", "ix_belge_kaynak", "ix_belge_cari_toplam",
+                                      "ix_belge_stok_toplam", "ix_satir_belge", "ix_satir_stok", "ix_satir_rapor",
+                                      "ix_satir_belge_toplam", "ix_satir_stok_toplam", "ix_stokhar_stok",
+                                      "ix_stokhar_toplam", "ix_cek_vade", "ix_finans_cari", "ix_finans_hesap",
+                                      "ix_finans_hedef", "ix_finans_belge", "ix_finans_tarih",
+                                      "ix_finans_cari_tarih", "ix_finans_belge_tarih", "ix_finans_hesap_tarih",
+                                      "ix_finans_hedef_tarih", "ix_finans_cari_toplam", "ix_finans_hesap_toplam",
+                                      "ix_finans_hedef_toplam", "ix_finans_cek", "ix_cek_portfoy",
+                                      "ix_stokhar_tarih", "ix_stokhar_stok_tarih", "ix_hatirlatma",
                                       "ix_sohbet_alici", "ix_sohbet_kanal", "ix_sohbet_gonderen"}));
   EXPECT_EQ(adlar(con, "view"), (std::vector<std::string>{"v_cari_hareket", "v_hesap_hareket", "v_stok_hareket"}));
   int64_t sutun = 0;

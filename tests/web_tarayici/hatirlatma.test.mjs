@@ -145,7 +145,7 @@ await senaryo('hatirlatma', { genislik: 1366, yukseklik: 768 }, async ({ program
   await ogeDugme(t, 'Kira ödemesi', 'duzenle');
   await t.kosul('return !!document.querySelector(".modal #f_baslik")', 'düzenleme formu');
   const form = await t.js('const m=document.querySelector(".modal"); return [m.querySelector("h3").textContent, m.querySelector("#f_tarih").value, m.querySelector("#f_saat").value, m.querySelector("#f_tutar").value, m.querySelector(".cs-ara").value]');
-  esit(JSON.stringify(form), JSON.stringify(['Hatırlatmayı düzenle', gun(7), '09:30', '1250,5', 'Öztürk Kırtasiye']), 'formdaki değerler');
+  esit(JSON.stringify(form), JSON.stringify(['Hatırlatmayı düzenle', gun(7), '09:30', '1.250,50', 'Öztürk Kırtasiye']), 'formdaki değerler');
   await t.yaz('.modal #f_baslik', 'Kira ödemesi (Ocak)');
   await t.tus(TUS.Enter);
   await t.kosul(modalYok, 'form kapandı');
