@@ -35,6 +35,9 @@ OduncBaglanti BaglantiHavuzu::al() {
       eskiler.push_back(std::move(c));
     }
   }
+  // Those of a file that has gone are closed before a connection is opened
+  // on the new one, so that they let go of the old write-ahead log first.
+  eskiler.clear();
   Baglanti yeni = yapici_();
   // The file as it is once the connection has it open (it may have just
   // been made).

@@ -19,9 +19,12 @@
 //
 // When `dosya` is given, a kept connection is handed out only while that
 // path still names the file it was opened on: after the database file has
-// been replaced under the program (deleted, renamed over), no request goes
-// on reading the old one. bosalt() closes every idle connection and makes
-// those still borrowed close when they come back.
+// been deleted or renamed over, no request goes on reading the old one.
+// (Renaming another file over a live database leaves the old write-ahead
+// log beside it, which SQLite then reads into the new file: a restore
+// copies over the live database in place with the online backup, which
+// every kept connection sees at once.) bosalt() closes every idle
+// connection and makes those still borrowed close when they come back.
 #include <cstddef>
 #include <functional>
 #include <mutex>
