@@ -548,6 +548,8 @@ Sunucu::Sunucu(Veritabani& db, const std::string& adres, uint16_t port, SunucuAy
                             adres + ":" + std::to_string(port) + " dinlenemiyor");
   }
   port_ = acc.local_endpoint().port();
+  // The front-end files are inflated here, once, not on every request.
+  if (ic_->ayar.paket) paket_ac(*ic_->ayar.paket);
   ic_->dinliyor = true;
 }
 
