@@ -84,13 +84,26 @@ std::string _coz(std::string_view s) {
   return utf8_onar(o);
 }
 
-// Depth-limited DOM builder for request bodies.
+// A tree takes several times the size of its text: a body of more values
+// than this (twice a card import of 50,000 full rows) is refused before
+// its tree outgrows the memory of a shop's PC.
+constexpr size_t EN_COK_DEGER = 2'000'000;
+
+// Depth- and size-limited DOM builder for request bodies.
 class _SinirliSax : public nlohmann::detail::json_sax_dom_parser<Json> {
  public:
   using Taban = nlohmann::detail::json_sax_dom_parser<Json>;
   explicit _SinirliSax(Json& j) : Taban(j, false) {}
+  bool null() { return say() && Taban::null(); }
+  bool boolean(bool v) { return say() && Taban::boolean(v); }
+  bool number_integer(Json::number_integer_t v) { return say() && Taban::number_integer(v); }
+  bool number_unsigned(Json::number_unsigned_t v) { return say() && Taban::number_unsigned(v); }
+  bool number_float(Json::number_float_t v, const Json::string_t& m) { return say() && Taban::number_float(v, m); }
+  bool string(Json::string_t& v) { return say() && Taban::string(v); }
+  bool binary(Json::binary_t& v) { return say() && Taban::binary(v); }
+  bool key(Json::string_t& v) { return say() && Taban::key(v); }
   bool start_object(std::size_t n) {
-    if (++derinlik_ > EN_DERIN) return false;
+    if (++derinlik_ > EN_DERIN || !say()) return false;
     return Taban::start_object(n);
   }
   bool end_object() {
@@ -98,7 +111,7 @@ class _SinirliSax : public nlohmann::detail::json_sax_dom_parser<Json> {
     return Taban::end_object();
   }
   bool start_array(std::size_t n) {
-    if (++derinlik_ > EN_DERIN) return false;
+    if (++derinlik_ > EN_DERIN || !say()) return false;
     return Taban::start_array(n);
   }
   bool end_array() {
@@ -111,8 +124,11 @@ class _SinirliSax : public nlohmann::detail::json_sax_dom_parser<Json> {
     return false;
   }
   bool hatali() const { return hatali_ || Taban::is_errored(); }
+  bool cok_buyuk() const { return deger_ > EN_COK_DEGER; }
 
  private:
+  bool say() { return ++deger_ <= EN_COK_DEGER; }
+  size_t deger_ = 0;
   int derinlik_ = 0;
   bool hatali_ = false;
 };
@@ -162,6 +178,7 @@ Json govde_coz(const std::string& govde) {
   Json j;
   _SinirliSax sax(j);
   const bool tamam = Json::sax_parse(govde, &sax, nlohmann::detail::input_format_t::json, true);
+  if (sax.cok_buyuk()) throw Hata("İstek çok büyük", 413);
   if (!tamam || sax.hatali()) throw Hata("Geçersiz veri");
   return j;
 }

@@ -89,7 +89,9 @@ std::map<std::string, std::string> sorgu_coz(const std::string& sorgu);
 // Cookies of a Cookie header by the usual cookie syntax; none when the
 // reader refuses the header as a whole.
 std::optional<std::map<std::string, std::string>> cerezleri_oku(const std::string& baslik);
-// A request body as JSON, nesting limited; throws Hata("Geçersiz veri").
+// A request body as JSON, nesting and size limited; throws
+// Hata("Geçersiz veri"), or Hata("İstek çok büyük", 413) for a body of
+// more than two million values.
 Json govde_coz(const std::string& govde);
 
 class Isleyici {
