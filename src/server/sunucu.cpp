@@ -6,12 +6,14 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -108,34 +110,58 @@ class SureliAkis {
     return 0;
   }
 
-  // Waits until the socket has something to read or the time is up.
-  bool bekle_okunur(boost::system::error_code& ec) { return bekle(POLLIN, ec); }
-
-  // Writes every byte of the pieces, or throws.
+  // Writes every byte of the pieces, or throws. The pieces go out in one
+  // gathered write, so that a small answer is one segment on the wire
+  // (two writes would meet the peer's delayed acknowledgement).
   void yaz(std::initializer_list<std::string_view> parcalar) {
-    for (std::string_view p : parcalar) {
-      while (!p.empty()) {
-        const ssize_t n = ::send(fd_, p.data(), p.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (n > 0) {
-          p.remove_prefix(static_cast<size_t>(n));
-          tasinan_ += static_cast<uint64_t>(n);
-          continue;
+    std::vector<iovec> v;
+    for (std::string_view p : parcalar)
+      if (!p.empty()) v.push_back(iovec{const_cast<char*>(p.data()), p.size()});
+    size_t i = 0;
+    while (i < v.size()) {
+      msghdr m{};
+      m.msg_iov = v.data() + i;
+      m.msg_iovlen = v.size() - i;
+      const ssize_t n = ::sendmsg(fd_, &m, MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (n > 0) {
+        tasinan_ += static_cast<uint64_t>(n);
+        size_t kalan = static_cast<size_t>(n);
+        while (i < v.size() && kalan >= v[i].iov_len) kalan -= v[i++].iov_len;
+        if (i < v.size()) {
+          v[i].iov_base = static_cast<char*>(v[i].iov_base) + kalan;
+          v[i].iov_len -= kalan;
         }
-        if (n < 0 && errno == EINTR) continue;
-        boost::system::error_code ec;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-          ec.assign(errno, asio::error::get_system_category());
-        else
-          bekle(POLLOUT, ec);
-        if (ec) throw boost::system::system_error(ec);
+        continue;
       }
+      if (n < 0 && errno == EINTR) continue;
+      boost::system::error_code ec;
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+        ec.assign(errno, asio::error::get_system_category());
+      else
+        bekle(POLLOUT, ec);
+      if (ec) throw boost::system::system_error(ec);
     }
   }
 
  private:
+  // A blocking read whose socket time-out is the time left (set again
+  // only when that has shrunk noticeably, so that a connection that is
+  // served quickly costs no extra system call).
   size_t oku(void* p, size_t n, boost::system::error_code& ec) {
     for (;;) {
-      const ssize_t r = ::recv(fd_, p, n, MSG_DONTWAIT);
+      const auto kalan = bitis() - saat::now();
+      if (kalan <= saat::duration::zero()) {
+        ec = asio::error::timed_out;
+        return 0;
+      }
+      if (ayarli_ == saat::duration::zero() || kalan < ayarli_ - std::chrono::milliseconds(20) ||
+          kalan > ayarli_ + std::chrono::seconds(1)) {
+        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(kalan).count() + 1;
+        timeval tv{static_cast<time_t>(us / 1000000), static_cast<suseconds_t>(us % 1000000)};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        ayarli_ = kalan;
+      }
+      const ssize_t r = ::recv(fd_, p, n, 0);
       if (r > 0) {
         tasinan_ += static_cast<uint64_t>(r);
         ec = {};
@@ -150,7 +176,7 @@ class SureliAkis {
         ec.assign(errno, asio::error::get_system_category());
         return 0;
       }
-      if (!bekle(POLLIN, ec)) return 0;
+      ayarli_ = saat::duration::zero();  // spent: the next turn sets the time left
     }
   }
 
@@ -188,6 +214,7 @@ class SureliAkis {
   saat::duration pay_{};
   uint64_t hiz_ = 0;
   uint64_t tasinan_ = 0;
+  saat::duration ayarli_{};  // the socket's receive time-out as last set
 };
 
 bool _esit_harfsiz(std::string_view a, std::string_view b) {
@@ -292,10 +319,15 @@ struct Sunucu::Ic {
   // What the acceptor knows of a connection: whether it is waiting for a
   // request (idle, or its header still arriving) and since when, and
   // whether it has been told to make room for a newcomer.
+  // Its own thread writes the first two without the lock.
   struct Durum {
-    saat::time_point beri;
-    bool bekliyor = true;
-    bool kovuldu = false;
+    std::atomic<int64_t> beri{saat::now().time_since_epoch().count()};
+    std::atomic<bool> bekliyor{true};
+    bool kovuldu = false;  // under `mu`
+    void bekliyor_ol(bool b) {
+      if (b) beri.store(saat::now().time_since_epoch().count(), std::memory_order_relaxed);
+      bekliyor.store(b, std::memory_order_release);
+    }
   };
 
   Veritabani& db;
@@ -311,14 +343,6 @@ struct Sunucu::Ic {
   bool duruyor = false;
   bool calisiyor = false;
   bool dinliyor = false;
-
-  void bekliyor(int fd, bool b) {
-    std::lock_guard<std::mutex> k(mu);
-    auto it = soketler.find(fd);
-    if (it == soketler.end()) return;
-    it->second.bekliyor = b;
-    if (b) it->second.beri = saat::now();
-  }
 
   // After an answer that refuses a request whose body is left unread:
   // end our side, then take in (and drop) what the client still sends for
@@ -369,21 +393,22 @@ struct Sunucu::Ic {
   }
 
   // Serves the requests of one connection one after another.
-  void hizmet(tcp::socket& s) {
+  void hizmet(tcp::socket& s, Durum& durum) {
     boost::system::error_code ec;
     const auto uc = s.remote_endpoint(ec);
     const std::string ip = ec ? std::string() : uc.address().to_string();
-    const int fd = s.native_handle();
     Isleyici isl(db, ayar);
     SureliAkis a(s);
     boost::beast::flat_buffer buf;
     const Gonderi cok_buyuk = Isleyici::json(Json{{"hata", "İstek çok büyük"}}, 413);
     for (bool ilk = true;; ilk = false) {
-      bekliyor(fd, true);
+      durum.bekliyor_ol(true);
       // Idle between requests: the next one must begin in time.
       if (buf.size() == 0 && !ilk) {
         a.sure(ayar.bosta_suresi, 0);
-        if (!a.bekle_okunur(ec)) return;
+        const size_t n = a.read_some(buf.prepare(4096), ec);
+        if (ec) return;
+        buf.commit(n);
       }
       a.sure(ayar.baslik_suresi, 0);
       constexpr size_t BASLIK_SINIRI = 16 * 1024;
@@ -392,7 +417,7 @@ struct Sunucu::Ic {
       p.header_limit(BASLIK_SINIRI);
       p.body_limit(EN_BUYUK_GOVDE);
       http::read_header(a, buf, p, ec);
-      bekliyor(fd, false);
+      durum.bekliyor_ol(false);
       if (ec == http::error::body_limit) {
         reddet(a, s, cok_buyuk, ip, "-");
         return;
@@ -486,8 +511,13 @@ struct Sunucu::Ic {
   // may be gone as soon as the last thread has reported.
   void baglanti(std::unique_ptr<tcp::socket> sp) {
     const int fd = sp->native_handle();
+    Durum* durum;
+    {
+      std::lock_guard<std::mutex> k(mu);
+      durum = &soketler.at(fd);  // a map node stays where it is until erased below
+    }
     try {
-      hizmet(*sp);
+      hizmet(*sp, *durum);
     } catch (const boost::system::system_error& e) {
       if (!_baglanti_hatasi(e.code()) && ayar.ayrintili)
         std::cerr << "Bağlantı hatası: " << e.what() << std::endl;
@@ -517,7 +547,8 @@ struct Sunucu::Ic {
     auto en_eski = soketler.end();
     for (auto it = soketler.begin(); it != soketler.end(); ++it) {
       const Durum& d = it->second;
-      if (d.bekliyor && !d.kovuldu && (en_eski == soketler.end() || d.beri < en_eski->second.beri))
+      if (d.bekliyor.load(std::memory_order_acquire) && !d.kovuldu &&
+          (en_eski == soketler.end() || d.beri.load() < en_eski->second.beri.load()))
         en_eski = it;
     }
     if (en_eski == soketler.end()) return false;
@@ -590,7 +621,7 @@ void Sunucu::calistir() {
       s->close(ec);
       continue;
     }
-    ic.soketler[fd] = Ic::Durum{saat::now(), true, false};
+    ic.soketler.try_emplace(fd);
     ++ic.aktif;
     k.unlock();
     try {

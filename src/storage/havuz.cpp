@@ -48,8 +48,10 @@ OduncBaglanti BaglantiHavuzu::al() {
 bool BaglantiHavuzu::temizle(Baglanti& con) {
   sqlite3* db = con.ham();
   if (!db) return false;
-  // A statement still running would keep a read transaction open.
-  if (sqlite3_next_stmt(db, nullptr) != nullptr) return false;
+  // A statement still running would keep a read transaction open (the
+  // connection's kept statements are reset, not running).
+  for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
+    if (sqlite3_stmt_busy(st)) return false;
   if (!sqlite3_get_autocommit(db)) {
     if (sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
     if (!sqlite3_get_autocommit(db)) return false;

@@ -23,7 +23,10 @@ Json gorunum(Baglanti& con) {
                .value();
   j["fk"] = fk;
   j["islem"] = con.islem_acik();
-  j["deyim"] = sqlite3_next_stmt(con.ham(), nullptr) != nullptr;
+  bool calisan = false;
+  for (sqlite3_stmt* st = sqlite3_next_stmt(con.ham(), nullptr); st; st = sqlite3_next_stmt(con.ham(), st))
+    calisan = calisan || sqlite3_stmt_busy(st);
+  j["deyim"] = calisan;
   j["gunluk"] = con.calistir("PRAGMA journal_mode").satir().value()["journal_mode"];
   return j;
 }
