@@ -408,8 +408,7 @@ void Baglanti::betik(std::string_view sql) {
 
 void Baglanti::commit() {
   if (!islem_acik()) return;
-  int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) _hata_at(db_, rc);
+  calistir("COMMIT");  // a kept statement: no parsing on every request
 }
 
 void Baglanti::rollback() {
