@@ -33,6 +33,14 @@
 
 namespace {
 
+// What the hostile clients may add to the process's memory; the sanitizer
+// build holds freed memory in quarantine and shadows every byte.
+#ifdef PV_ASAN
+constexpr long BELLEK_SINIRI_MB = 700;
+#else
+constexpr long BELLEK_SINIRI_MB = 200;
+#endif
+
 using saat = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
@@ -192,10 +200,10 @@ TEST(DusmancaIstemci, SunucuHepHizmetVerirBellekSinirli) {
        [&dizi](uint16_t p) {
          for (const char* m : {"GET /api/durum", "POST /api/giris", "PUT /api/firmalar/1", "DELETE /api/k/cari/1"}) {
            Soket k(p);
-           k.gonder(std::string(m) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + YAZMA_BASLIGI +
+           k.gonder(std::string(m) + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + YAZMA_BASLIGI +
                     ": 1\r\nContent-Length: " + std::to_string(dizi.size()) + "\r\n\r\n");
            k.gonder(dizi);
-           const std::string c = k.oku(5000);
+           const std::string c = k.oku(30000);  // the server closes after its answer
            // The GET's body is read past; every other is refused as too big
            // before a tree of it outgrows memory.
            if (std::string(m).rfind("GET", 0) == 0) {
@@ -241,10 +249,8 @@ TEST(DusmancaIstemci, SunucuHepHizmetVerirBellekSinirli) {
     for (Soket& b : baglantilar)
       if (!b.kapanir(3000)) ++acik;
     EXPECT_EQ(acik, 0);
-#ifndef PV_ASAN
     const long artis_mb = (_rss_kb() - baslangic) / 1024;
-    EXPECT_LT(artis_mb, 200) << "VmRSS grew by " << artis_mb << " MB";
-#endif
+    EXPECT_LT(artis_mb, BELLEK_SINIRI_MB) << "VmRSS grew by " << artis_mb << " MB";
   }
   GIRIS_SINIRI.bekleme_ayarla(nullptr);
 }
