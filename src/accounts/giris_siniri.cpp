@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include <openssl/sha.h>
+
 #include "accounts/hesaplar.h"
 
 GirisSiniri GIRIS_SINIRI;
@@ -20,6 +22,28 @@ double duvar_saati() {
 void uyu(double sn) {
   if (sn > 0) std::this_thread::sleep_for(std::chrono::duration<double>(sn));
 }
+
+// Longer names than any stored user's are kept by their digest, so that a
+// flood of huge names cannot hold memory; a digest never equals a name
+// that is kept as it is, which begins with another byte than 0x01 or is
+// shorter.
+constexpr size_t EN_UZUN_AD = 256;
+
+std::string _ad_anahtari(const std::string& ad) {
+  if (ad.size() <= EN_UZUN_AD) return ad;
+  unsigned char oz[SHA256_DIGEST_LENGTH];
+  SHA256(reinterpret_cast<const unsigned char*>(ad.data()), ad.size(), oz);
+  static const char* const ONALTI = "0123456789abcdef";
+  std::string k = "\x01#";
+  for (unsigned char b : oz) {
+    k.push_back(ONALTI[b >> 4]);
+    k.push_back(ONALTI[b & 15]);
+  }
+  return k;
+}
+
+// Dead records are swept at least this often (of the limiter's clock).
+constexpr double TEMIZLIK_ARALIGI = 60;
 
 }  // namespace
 
@@ -58,9 +82,17 @@ size_t GirisSiniri::kayit_sayisi() {
   return kayit.size();
 }
 
+size_t GirisSiniri::anahtar_baytlari() {
+  std::lock_guard<std::mutex> k(kilit);
+  size_t n = 0;
+  for (const auto& [a, r] : kayit) n += std::get<0>(a).size() + std::get<1>(a).size() + std::get<2>(a).size();
+  return n;
+}
+
 // The longer of the address's and the pair's remaining lock, rounded up to
 // whole seconds the way the sign-in message shows it; 0 when none is locked.
-int GirisSiniri::kalan(const std::string& ip, const std::string& kadi) {
+int GirisSiniri::kalan(const std::string& ip, const std::string& kadi_) {
+  const std::string kadi = _ad_anahtari(kadi_);
   const double simdi = _simdi();
   std::lock_guard<std::mutex> k(kilit);
   int en_uzun = 0;
@@ -73,7 +105,8 @@ int GirisSiniri::kalan(const std::string& ip, const std::string& kadi) {
   return en_uzun;
 }
 
-int GirisSiniri::hata(const std::string& ip, const std::string& kadi) {
+int GirisSiniri::hata(const std::string& ip, const std::string& kadi_) {
+  const std::string kadi = _ad_anahtari(kadi_);
   const double simdi = _simdi();
   std::lock_guard<std::mutex> k(kilit);
   _temizle(simdi);
@@ -99,22 +132,26 @@ int GirisSiniri::hata(const std::string& ip, const std::string& kadi) {
 
 void GirisSiniri::basarili(const std::string& ip, const std::string& kadi) {
   std::lock_guard<std::mutex> k(kilit);
-  kayit.erase(Anahtar{"kul", ip, kadi});
+  kayit.erase(Anahtar{"kul", ip, _ad_anahtari(kadi)});
 }
 
 // A record is dead when its lock is over (or never was) and no failure of
-// it is still inside the window. Runs only above 5000 records, so the map
-// stays small in ordinary use and a flood of names costs a linear pass at
-// most once per failure.
+// it is still inside the window. The sweep runs when the map holds more
+// than 5000 records or a minute has passed since the last one, so that a
+// flood of names costs a linear pass at most once per failure and dead
+// records do not stay for good.
 void GirisSiniri::_temizle(double simdi) {
-  if (kayit.size() <= 5000) return;
-  std::vector<Anahtar> olu;
-  for (const auto& [a, r] : kayit) {
+  if (kayit.size() <= 5000 && simdi - son_temizlik_ < TEMIZLIK_ARALIGI && simdi >= son_temizlik_) return;
+  son_temizlik_ = simdi;
+  for (auto it = kayit.begin(); it != kayit.end();) {
+    const Kayit& r = it->second;
     const bool kilit_bitti = r.bitis < simdi;
     const bool sayim_bitti = r.denemeler.empty() || r.denemeler.back() < simdi - PENCERE;
-    if (kilit_bitti && sayim_bitti) olu.push_back(a);
+    if (kilit_bitti && sayim_bitti)
+      it = kayit.erase(it);
+    else
+      ++it;
   }
-  for (const Anahtar& a : olu) kayit.erase(a);
 }
 
 std::string GirisSiniri::_sure_metni(double sn) {

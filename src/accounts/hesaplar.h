@@ -19,7 +19,8 @@
 // ---------------------------------------------------------------------------
 // Sign-in attempt limiter.
 //
-// Counts failed sign-ins in memory per (address, name) pair and per address,
+// Counts failed sign-ins in memory per (address, name) pair and per address
+// (a name longer than 256 bytes is kept by its digest),
 // and locks either for a fixed time once its count within a sliding window
 // reaches its limit. Nothing is stored in the database; a restart forgets
 // every count and lock. All methods may be called from any thread.
@@ -59,6 +60,7 @@ class GirisSiniri {
   void saat_ayarla(Saat saat);
   void bekleme_ayarla(Bekleme bekleme);
   size_t kayit_sayisi();
+  size_t anahtar_baytlari();  // bytes of every record's key
 
 
  private:
@@ -91,12 +93,14 @@ class GirisSiniri {
   };
   using Anahtar = std::tuple<std::string, std::string, std::string>;  // (tag, ip, name)
 
-  // Drops dead records once the map holds more than 5000; `kilit` is held.
+  // Drops dead records when the map holds more than 5000 or a minute has
+  // passed since the last sweep; `kilit` is held.
   void _temizle(double simdi);
   double _simdi();
 
   std::mutex kilit;
   std::map<Anahtar, Kayit> kayit;
+  double son_temizlik_ = 0;  // time of the last sweep
 
   std::mutex ayar_kilidi;  // guards saat_ and bekleme_
   Saat saat_;

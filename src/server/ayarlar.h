@@ -23,7 +23,9 @@ extern Veritabani* DB;
 
 // The program's folder: the executable's in the installed program, the
 // folder of the main source file in a development run; then "veri" (the
-// default database folder) and "web" (front-end files when not built in).
+// default database folder) and the front-end files when not built in:
+// "web" beside the installed program, the source folder src/web in a
+// development run.
 extern std::string APP_DIR;
 extern std::string VERI_DIR;
 extern std::string WEB_DIR;

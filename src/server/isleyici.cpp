@@ -1,5 +1,8 @@
 #include "server/isleyici.h"
 
+#include <arpa/inet.h>
+
+#include <algorithm>
 #include <iostream>
 #include <mutex>
 #include <regex>
@@ -10,6 +13,7 @@
 #include "server/oturum.h"
 #include "server/rota.h"
 #include "storage/hata.h"
+#include "storage/havuz.h"
 #include "storage/veritabani.h"
 
 namespace {
@@ -45,17 +49,16 @@ const Rota* _rota_bul(const std::string& metod, const std::string& yol, std::sma
   return nullptr;
 }
 
-// The host part of a Host header value, lower-cased: "[::1]:8765" -> "[::1]".
-std::string _host_adi(const std::string& h) {
-  std::string s;
-  if (!h.empty() && h[0] == '[') {
-    const size_t k = h.find(']');
-    s = k == std::string::npos ? h : h.substr(0, k + 1);
-  } else {
-    s = h.substr(0, h.find(':'));
-  }
+std::string _kucuk(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
+}
+
+// ":" and decimal digits, or nothing: the port part of a Host value.
+bool _port_eki(std::string_view s) {
+  if (s.empty()) return true;
+  if (s[0] != ':') return false;
+  return std::all_of(s.begin() + 1, s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 int _onaltilik(char c) {
@@ -81,13 +84,26 @@ std::string _coz(std::string_view s) {
   return utf8_onar(o);
 }
 
-// Depth-limited DOM builder for request bodies.
+// A tree takes several times the size of its text: a body of more values
+// than this (twice a card import of 50,000 full rows) is refused before
+// its tree outgrows the memory of a shop's PC.
+constexpr size_t EN_COK_DEGER = 2'000'000;
+
+// Depth- and size-limited DOM builder for request bodies.
 class _SinirliSax : public nlohmann::detail::json_sax_dom_parser<Json> {
  public:
   using Taban = nlohmann::detail::json_sax_dom_parser<Json>;
   explicit _SinirliSax(Json& j) : Taban(j, false) {}
+  bool null() { return say() && Taban::null(); }
+  bool boolean(bool v) { return say() && Taban::boolean(v); }
+  bool number_integer(Json::number_integer_t v) { return say() && Taban::number_integer(v); }
+  bool number_unsigned(Json::number_unsigned_t v) { return say() && Taban::number_unsigned(v); }
+  bool number_float(Json::number_float_t v, const Json::string_t& m) { return say() && Taban::number_float(v, m); }
+  bool string(Json::string_t& v) { return say() && Taban::string(v); }
+  bool binary(Json::binary_t& v) { return say() && Taban::binary(v); }
+  bool key(Json::string_t& v) { return say() && Taban::key(v); }
   bool start_object(std::size_t n) {
-    if (++derinlik_ > EN_DERIN) return false;
+    if (++derinlik_ > EN_DERIN || !say()) return false;
     return Taban::start_object(n);
   }
   bool end_object() {
@@ -95,7 +111,7 @@ class _SinirliSax : public nlohmann::detail::json_sax_dom_parser<Json> {
     return Taban::end_object();
   }
   bool start_array(std::size_t n) {
-    if (++derinlik_ > EN_DERIN) return false;
+    if (++derinlik_ > EN_DERIN || !say()) return false;
     return Taban::start_array(n);
   }
   bool end_array() {
@@ -108,8 +124,11 @@ class _SinirliSax : public nlohmann::detail::json_sax_dom_parser<Json> {
     return false;
   }
   bool hatali() const { return hatali_ || Taban::is_errored(); }
+  bool cok_buyuk() const { return deger_ > EN_COK_DEGER; }
 
  private:
+  bool say() { return ++deger_ <= EN_COK_DEGER; }
+  size_t deger_ = 0;
   int derinlik_ = 0;
   bool hatali_ = false;
 };
@@ -159,6 +178,7 @@ Json govde_coz(const std::string& govde) {
   Json j;
   _SinirliSax sax(j);
   const bool tamam = Json::sax_parse(govde, &sax, nlohmann::detail::input_format_t::json, true);
+  if (sax.cok_buyuk()) throw Hata("İstek çok büyük", 413);
   if (!tamam || sax.hatali()) throw Hata("Geçersiz veri");
   return j;
 }
@@ -191,20 +211,17 @@ std::optional<std::string> Isleyici::token(const std::optional<std::string>& cer
 }
 
 std::optional<Gonderi> Isleyici::on_denetim(const IstekBasi& bas, uint64_t uzunluk) const {
-  if (uzunluk > EN_BUYUK_GOVDE) {
+  if (uzunluk > govde_siniri(bas)) {
     Gonderi c = _hata(413, "İstek çok büyük");
     c.kapat = true;
     return c;
   }
-  // Without "--lan" only this computer's names may address the server, so
-  // that a page elsewhere cannot reach the books through DNS rebinding.
-  if (!ayar_.lan) {
-    const std::string h = bas.host ? _host_adi(*bas.host) : std::string();
-    if (h != "127.0.0.1" && h != "localhost" && h != "[::1]") {
-      Gonderi c = _hata(403, "Geçersiz istek");
-      c.kapat = true;
-      return c;
-    }
+  // Only names of this computer may address the server, so that a page
+  // elsewhere cannot reach the books through DNS rebinding.
+  if (!host_uygun(bas.host, ayar_.lan, ayar_.makine_adlari)) {
+    Gonderi c = _hata(403, "Geçersiz istek");
+    c.kapat = true;
+    return c;
   }
   if (bas.metod == "GET") return std::nullopt;
   const std::string yol = yol_ayir(bas.hedef);
@@ -217,6 +234,43 @@ std::optional<Gonderi> Isleyici::on_denetim(const IstekBasi& bas, uint64_t uzunl
     c = _hata(404, "Bulunamadı");
   if (c) c->kapat = true;
   return c;
+}
+
+uint64_t Isleyici::govde_siniri(const IstekBasi& bas) const {
+  if (bas.metod == "GET") return EN_BUYUK_JSON;
+  const std::string yol = yol_ayir(bas.hedef);
+  if (yol.rfind("/api/", 0) != 0) return EN_BUYUK_JSON;
+  const Rota* r = _rota_bul(bas.metod, yol, nullptr);
+  return r && r->ham ? EN_BUYUK_GOVDE : EN_BUYUK_JSON;
+}
+
+bool Isleyici::host_uygun(const std::optional<std::string>& host, bool lan,
+                          const std::vector<std::string>& makine_adlari) {
+  if (!host) return false;
+  const std::string& h = *host;
+  std::string ad;
+  size_t son;
+  bool ip6 = false;
+  if (!h.empty() && h[0] == '[') {
+    son = h.find(']');
+    if (son == std::string::npos) return false;
+    ++son;
+    const std::string ic = h.substr(1, son - 2);
+    in6_addr a6;
+    if (::inet_pton(AF_INET6, ic.c_str(), &a6) != 1) return false;
+    ad = _kucuk(h.substr(0, son));
+    ip6 = true;
+  } else {
+    son = std::min(h.find(':'), h.size());
+    ad = _kucuk(h.substr(0, son));
+  }
+  if (!_port_eki(std::string_view(h).substr(son))) return false;
+  if (ad == "127.0.0.1" || ad == "localhost" || ad == "[::1]") return true;
+  if (!lan) return false;
+  if (ip6) return true;
+  in_addr a4;
+  if (::inet_pton(AF_INET, ad.c_str(), &a4) == 1) return true;
+  return !ad.empty() && std::find(makine_adlari.begin(), makine_adlari.end(), ad) != makine_adlari.end();
 }
 
 Gonderi Isleyici::isle(const IstekBasi& bas, std::string govde) {
@@ -236,15 +290,18 @@ Gonderi Isleyici::isle(const IstekBasi& bas, std::string govde) {
 
   std::unique_lock<std::mutex> kilit;
   if (metod != "GET") kilit = std::unique_lock<std::mutex>(db_.kilit);
-  std::optional<Baglanti> con;
-  con.emplace(db_.baglan());  // a failure releases the lock and ends the request
+  // A kept connection, or a new one; a failure releases the lock and ends
+  // the request. It goes back when the request is done.
+  std::optional<OduncBaglanti> odunc;
+  odunc.emplace(db_.havuz.al());
+  Baglanti* con = &**odunc;
 
   std::optional<Gonderi> hata;
   std::optional<Yanit> sonuc;
   std::optional<std::string> cerez;
   try {
     Json j = Json::object();
-    if (!govde.empty() && !rota->ham) j = govde_coz(govde);
+    if (!govde.empty() && !rota->ham && metod != "GET") j = govde_coz(govde);
     const auto tok = token(bas.cerez);
     Json kul = tok ? oturum_yukle(*con, *tok) : Json(nullptr);
     Baglam c(*con, std::move(kul), std::move(q), std::move(j), std::move(m),
@@ -263,6 +320,9 @@ Gonderi Isleyici::isle(const IstekBasi& bas, std::string govde) {
     }
     const bool kasiyer = c.kul.is_object() && c.kul.value("rol", "") == "kasiyer";
     if (kasiyer) kasiyer_kapisi(c, metod, yol);
+    // A reading request sees one state of the books in all its statements,
+    // so that a write committed meanwhile cannot tear its answer.
+    if (metod == "GET") con->calistir("BEGIN");
     Yanit y = rota->isleyici(c);
     if (kasiyer && !y.dosya) y.deger = kasiyer_suz(yol, std::move(y.deger));
     con->commit();
@@ -284,7 +344,7 @@ Gonderi Isleyici::isle(const IstekBasi& bas, std::string govde) {
     std::cerr << "Beklenmeyen hata (" << metod << " " << yol << "): " << e.what() << std::endl;
     hata = _hata(500, std::string("Beklenmeyen hata: ") + e.what());
   }
-  con.reset();
+  odunc.reset();
   if (kilit.owns_lock()) kilit.unlock();
   if (hata) return std::move(*hata);
 

@@ -7,6 +7,7 @@
 //                             the request without reading the body and the
 //                             connection is closed;
 //   isle(bas, govde)          with the whole body: the answer to send.
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -19,6 +20,24 @@
 
 class Veritabani;
 
+// The limits that keep any one client from holding the server. A thread
+// serves each connection, and each costs a descriptor (plus SQLite's), so
+// connections are capped well below the usual limit of 1024 descriptors;
+// at the cap the oldest connection that is idle or still sending its
+// header is closed for the newcomer, and when none is, the newcomer gets
+// 503. A header must arrive within BASLIK_SURESI of its first byte; an
+// idle keep-alive connection is closed after BOSTA_SURESI; a body, and an
+// answer the client reads, must move at EN_AZ_HIZ on average after a
+// first BASLIK_SURESI of grace.
+inline constexpr std::chrono::milliseconds BASLIK_SURESI{30000};
+inline constexpr std::chrono::milliseconds BOSTA_SURESI{60000};
+inline constexpr uint64_t EN_AZ_HIZ = 16 * 1024;  // bytes per second
+inline constexpr int EN_COK_BAGLANTI = 256;
+// A JSON body is read whole into memory and then into a tree several
+// times its size: 32 MiB holds a card import of 50,000 rows. Only the
+// raw-body routes take up to EN_BUYUK_GOVDE.
+inline constexpr uint64_t EN_BUYUK_JSON = 32ull << 20;
+
 // What the server is told by start-up.
 struct SunucuAyar {
   bool lan = false;        // serve other hosts than this computer
@@ -26,6 +45,15 @@ struct SunucuAyar {
   // Front-end files: the built-in package, or (when null) the folder.
   const WebPaket* paket = WEB_PAKET;
   std::string web_klasoru;
+  // This computer's own names (lower case) that a Host may give in LAN
+  // mode besides IP literals and "localhost"; the server fills them from
+  // the system when left empty.
+  std::vector<std::string> makine_adlari;
+  // The limits above; tests shorten them.
+  std::chrono::milliseconds baslik_suresi = BASLIK_SURESI;
+  std::chrono::milliseconds bosta_suresi = BOSTA_SURESI;
+  uint64_t en_az_hiz = EN_AZ_HIZ;
+  int en_cok_baglanti = EN_COK_BAGLANTI;
 };
 
 // The request as the HTTP layer read it, body aside.
@@ -61,7 +89,9 @@ std::map<std::string, std::string> sorgu_coz(const std::string& sorgu);
 // Cookies of a Cookie header by the usual cookie syntax; none when the
 // reader refuses the header as a whole.
 std::optional<std::map<std::string, std::string>> cerezleri_oku(const std::string& baslik);
-// A request body as JSON, nesting limited; throws Hata("Geçersiz veri").
+// A request body as JSON, nesting and size limited; throws
+// Hata("Geçersiz veri"), or Hata("İstek çok büyük", 413) for a body of
+// more than two million values.
 Json govde_coz(const std::string& govde);
 
 class Isleyici {
@@ -69,6 +99,14 @@ class Isleyici {
   Isleyici(Veritabani& db, const SunucuAyar& ayar) : db_(db), ayar_(ayar) {}
 
   std::optional<Gonderi> on_denetim(const IstekBasi& bas, uint64_t uzunluk) const;
+  // The largest body this request may carry: EN_BUYUK_GOVDE on a raw-body
+  // route, EN_BUYUK_JSON elsewhere (a GET's body is read and dropped).
+  uint64_t govde_siniri(const IstekBasi& bas) const;
+  // Whether a Host header value names this server: in local mode exactly
+  // "127.0.0.1", "localhost" or "[::1]" with an optional ":port"; with
+  // "--lan" also any IP literal and this computer's own names.
+  static bool host_uygun(const std::optional<std::string>& host, bool lan,
+                         const std::vector<std::string>& makine_adlari);
   Gonderi isle(const IstekBasi& bas, std::string govde);
 
   // The answer writers: every answer has its type, length and the headers

@@ -45,7 +45,10 @@ void kurulum() {
   //    constants; the front-end package is a constant table).
   APP_DIR = KURULU ? _program_klasoru() : _klasor_bicimi(PV_KAYNAK_DIZINI);
   VERI_DIR = (fs::path(APP_DIR) / "veri").string();
-  WEB_DIR = (fs::path(APP_DIR) / "web").string();
+  // The front-end files beside the installed program; in a development
+  // run they are the sources themselves, which lie beside the server's
+  // folder rather than inside it.
+  WEB_DIR = KURULU ? (fs::path(APP_DIR) / "web").string() : _klasor_bicimi(PV_WEB_KAYNAGI);
   // 2. The storage core: no database yet.
   DB = nullptr;
   // 3. Backups: their settings and lock are constants of their own files.

@@ -2,15 +2,22 @@
 // connection, reading requests, writing answers with the common headers.
 #include "server/sunucu.h"
 
+#include <netdb.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
-#include <array>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <map>
 #include <ctime>
 #include <iostream>
 #include <system_error>
@@ -62,13 +69,266 @@ bool _baglanti_hatasi(const boost::system::error_code& ec) {
          ec == asio::error::connection_aborted || ec == asio::error::broken_pipe ||
          ec == asio::error::not_connected || ec == asio::error::bad_descriptor ||
          ec == asio::error::operation_aborted || ec == asio::error::shut_down ||
-         ec == http::error::end_of_stream || ec == http::error::partial_message;
+         ec == asio::error::timed_out || ec == http::error::end_of_stream ||
+         ec == http::error::partial_message;
+}
+
+using saat = std::chrono::steady_clock;
+
+// The socket of one connection read and written against a deadline:
+// synchronous socket calls know no deadline of their own, so every read
+// and write first waits with poll() for at most the time left, then moves
+// what the socket can take without blocking. The time allowed is `pay`
+// from the start plus one second for every `hiz` bytes moved since, so a
+// peer that keeps at least that rate is never cut off.
+// Meets Beast's synchronous read-stream requirements.
+class SureliAkis {
+ public:
+  explicit SureliAkis(tcp::socket& s) : fd_(s.native_handle()) {}
+
+  void sure(saat::duration pay, uint64_t hiz) {
+    bas_ = saat::now();
+    pay_ = pay;
+    hiz_ = hiz;
+    tasinan_ = 0;
+  }
+
+  template <class Tamponlar>
+  size_t read_some(const Tamponlar& t) {
+    boost::system::error_code ec;
+    const size_t n = read_some(t, ec);
+    if (ec) throw boost::system::system_error(ec);
+    return n;
+  }
+  template <class Tamponlar>
+  size_t read_some(const Tamponlar& t, boost::system::error_code& ec) {
+    for (auto it = asio::buffer_sequence_begin(t); it != asio::buffer_sequence_end(t); ++it) {
+      const asio::mutable_buffer b = *it;
+      if (b.size() > 0) return oku(b.data(), b.size(), ec);
+    }
+    ec = {};
+    return 0;
+  }
+
+  // Writes every byte of the pieces, or throws. The pieces go out in one
+  // gathered write, so that a small answer is one segment on the wire
+  // (two writes would meet the peer's delayed acknowledgement).
+  void yaz(std::initializer_list<std::string_view> parcalar) {
+    std::vector<iovec> v;
+    for (std::string_view p : parcalar)
+      if (!p.empty()) v.push_back(iovec{const_cast<char*>(p.data()), p.size()});
+    size_t i = 0;
+    while (i < v.size()) {
+      msghdr m{};
+      m.msg_iov = v.data() + i;
+      m.msg_iovlen = v.size() - i;
+      const ssize_t n = ::sendmsg(fd_, &m, MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (n > 0) {
+        tasinan_ += static_cast<uint64_t>(n);
+        size_t kalan = static_cast<size_t>(n);
+        while (i < v.size() && kalan >= v[i].iov_len) kalan -= v[i++].iov_len;
+        if (i < v.size()) {
+          v[i].iov_base = static_cast<char*>(v[i].iov_base) + kalan;
+          v[i].iov_len -= kalan;
+        }
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      boost::system::error_code ec;
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+        ec.assign(errno, asio::error::get_system_category());
+      else
+        bekle(POLLOUT, ec);
+      if (ec) throw boost::system::system_error(ec);
+    }
+  }
+
+ private:
+  // A blocking read whose socket time-out is the time left (set again
+  // only when that has shrunk noticeably, so that a connection that is
+  // served quickly costs no extra system call).
+  size_t oku(void* p, size_t n, boost::system::error_code& ec) {
+    for (;;) {
+      const auto kalan = bitis() - saat::now();
+      if (kalan <= saat::duration::zero()) {
+        ec = asio::error::timed_out;
+        return 0;
+      }
+      if (ayarli_ == saat::duration::zero() || kalan < ayarli_ - std::chrono::milliseconds(20) ||
+          kalan > ayarli_ + std::chrono::seconds(1)) {
+        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(kalan).count() + 1;
+        timeval tv{static_cast<time_t>(us / 1000000), static_cast<suseconds_t>(us % 1000000)};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        ayarli_ = kalan;
+      }
+      const ssize_t r = ::recv(fd_, p, n, 0);
+      if (r > 0) {
+        tasinan_ += static_cast<uint64_t>(r);
+        ec = {};
+        return static_cast<size_t>(r);
+      }
+      if (r == 0) {
+        ec = asio::error::eof;
+        return 0;
+      }
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) {
+        ec.assign(errno, asio::error::get_system_category());
+        return 0;
+      }
+      ayarli_ = saat::duration::zero();  // spent: the next turn sets the time left
+    }
+  }
+
+  saat::time_point bitis() const {
+    auto b = bas_ + pay_;
+    if (hiz_ > 0)
+      b += std::chrono::duration_cast<saat::duration>(
+          std::chrono::duration<double>(static_cast<double>(tasinan_) / static_cast<double>(hiz_)));
+    return b;
+  }
+
+  bool bekle(short olay, boost::system::error_code& ec) {
+    for (;;) {
+      const auto kalan = bitis() - saat::now();
+      if (kalan <= saat::duration::zero()) {
+        ec = asio::error::timed_out;
+        return false;
+      }
+      const auto ms = std::chrono::ceil<std::chrono::milliseconds>(kalan).count();
+      pollfd p{fd_, olay, 0};
+      const int r = ::poll(&p, 1, static_cast<int>(std::min<int64_t>(ms, 60000)));
+      if (r > 0) {
+        ec = {};
+        return true;
+      }
+      if (r < 0 && errno != EINTR) {
+        ec.assign(errno, asio::error::get_system_category());
+        return false;
+      }
+    }
+  }
+
+  int fd_;
+  saat::time_point bas_ = saat::now();
+  saat::duration pay_{};
+  uint64_t hiz_ = 0;
+  uint64_t tasinan_ = 0;
+  saat::duration ayarli_{};  // the socket's receive time-out as last set
+};
+
+bool _esit_harfsiz(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::string_view _kirp(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// A "Content-Length" header with an empty value counts as 0, where the
+// HTTP parser would refuse the request: such lines are rewritten in the
+// buffered header, which ends at `son`.
+void _bos_uzunlugu_duzelt(boost::beast::flat_buffer& buf, size_t son) {
+  const std::string_view v(static_cast<const char*>(buf.data().data()), buf.size());
+  std::string yeni;
+  bool degisti = false;
+  size_t i = 0;
+  while (i < son) {
+    size_t e = v.find("\r\n", i);
+    if (e == std::string_view::npos || e > son) e = son;
+    const std::string_view satir = v.substr(i, e - i);
+    const size_t iki = satir.find(':');
+    if (i > 0 && iki != std::string_view::npos && _esit_harfsiz(satir.substr(0, iki), "content-length") &&
+        _kirp(satir.substr(iki + 1)).empty()) {
+      yeni.append("Content-Length: 0");
+      degisti = true;
+    } else {
+      yeni.append(satir);
+    }
+    if (e < son) yeni.append("\r\n");
+    i = e + 2;
+  }
+  if (!degisti) return;
+  yeni.append(v.substr(son));
+  buf.consume(buf.size());
+  auto hedef = buf.prepare(yeni.size());
+  std::memcpy(hedef.data(), yeni.data(), yeni.size());
+  buf.commit(yeni.size());
+}
+
+// Reads until the buffer holds a whole header (up to the blank line), at
+// most `sinir` bytes of it, or a bare line feed that the parser is to
+// refuse. Only time-outs and socket errors fail.
+bool _baslik_oku(SureliAkis& a, boost::beast::flat_buffer& buf, size_t sinir, boost::system::error_code& ec) {
+  size_t bakilan = 0;
+  for (;;) {
+    const std::string_view v(static_cast<const char*>(buf.data().data()), buf.size());
+    for (size_t i = bakilan; i < v.size(); ++i) {
+      if (v[i] != '\n') continue;
+      if (i == 0 || v[i - 1] != '\r') return true;  // the parser refuses it
+      if (i >= 3 && v.compare(i - 3, 4, "\r\n\r\n") == 0) {
+        _bos_uzunlugu_duzelt(buf, i + 1);
+        return true;
+      }
+    }
+    bakilan = v.size();
+    if (v.size() > sinir) return true;  // the parser reports the header limit
+    const size_t n = a.read_some(buf.prepare(4096), ec);
+    if (ec) return false;
+    buf.commit(n);
+  }
 }
 
 }  // namespace
 
+std::vector<std::string> makine_adlari() {
+  std::vector<std::string> adlar;
+  auto ekle = [&adlar](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    while (!s.empty() && s.back() == '.') s.pop_back();
+    if (!s.empty() && std::find(adlar.begin(), adlar.end(), s) == adlar.end()) adlar.push_back(std::move(s));
+  };
+  char ad[256] = {};
+  if (::gethostname(ad, sizeof ad - 1) != 0 || !ad[0]) return adlar;
+  const std::string kisa(ad);
+  ekle(kisa);
+  ekle(kisa + ".local");
+  addrinfo ipucu{};
+  ipucu.ai_flags = AI_CANONNAME;
+  ipucu.ai_socktype = SOCK_STREAM;
+  addrinfo* sonuc = nullptr;
+  if (::getaddrinfo(kisa.c_str(), nullptr, &ipucu, &sonuc) == 0) {
+    if (sonuc && sonuc->ai_canonname) ekle(sonuc->ai_canonname);
+    ::freeaddrinfo(sonuc);
+  }
+  return adlar;
+}
+
 struct Sunucu::Ic {
-  Ic(Veritabani& db_, SunucuAyar a) : db(db_), ayar(std::move(a)), acc(ioc) {}
+  Ic(Veritabani& db_, SunucuAyar a) : db(db_), ayar(hazirla(std::move(a))), acc(ioc) {}
+
+  static SunucuAyar hazirla(SunucuAyar a) {
+    if (a.lan && a.makine_adlari.empty()) a.makine_adlari = makine_adlari();
+    return a;
+  }
+
+  // What the acceptor knows of a connection: whether it is waiting for a
+  // request (idle, or its header still arriving) and since when, and
+  // whether it has been told to make room for a newcomer.
+  // Its own thread writes the first two without the lock.
+  struct Durum {
+    std::atomic<int64_t> beri{saat::now().time_since_epoch().count()};
+    std::atomic<bool> bekliyor{true};
+    bool kovuldu = false;  // under `mu`
+    void bekliyor_ol(bool b) {
+      if (b) beri.store(saat::now().time_since_epoch().count(), std::memory_order_relaxed);
+      bekliyor.store(b, std::memory_order_release);
+    }
+  };
 
   Veritabani& db;
   const SunucuAyar ayar;
@@ -77,8 +337,9 @@ struct Sunucu::Ic {
 
   std::mutex mu;
   std::condition_variable cv;
-  std::set<int> soketler;  // open connections, to end them on stop
-  int aktif = 0;           // connection threads still running
+  std::map<int, Durum> soketler;  // open connections, to end them on stop
+  int aktif = 0;                  // connection threads still running
+  int kovulan = 0;                // of them, told to close and not gone yet
   bool duruyor = false;
   bool calisiyor = false;
   bool dinliyor = false;
@@ -103,7 +364,7 @@ struct Sunucu::Ic {
     }
   }
 
-  void yaz(tcp::socket& s, const Gonderi& c, bool kapat, const std::string& ip,
+  void yaz(SureliAkis& a, const Gonderi& c, bool kapat, const std::string& ip,
            const std::string& istek_satiri) {
     std::string b;
     b.reserve(256 + c.ek.size() * 64);
@@ -118,33 +379,53 @@ struct Sunucu::Ic {
     for (const auto& [ad, deger] : c.ek) b.append(ad).append(": ").append(deger).append("\r\n");
     if (kapat) b.append("Connection: close\r\n");
     b.append("\r\n");
-    const std::array<asio::const_buffer, 2> parcalar{asio::buffer(b), asio::buffer(c.govde)};
-    asio::write(s, parcalar);
+    a.sure(ayar.baslik_suresi, ayar.en_az_hiz);
+    a.yaz({b, c.govde});
     if (ayar.ayrintili)
       std::cerr << ip << " - \"" << istek_satiri << "\" " << c.kod << " -" << std::endl;
   }
 
+  // A refusal that ends the connection.
+  void reddet(SureliAkis& a, tcp::socket& s, const Gonderi& c, const std::string& ip,
+              const std::string& satir) {
+    yaz(a, c, true, ip, satir);
+    kapat_bekle(s);
+  }
+
   // Serves the requests of one connection one after another.
-  void hizmet(tcp::socket& s) {
+  void hizmet(tcp::socket& s, Durum& durum) {
     boost::system::error_code ec;
     const auto uc = s.remote_endpoint(ec);
     const std::string ip = ec ? std::string() : uc.address().to_string();
     Isleyici isl(db, ayar);
+    SureliAkis a(s);
     boost::beast::flat_buffer buf;
-    for (;;) {
+    const Gonderi cok_buyuk = Isleyici::json(Json{{"hata", "İstek çok büyük"}}, 413);
+    for (bool ilk = true;; ilk = false) {
+      durum.bekliyor_ol(true);
+      // Idle between requests: the next one must begin in time.
+      if (buf.size() == 0 && !ilk) {
+        a.sure(ayar.bosta_suresi, 0);
+        const size_t n = a.read_some(buf.prepare(4096), ec);
+        if (ec) return;
+        buf.commit(n);
+      }
+      a.sure(ayar.baslik_suresi, 0);
+      constexpr size_t BASLIK_SINIRI = 16 * 1024;
+      if (!_baslik_oku(a, buf, BASLIK_SINIRI, ec)) return;
       http::request_parser<http::string_body> p;
-      p.header_limit(16 * 1024);
+      p.header_limit(BASLIK_SINIRI);
       p.body_limit(EN_BUYUK_GOVDE);
-      http::read_header(s, buf, p, ec);
+      http::read_header(a, buf, p, ec);
+      durum.bekliyor_ol(false);
       if (ec == http::error::body_limit) {
-        yaz(s, Isleyici::json(Json{{"hata", "İstek çok büyük"}}, 413), true, ip, "-");
-        kapat_bekle(s);
+        reddet(a, s, cok_buyuk, ip, "-");
         return;
       }
       if (ec) {
         if (_baglanti_hatasi(ec)) return;
         if (ec.category() == http::make_error_code(http::error::bad_method).category())
-          yaz(s, _duz(400, "400 Bad Request\n"), true, ip, "-");
+          yaz(a, _duz(400, "400 Bad Request\n"), true, ip, "-");
         return;
       }
       auto& istek = p.get();
@@ -152,8 +433,20 @@ struct Sunucu::Ic {
       std::string satir = metod + " " + std::string(istek.target()) +
                           (istek.version() == 10 ? " HTTP/1.0" : " HTTP/1.1");
       if (metod != "GET" && metod != "POST" && metod != "PUT" && metod != "DELETE") {
-        yaz(s, _duz(501, "501 Not Implemented\n"), true, ip, satir);
-        kapat_bekle(s);
+        reddet(a, s, _duz(501, "501 Not Implemented\n"), ip, satir);
+        return;
+      }
+      // A body is framed by its length or by a single "chunked" coding;
+      // any other coding is one this server cannot read.
+      int kodlama = 0;
+      bool parcali = true;
+      for (const auto& f : istek)
+        if (f.name() == http::field::transfer_encoding) {
+          ++kodlama;
+          parcali = parcali && _esit_harfsiz(_kirp(std::string_view(f.value().data(), f.value().size())), "chunked");
+        }
+      if (kodlama > 1 || (kodlama == 1 && !parcali)) {
+        reddet(a, s, _duz(501, "501 Not Implemented\n"), ip, satir);
         return;
       }
       IstekBasi bas;
@@ -169,26 +462,46 @@ struct Sunucu::Ic {
       bas.yazma = basligi(YAZMA_BASLIGI);
       bas.host = basligi(http::field::host);
       if (auto c = isl.on_denetim(bas, p.content_length().value_or(0))) {
-        yaz(s, *c, true, ip, satir);
-        kapat_bekle(s);
+        reddet(a, s, *c, ip, satir);
         return;
       }
+      const bool surdur = istek.keep_alive();
+      std::string govde;
       if (!p.is_done()) {
         auto e = istek.find(http::field::expect);
-        if (e != istek.end() && boost::beast::iequals(e->value(), "100-continue"))
-          asio::write(s, asio::buffer(std::string_view("HTTP/1.1 100 Continue\r\n\r\n")));
-        http::read(s, buf, p, ec);
+        if (e != istek.end() && boost::beast::iequals(e->value(), "100-continue")) {
+          a.sure(ayar.baslik_suresi, ayar.en_az_hiz);
+          a.yaz({"HTTP/1.1 100 Continue\r\n\r\n"});
+        }
+        const uint64_t sinir = isl.govde_siniri(bas);
+        a.sure(ayar.baslik_suresi, ayar.en_az_hiz);
+        if (metod == "GET") {
+          // A GET's body means nothing to the program: it is read past in
+          // pieces, never kept.
+          http::request_parser<http::buffer_body> bp(std::move(p));
+          bp.body_limit(sinir);
+          char cop[16384];
+          while (!bp.is_done()) {
+            bp.get().body().data = cop;
+            bp.get().body().size = sizeof cop;
+            http::read(a, buf, bp, ec);
+            if (ec == http::error::need_buffer) ec = {};
+            if (ec) break;
+          }
+        } else {
+          p.body_limit(sinir);
+          http::read(a, buf, p, ec);
+          if (!ec) govde = std::move(p.get().body());
+        }
         if (ec == http::error::body_limit) {
-          yaz(s, Isleyici::json(Json{{"hata", "İstek çok büyük"}}, 413), true, ip, satir);
-          kapat_bekle(s);
+          reddet(a, s, cok_buyuk, ip, satir);
           return;
         }
         if (ec) return;
       }
-      const bool surdur = istek.keep_alive();
-      const Gonderi c = isl.isle(bas, std::move(istek.body()));
+      const Gonderi c = isl.isle(bas, std::move(govde));
       const bool kapat = !surdur || c.kapat;
-      yaz(s, c, kapat, ip, satir);
+      yaz(a, c, kapat, ip, satir);
       if (kapat) return;
     }
   }
@@ -198,8 +511,13 @@ struct Sunucu::Ic {
   // may be gone as soon as the last thread has reported.
   void baglanti(std::unique_ptr<tcp::socket> sp) {
     const int fd = sp->native_handle();
+    Durum* durum;
+    {
+      std::lock_guard<std::mutex> k(mu);
+      durum = &soketler.at(fd);  // a map node stays where it is until erased below
+    }
     try {
-      hizmet(*sp);
+      hizmet(*sp, *durum);
     } catch (const boost::system::system_error& e) {
       if (!_baglanti_hatasi(e.code()) && ayar.ayrintili)
         std::cerr << "Bağlantı hatası: " << e.what() << std::endl;
@@ -208,7 +526,11 @@ struct Sunucu::Ic {
     }
     {
       std::lock_guard<std::mutex> k(mu);
-      soketler.erase(fd);
+      auto it = soketler.find(fd);
+      if (it != soketler.end()) {
+        if (it->second.kovuldu) --kovulan;
+        soketler.erase(it);
+      }
     }
     boost::system::error_code ec;
     sp->shutdown(tcp::socket::shutdown_both, ec);
@@ -217,6 +539,23 @@ struct Sunucu::Ic {
     std::lock_guard<std::mutex> k(mu);
     --aktif;
     cv.notify_all();
+  }
+
+  // At the cap: closes the connection that has waited longest for a
+  // request of its own; false when every connection is busy. `mu` held.
+  bool yer_ac() {
+    auto en_eski = soketler.end();
+    for (auto it = soketler.begin(); it != soketler.end(); ++it) {
+      const Durum& d = it->second;
+      if (d.bekliyor.load(std::memory_order_acquire) && !d.kovuldu &&
+          (en_eski == soketler.end() || d.beri.load() < en_eski->second.beri.load()))
+        en_eski = it;
+    }
+    if (en_eski == soketler.end()) return false;
+    en_eski->second.kovuldu = true;
+    ++kovulan;
+    ::shutdown(en_eski->first, SHUT_RDWR);
+    return true;
   }
 };
 
@@ -240,6 +579,8 @@ Sunucu::Sunucu(Veritabani& db, const std::string& adres, uint16_t port, SunucuAy
                             adres + ":" + std::to_string(port) + " dinlenemiyor");
   }
   port_ = acc.local_endpoint().port();
+  // The front-end files are inflated here, once, not on every request.
+  if (ic_->ayar.paket) paket_ac(*ic_->ayar.paket);
   ic_->dinliyor = true;
 }
 
@@ -268,7 +609,19 @@ void Sunucu::calistir() {
       continue;
     }
     const int fd = s->native_handle();
-    ic.soketler.insert(fd);
+    if (ic.aktif - ic.kovulan >= ic.ayar.en_cok_baglanti && !ic.yer_ac()) {
+      k.unlock();
+      // Every connection is in the middle of a request: this one is told
+      // so and closed, without a thread of its own.
+      static const std::string dolu =
+          "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n"
+          "Content-Length: 24\r\nConnection: close\r\n\r\n503 Service Unavailable\n";
+      [[maybe_unused]] const ssize_t n = ::send(fd, dolu.data(), dolu.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+      s->shutdown(tcp::socket::shutdown_both, ec);
+      s->close(ec);
+      continue;
+    }
+    ic.soketler.try_emplace(fd);
     ++ic.aktif;
     k.unlock();
     try {
@@ -285,7 +638,7 @@ void Sunucu::calistir() {
   boost::system::error_code ec;
   ic.acc.close(ec);
   ic.dinliyor = false;
-  for (int fd : ic.soketler) ::shutdown(fd, SHUT_RDWR);
+  for (const auto& [fd, d] : ic.soketler) ::shutdown(fd, SHUT_RDWR);
   ic.cv.wait(k, [&] { return ic.aktif == 0; });
   ic.calisiyor = false;
   ic.cv.notify_all();
@@ -296,7 +649,7 @@ void Sunucu::durdur() {
   std::unique_lock<std::mutex> k(ic.mu);
   ic.duruyor = true;
   if (ic.dinliyor) ::shutdown(ic.acc.native_handle(), SHUT_RDWR);
-  for (int fd : ic.soketler) ::shutdown(fd, SHUT_RDWR);
+  for (const auto& [fd, d] : ic.soketler) ::shutdown(fd, SHUT_RDWR);
   ic.cv.wait(k, [&] { return !ic.calisiyor; });
 }
 

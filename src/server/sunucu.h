@@ -1,7 +1,8 @@
 #pragma once
-// The HTTP/1.1 server: one thread per connection, keep-alive, no idle
-// time-out. Every request goes through Isleyici; methods other than GET,
-// POST, PUT and DELETE get 501 here.
+// The HTTP/1.1 server: one thread per connection, keep-alive, with the
+// deadlines and the connection cap of SunucuAyar. Every request goes
+// through Isleyici; methods other than GET, POST, PUT and DELETE, and
+// transfer codings other than a single "chunked", get 501 here.
 //
 //   Sunucu s(db, "127.0.0.1", 8765, ayar);  // binds and listens, or throws
 //   std::thread t([&] { s.calistir(); });  // serves until durdur()
@@ -14,12 +15,16 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
+#include <vector>
 
 #include "server/isleyici.h"
 
 class Veritabani;
+
+// This computer's own names, lower case: its host name, that name with
+// ".local", and its fully qualified name when the resolver knows one.
+std::vector<std::string> makine_adlari();
 
 class Sunucu {
  public:

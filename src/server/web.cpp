@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 
@@ -72,6 +74,29 @@ std::string zlib_ac(std::string_view veri) {
   return cikti;
 }
 
+const AcikPaket& paket_ac(const WebPaket& paket) {
+  // The built-in package is the one the program serves: its table is
+  // reached without a lock once made.
+  if (&paket == WEB_PAKET) {
+    static const AcikPaket yerlesik = [] {
+      AcikPaket a;
+      for (const auto& [ad, veri] : *WEB_PAKET) a.emplace(ad, AcikDosya{zlib_ac(veri), icerik_tipi(ad)});
+      return a;
+    }();
+    return yerlesik;
+  }
+  static std::mutex mu;
+  static std::map<const WebPaket*, std::unique_ptr<AcikPaket>> digerleri;
+  std::lock_guard<std::mutex> k(mu);
+  auto& a = digerleri[&paket];
+  if (!a) {
+    auto yeni = std::make_unique<AcikPaket>();
+    for (const auto& [ad, veri] : paket) yeni->emplace(ad, AcikDosya{zlib_ac(veri), icerik_tipi(ad)});
+    a = std::move(yeni);
+  }
+  return *a;
+}
+
 namespace {
 
 std::string _dosya_oku(const fs::path& p) {
@@ -91,13 +116,13 @@ std::pair<std::string, std::string> web_dosyasi(const WebPaket* paket, const std
   const size_t bas = yol.find_first_not_of('/');
   std::string ad = bas == std::string::npos ? std::string() : yol.substr(bas);
   if (paket) {
-    auto it = paket->find(ad);
-    if (it == paket->end()) {
-      ad = "index.html";
-      it = paket->find(ad);
-      if (it == paket->end()) throw std::runtime_error("paket index.html içermiyor");
+    const AcikPaket& acik = paket_ac(*paket);
+    auto it = acik.find(ad);
+    if (it == acik.end()) {
+      it = acik.find("index.html");
+      if (it == acik.end()) throw std::runtime_error("paket index.html içermiyor");
     }
-    return {zlib_ac(it->second), icerik_tipi(ad)};
+    return {it->second.govde, it->second.tip};
   }
   // Folder mode: the canonical path must stay inside the folder and be a
   // regular file; anything else is answered with the folder's index.html.

@@ -26,6 +26,16 @@ std::string icerik_tipi(std::string_view ad);
 // one complete stream.
 std::string zlib_ac(std::string_view veri);
 
+// Every file of a package inflated once, with its Content-Type. The first
+// call for a package inflates it (the server does so when it is made);
+// later calls answer the same table. Throws like zlib_ac.
+struct AcikDosya {
+  std::string govde;
+  std::string tip;
+};
+using AcikPaket = std::map<std::string, AcikDosya, std::less<>>;
+const AcikPaket& paket_ac(const WebPaket& paket);
+
 // The file that a GET of `yol` (path, not decoded) is answered with:
 // (body, Content-Type). Unknown names give "index.html". Throws when even
 // that cannot be given.

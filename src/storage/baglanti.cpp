@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -146,10 +147,68 @@ void _parametreler(sqlite3* db, sqlite3_stmt* st, const Json& p) {
 VeritabaniHatasi::VeritabaniHatasi(int kod_, const std::string& mesaj)
     : std::runtime_error(mesaj), kod(kod_), sinif(_sinif(kod_)) {}
 
+// ---------------------------------------------------------------- statements kept
+
+// Statements of one connection that are done, newest last. A Sorgu hands
+// its statement back here when its rows are read or it goes; once the
+// connection is closed, statements handed back are finalized instead.
+struct DeyimDeposu {
+  static constexpr size_t SINIR = 32;
+  bool acik = true;
+  std::vector<sqlite3_stmt*> bos;
+
+  ~DeyimDeposu() { kapat(); }
+  sqlite3_stmt* al(std::string_view sql) {
+    for (size_t i = bos.size(); i-- > 0;) {
+      const char* m = sqlite3_sql(bos[i]);
+      if (m && std::string_view(m) == sql) {
+        sqlite3_stmt* st = bos[i];
+        bos.erase(bos.begin() + static_cast<std::ptrdiff_t>(i));
+        return st;
+      }
+    }
+    return nullptr;
+  }
+  void birak(sqlite3_stmt* st) {
+    if (!acik) {
+      sqlite3_finalize(st);
+      return;
+    }
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    bos.push_back(st);
+    if (bos.size() > SINIR) {
+      sqlite3_finalize(bos.front());
+      bos.erase(bos.begin());
+    }
+  }
+  void kapat() {
+    acik = false;
+    for (sqlite3_stmt* st : bos) sqlite3_finalize(st);
+    bos.clear();
+  }
+};
+
+namespace {
+
+// PRAGMA statements may compute their answer when prepared: never kept.
+bool _saklanir(std::string_view sql) {
+  size_t i = 0;
+  while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+  if (sql.size() - i < 6) return true;
+  std::string bas;
+  for (size_t k = i; k < i + 6; ++k) bas.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(sql[k]))));
+  return bas != "PRAGMA";
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- Sorgu
 
-Sorgu::Sorgu(sqlite3* db, sqlite3_stmt* st, bool satir_var, int64_t son_id, int64_t degisen)
-    : db_(db), st_(st), satir_var_(satir_var), son_id_(son_id), degisen_(degisen) {
+Sorgu::Sorgu(sqlite3* db, sqlite3_stmt* st, bool satir_var, int64_t son_id, int64_t degisen,
+             std::shared_ptr<DeyimDeposu> depo)
+    : depo_(std::move(depo)), db_(db), st_(st), satir_var_(satir_var), son_id_(son_id), degisen_(degisen) {
+  if (!st_) return;
   int n = sqlite3_column_count(st_);
   sutunlar_.reserve(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
@@ -159,14 +218,21 @@ Sorgu::Sorgu(sqlite3* db, sqlite3_stmt* st, bool satir_var, int64_t son_id, int6
   tekrar_.assign(sutunlar_.size(), false);
   for (size_t i = 0; i < sutunlar_.size(); ++i)
     for (size_t j = 0; j < i && !tekrar_[i]; ++j) tekrar_[i] = sutunlar_[j] == sutunlar_[i];
-  if (!satir_var_) {  // nothing more to read: release the statement's locks now
+  if (!satir_var_) bitir();  // nothing more to read: release the statement's locks now
+}
+
+void Sorgu::bitir() {
+  if (!st_) return;
+  if (depo_)
+    depo_->birak(st_);
+  else
     sqlite3_finalize(st_);
-    st_ = nullptr;
-  }
+  st_ = nullptr;
 }
 
 Sorgu::Sorgu(Sorgu&& o) noexcept
-    : db_(std::exchange(o.db_, nullptr)),
+    : depo_(std::move(o.depo_)),
+      db_(std::exchange(o.db_, nullptr)),
       st_(std::exchange(o.st_, nullptr)),
       satir_var_(std::exchange(o.satir_var_, false)),
       son_id_(o.son_id_),
@@ -176,7 +242,8 @@ Sorgu::Sorgu(Sorgu&& o) noexcept
 
 Sorgu& Sorgu::operator=(Sorgu&& o) noexcept {
   if (this != &o) {
-    if (st_) sqlite3_finalize(st_);
+    bitir();
+    depo_ = std::move(o.depo_);
     db_ = std::exchange(o.db_, nullptr);
     st_ = std::exchange(o.st_, nullptr);
     satir_var_ = std::exchange(o.satir_var_, false);
@@ -188,9 +255,7 @@ Sorgu& Sorgu::operator=(Sorgu&& o) noexcept {
   return *this;
 }
 
-Sorgu::~Sorgu() {
-  if (st_) sqlite3_finalize(st_);
-}
+Sorgu::~Sorgu() { bitir(); }
 
 Json Sorgu::satiri_oku() {
   Json satir = Json::object();
@@ -240,9 +305,12 @@ void Sorgu::ilerle() {
   int rc = sqlite3_step(st_);
   if (rc == SQLITE_ROW) return;
   satir_var_ = false;
-  sqlite3_finalize(st_);
-  st_ = nullptr;
-  if (rc != SQLITE_DONE) _hata_at(db_, rc);
+  if (rc != SQLITE_DONE) {
+    sqlite3_finalize(st_);  // a failed statement is not kept
+    st_ = nullptr;
+    _hata_at(db_, rc);
+  }
+  bitir();
 }
 
 Json Sorgu::hepsi() {
@@ -267,12 +335,15 @@ Baglanti Baglanti::ac(const std::string& yol, int bekleme_ms) {
   return Baglanti(db);
 }
 
-Baglanti::Baglanti(Baglanti&& o) noexcept : db_(std::exchange(o.db_, nullptr)) {}
+Baglanti::Baglanti(sqlite3* db) : db_(db), depo_(std::make_shared<DeyimDeposu>()) {}
+
+Baglanti::Baglanti(Baglanti&& o) noexcept : db_(std::exchange(o.db_, nullptr)), depo_(std::move(o.depo_)) {}
 
 Baglanti& Baglanti::operator=(Baglanti&& o) noexcept {
   if (this != &o) {
     kapat();
     db_ = std::exchange(o.db_, nullptr);
+    depo_ = std::move(o.depo_);
   }
   return *this;
 }
@@ -285,6 +356,8 @@ void Baglanti::kapat() {
   // the last statement is gone; rolling back first makes it happen now, even
   // when a Sorgu of this connection is still alive.
   if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (depo_) depo_->kapat();
+  depo_.reset();
   sqlite3_close_v2(db_);
   db_ = nullptr;
 }
@@ -293,17 +366,21 @@ bool Baglanti::islem_acik() const { return db_ && !sqlite3_get_autocommit(db_); 
 
 Sorgu Baglanti::calistir(std::string_view sql, const Json& p) {
   if (!db_) throw VeritabaniHatasi(SQLITE_MISUSE, "Bağlantı kapalı");
-  sqlite3_stmt* st = nullptr;
-  const char* kalan = nullptr;
-  int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &st, &kalan);
-  if (rc != SQLITE_OK) _hata_at(db_, rc);
-  if (!st) {  // only white space or comments
-    return Sorgu(db_, nullptr, false, sqlite3_last_insert_rowid(db_), 0);
-  }
-  size_t kullanilan = static_cast<size_t>(kalan - sql.data());
-  if (_bosluk_atla(sql, kullanilan) < sql.size()) {
-    sqlite3_finalize(st);
-    throw VeritabaniHatasi(SQLITE_MISUSE, "Tek seferde yalnız bir komut çalıştırılabilir");
+  int rc;
+  const bool saklanir = depo_ && _saklanir(sql);
+  sqlite3_stmt* st = saklanir ? depo_->al(sql) : nullptr;
+  if (!st) {
+    const char* kalan = nullptr;
+    rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &st, &kalan);
+    if (rc != SQLITE_OK) _hata_at(db_, rc);
+    if (!st) {  // only white space or comments
+      return Sorgu(db_, nullptr, false, sqlite3_last_insert_rowid(db_), 0, nullptr);
+    }
+    size_t kullanilan = static_cast<size_t>(kalan - sql.data());
+    if (_bosluk_atla(sql, kullanilan) < sql.size()) {
+      sqlite3_finalize(st);
+      throw VeritabaniHatasi(SQLITE_MISUSE, "Tek seferde yalnız bir komut çalıştırılabilir");
+    }
   }
   try {
     _parametreler(db_, st, p);
@@ -322,7 +399,8 @@ Sorgu Baglanti::calistir(std::string_view sql, const Json& p) {
     sqlite3_finalize(st);
     _hata_at(db_, rc);
   }
-  return Sorgu(db_, st, rc == SQLITE_ROW, sqlite3_last_insert_rowid(db_), sqlite3_changes64(db_));
+  return Sorgu(db_, st, rc == SQLITE_ROW, sqlite3_last_insert_rowid(db_), sqlite3_changes64(db_),
+               saklanir ? depo_ : nullptr);
 }
 
 void Baglanti::betik(std::string_view sql) {
@@ -335,8 +413,7 @@ void Baglanti::betik(std::string_view sql) {
 
 void Baglanti::commit() {
   if (!islem_acik()) return;
-  int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) _hata_at(db_, rc);
+  calistir("COMMIT");  // a kept statement: no parsing on every request
 }
 
 void Baglanti::rollback() {

@@ -39,6 +39,8 @@ class VeritabaniHatasi : public std::runtime_error {
 };
 
 class Baglanti;
+// The prepared statements a connection keeps for reuse (baglanti.cpp).
+struct DeyimDeposu;
 
 // An executed statement. The first step runs inside Baglanti::calistir, so a
 // write has taken effect when calistir returns; rows are fetched afterwards.
@@ -69,8 +71,11 @@ class Sorgu {
 
  private:
   friend class Baglanti;
-  Sorgu(sqlite3* db, sqlite3_stmt* st, bool satir_var, int64_t son_id, int64_t degisen);
+  Sorgu(sqlite3* db, sqlite3_stmt* st, bool satir_var, int64_t son_id, int64_t degisen,
+        std::shared_ptr<DeyimDeposu> depo);
   Json satiri_oku();
+  void bitir();  // the statement back to the store, or finalized
+  std::shared_ptr<DeyimDeposu> depo_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* st_ = nullptr;
   bool satir_var_ = false;  // the last step gave a row not yet handed out
@@ -80,6 +85,9 @@ class Sorgu {
   std::vector<bool> tekrar_;  // column i repeats an earlier column's name
 };
 
+// A connection keeps the last few statements it ran (not PRAGMAs),
+// reset and unbound, and runs the same text again without preparing it;
+// SQLite prepares a kept statement anew by itself after a schema change.
 class Baglanti {
  public:
   // Opens (and creates when missing) the file `yol` with the busy time-out
@@ -106,6 +114,7 @@ class Baglanti {
   sqlite3* ham() const { return db_; }
 
  private:
-  explicit Baglanti(sqlite3* db) : db_(db) {}
+  explicit Baglanti(sqlite3* db);
   sqlite3* db_ = nullptr;
+  std::shared_ptr<DeyimDeposu> depo_;
 };

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "storage/baglanti.h"
+#include "storage/havuz.h"
 #include "storage/json.h"
 
 class Veritabani {
@@ -24,6 +25,10 @@ class Veritabani {
   std::mutex kilit;  // held by every writing "/api/" request
   // None, or {"eski": stored version, "dosya": copy's file name}.
   std::optional<Json> guncelleme_yedegi;
+  // Connections made by baglan() that requests borrow and give back; a
+  // few stay open between requests (and keep the write-ahead log with
+  // them). One whose file is no longer at `yol` is not handed out.
+  mutable BaglantiHavuzu havuz{[this] { return baglan(); }, 16, yol};
 
   // A new connection: busy time-out 20 s, foreign keys on, SQL function
   // trlow registered. The caller owns it; it serves the calling thread only.

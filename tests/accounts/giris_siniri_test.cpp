@@ -87,23 +87,45 @@ TEST_F(SiniriTest, GorulmemisAnahtarKayitYaratmaz) {
 }
 
 // A record is dead when its lock is over (or never was) and its newest
-// failure has left the window; the clean-up starts above 5000 records.
-TEST_F(SiniriTest, TemizlikBestBinUstundeYalnizcaOluleriAtar) {
-  // 4999 pairs from address "a" plus the address: 5000 records. The pair
-  // "n0" is locked (its lock will be over, its list empty).
+// failure has left the window. Dead records go once a minute has passed
+// since the last sweep, and at once above 5000 records.
+TEST_F(SiniriTest, OluKayitlarDakikadaBirVeBesBinUstundeAtilir) {
+  for (int i = 0; i < 5; ++i) s.hata("c", "kilitli");  // locked for 300 s
   for (int i = 0; i < 4; ++i) s.hata("a", "n0");
-  for (int i = 0; i < 4999; ++i) s.hata("a", "n" + std::to_string(i));
+  for (int i = 0; i < 4997; ++i) s.hata("a", "n" + std::to_string(i));
   ASSERT_EQ(s.kayit_sayisi(), 5000u);
-  ilerle(1000);  // every record is dead now, the address's 900 s lock too
-  s.hata("a", "yeni");  // finds exactly 5000: nothing dropped
+  ilerle(30);  // within the minute and at 5000: nothing is dropped
+  s.hata("a", "yeni");
   ASSERT_EQ(s.kayit_sayisi(), 5001u);
-  for (int i = 0; i < 5; ++i) s.hata("c", "kilitli");  // the first finds 5001
-  // Left: address "a" and pair ("a", "yeni") still counting, the locked
-  // pair "c" and its address.
-  EXPECT_EQ(s.kayit_sayisi(), 4u);
+  // Above 5000: only the dead go, and none is dead yet.
+  s.hata("b", "x");
+  ASSERT_EQ(s.kayit_sayisi(), 5003u);
+  ilerle(1000);  // every window and lock is over but the locked pair's restart below
+  for (int i = 0; i < 5; ++i) s.hata("c", "kilitli");
+  // Left: the locked pair "c" and its address.
+  EXPECT_EQ(s.kayit_sayisi(), 2u);
   EXPECT_EQ(s.kalan("c", "kilitli"), 301);
-  EXPECT_EQ(s.hata("a", "yeni"), 3);
   EXPECT_EQ(s.hata("a", "n0"), 4);
+  // A few records and a quiet hour: the next failure sweeps them.
+  ilerle(3600);
+  s.hata("d", "tek");
+  EXPECT_EQ(s.kayit_sayisi(), 2u);
+}
+
+// Huge names are kept by a digest of fixed size and still counted apart.
+TEST_F(SiniriTest, UzunAdlarSinirliAnahtarlaSayilir) {
+  const std::string uzun1(1 << 20, 'x'), uzun2 = std::string(1 << 20, 'x') + "y";
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(s.hata("1.1.1.1", uzun1), 4 - i);
+  EXPECT_EQ(s.hata("1.1.1.1", uzun2), 4);
+  EXPECT_EQ(s.hata("1.1.1.1", uzun1), 0);  // the fifth failure locks this name only
+  EXPECT_EQ(s.kalan("1.1.1.1", uzun1), 301);
+  EXPECT_EQ(s.kalan("1.1.1.1", uzun2), 0);
+  EXPECT_LT(s.anahtar_baytlari(), 1000u);
+  s.basarili("1.1.1.1", uzun2);
+  EXPECT_EQ(s.hata("1.1.1.1", uzun2), 4);
+  // A name of exactly 256 bytes is kept as it is.
+  s.hata("2.2.2.2", std::string(256, 'z'));
+  EXPECT_GE(s.anahtar_baytlari(), 256u);
 }
 
 TEST(SureMetni, Tablo) {

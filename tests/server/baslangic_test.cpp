@@ -434,7 +434,16 @@ TEST(Kurulum, Klasorler) {
     beklenen = fs::canonical(fs::path(PV_KAYNAK_KOK) / "src" / "server");
   EXPECT_EQ(APP_DIR, beklenen.string());
   EXPECT_EQ(VERI_DIR, (beklenen / "veri").string());
-  EXPECT_EQ(WEB_DIR, (beklenen / "web").string());
+  if (KURULU) {
+    EXPECT_EQ(WEB_DIR, (beklenen / "web").string());
+  } else {
+    EXPECT_EQ(WEB_DIR, fs::canonical(fs::path(PV_KAYNAK_KOK) / "src" / "web").string());
+  }
+  // The folder holds the front-end, so that a build without the package
+  // serves it.
+  if (!KURULU) {
+    EXPECT_TRUE(fs::is_regular_file(fs::path(WEB_DIR) / "index.html")) << WEB_DIR;
+  }
   EXPECT_FALSE(ARGS);
   EXPECT_FALSE(TEPSI);
   EXPECT_EQ(DB, nullptr);

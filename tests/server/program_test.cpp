@@ -263,6 +263,26 @@ TEST_F(Program, AyrintiliIstekSatiriEkler) {
   EXPECT_EQ(ayrintili.bitis(10000), 0);
 }
 
+// The program finds its front-end by itself, whether it carries the
+// package or serves the folder.
+TEST_F(Program, OnYuzuKendisiBulur) {
+  int port = bos_port();
+  ProgramSureci p(klasor, arg(port));
+  ASSERT_TRUE(p.bekle_metin("Ctrl+C).\n" + CIZGI, 20000)) << p.hata();
+  const std::string kaynak = fs::path(PV_KAYNAK_KOK) / "src" / "web";
+  {
+    Istemci i(static_cast<uint16_t>(port));
+    for (const char* yol : {"/", "/style.css", "/yok/boyle-bir-sayfa"}) {
+      Cevap c = i.istek("GET", yol);
+      EXPECT_EQ(c.durum, 200) << yol;
+      const std::string ad = std::string(yol) == "/style.css" ? "style.css" : "index.html";
+      EXPECT_EQ(c.govde, dosya_oku(fs::path(kaynak) / ad)) << yol;
+    }
+  }
+  p.sinyal(SIGINT);
+  EXPECT_EQ(p.bitis(10000), 0);
+}
+
 TEST_F(Program, LanAgSatirlari) {
   int port = bos_port();
   ProgramSureci p(klasor, arg(port, {"--lan"}));

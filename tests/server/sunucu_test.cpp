@@ -174,8 +174,11 @@ TEST_F(SunucuTest, KeepAliveBaglantisi) {
     EXPECT_EQ(c.durum, 200);
     EXPECT_FALSE(c.kapandi);
   }
-  // A GET with a body keeps the connection in step (the body is no JSON).
-  EXPECT_EQ(i.istek("GET", "/api/deneme/yanki", "abcde").durum, 400);
+  // A GET with a body keeps the connection in step; the body is read past,
+  // never parsed.
+  Cevap g = i.istek("GET", "/api/deneme/yanki", "abcde");
+  EXPECT_EQ(g.durum, 200);
+  EXPECT_EQ(g.json()["govde"], Json::object());
   EXPECT_EQ(i.istek("GET", "/", "abcde").durum, 200);
   EXPECT_EQ(i.istek("POST", "/api/deneme/yanki", "{\"a\":1}", yazma()).json()["govde"]["a"], 1);
   EXPECT_FALSE(i.kapandi(100));
@@ -193,22 +196,33 @@ TEST_F(SunucuTest, YalnizDortYontemIsleyiciyeUlasir) {
 }
 
 TEST_F(SunucuTest, BuyukGovdeOkunmadanReddedilir) {
-  for (const char* yol : {"/api/deneme/yanki", "/index.html", "/api/yok"}) {
+  // A raw-body route takes up to 200 MiB, every other request up to the
+  // JSON limit; one byte more is refused from the header alone.
+  struct Durum {
+    const char* metod;
+    const char* yol;
+    uint64_t sinir;
+  };
+  for (const Durum& d : {Durum{"POST", "/api/deneme/ham", EN_BUYUK_GOVDE},
+                         Durum{"POST", "/api/deneme/yanki", EN_BUYUK_JSON},
+                         Durum{"GET", "/api/deneme/yanki", EN_BUYUK_JSON},
+                         Durum{"PUT", "/api/firmalar/1", EN_BUYUK_JSON},
+                         Durum{"DELETE", "/api/k/cari/1", EN_BUYUK_JSON},
+                         Durum{"POST", "/index.html", EN_BUYUK_JSON}, Durum{"GET", "/", EN_BUYUK_JSON}}) {
+    const std::string bas = std::string(d.metod) + " " + d.yol + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                            YAZMA_BASLIGI + ": 1\r\nContent-Length: ";
+    {
+      Istemci i(s.port());
+      // Only the header is sent: the answer must come without the body.
+      const std::string ham = i.ham(bas + std::to_string(d.sinir + 1) + "\r\n\r\n", 3000);
+      EXPECT_EQ(ham.rfind("HTTP/1.1 413 ", 0), 0u) << d.metod << " " << d.yol << ": " << ham;
+      EXPECT_NE(ham.find("{\"hata\": \"İstek çok büyük\"}"), std::string::npos) << ham;
+      EXPECT_TRUE(i.kapandi());
+    }
+    // Exactly the limit passes: the server waits for the body.
     Istemci i(s.port());
-    // Only the header is sent: the answer must come without the body.
-    const std::string ham = i.ham(std::string("POST ") + yol + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
-                                      YAZMA_BASLIGI + ": 1\r\nContent-Length: 209715201\r\n\r\n",
-                                  3000);
-    EXPECT_EQ(ham.rfind("HTTP/1.1 413 ", 0), 0u) << ham;
-    EXPECT_NE(ham.find("{\"hata\": \"İstek çok büyük\"}"), std::string::npos) << ham;
-    EXPECT_TRUE(i.kapandi());
+    EXPECT_EQ(i.ham(bas + std::to_string(d.sinir) + "\r\n\r\n", 300), "") << d.metod << " " << d.yol;
   }
-  // Exactly the limit passes: the server waits for the body.
-  Istemci i(s.port());
-  const std::string ham = i.ham(std::string("POST /api/deneme/yanki HTTP/1.1\r\nHost: 127.0.0.1\r\n") +
-                                    YAZMA_BASLIGI + ": 1\r\nContent-Length: 209715200\r\n\r\n",
-                                300);
-  EXPECT_EQ(ham, "");
 }
 
 TEST_F(SunucuTest, YazmaKorumasi) {

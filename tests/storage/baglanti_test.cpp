@@ -201,3 +201,44 @@ TEST_F(BaglantiTest, MesgulYazmaZamanAsimindanSonraIslemHatasi) {
 }
 
 }  // namespace
+
+// Kept statements: the same text runs again with fresh parameters and
+// sees schema changes; a half-read one is not handed out twice; a Sorgu
+// may outlive its connection.
+TEST_F(BaglantiTest, SaklananDeyimlerTazeGibiCalisir) {
+  Baglanti a = Baglanti::ac(yol, 1000);
+  a.betik("CREATE TABLE s(x INTEGER); INSERT INTO s VALUES (1), (2), (3)");
+  const char* SQL = "SELECT x FROM s WHERE x >= ? ORDER BY x";
+  EXPECT_EQ(a.calistir(SQL, Json::array({2})).hepsi(), Json::parse(R"([{"x": 2}, {"x": 3}])"));
+  EXPECT_EQ(a.calistir(SQL, Json::array({3})).hepsi(), Json::parse(R"([{"x": 3}])"));
+  // Two at once with the same text, each with its own rows.
+  Sorgu q1 = a.calistir(SQL, Json::array({1}));
+  Sorgu q2 = a.calistir(SQL, Json::array({3}));
+  EXPECT_EQ(q2.hepsi(), Json::parse(R"([{"x": 3}])"));
+  EXPECT_EQ(q1.hepsi(), Json::parse(R"([{"x": 1}, {"x": 2}, {"x": 3}])"));
+  // The last run's values are not kept: missing ones are refused as on a
+  // fresh statement.
+  EXPECT_EQ(a.calistir("SELECT ?1 AS d", Json::array({5})).satir().value()["d"], 5);
+  EXPECT_THROW(a.calistir("SELECT ?1 AS d"), VeritabaniHatasi);
+  EXPECT_EQ(a.calistir("SELECT ?1 AS d", Json::array({nullptr})).satir().value()["d"], nullptr);
+  // Another connection changes the table: the kept statement reads the
+  // new schema.
+  {
+    Baglanti b = Baglanti::ac(yol, 1000);
+    b.betik("ALTER TABLE s ADD COLUMN y TEXT DEFAULT 'z'; DELETE FROM s WHERE x < 3");
+  }
+  EXPECT_EQ(a.calistir("SELECT * FROM s").hepsi(), Json::parse(R"([{"x": 3, "y": "z"}])"));
+  EXPECT_EQ(a.calistir("SELECT * FROM s").hepsi(), Json::parse(R"([{"x": 3, "y": "z"}])"));
+  EXPECT_EQ(a.calistir(SQL, Json::array({0})).hepsi(), Json::parse(R"([{"x": 3}])"));
+  // A failed step leaves nothing behind for the next run of that text.
+  a.betik("CREATE TABLE t2(v INTEGER NOT NULL)");
+  const char* EKLE = "INSERT INTO t2(v) VALUES (?)";
+  EXPECT_THROW(a.calistir(EKLE, Json::array({nullptr})), VeritabaniHatasi);
+  a.rollback();
+  EXPECT_EQ(a.calistir(EKLE, Json::array({4})).degisen(), 1);
+  a.commit();
+  // Rows still to read after the connection has gone.
+  Sorgu kalan = a.calistir("SELECT x FROM s");
+  a.kapat();
+  EXPECT_EQ(kalan.hepsi(), Json::parse(R"([{"x": 3}])"));
+}

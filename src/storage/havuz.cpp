@@ -1,0 +1,83 @@
+// The set of reusable connections.
+#include "storage/havuz.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+OduncBaglanti::OduncBaglanti(OduncBaglanti&& o) noexcept
+    : h_(std::exchange(o.h_, nullptr)), con_(std::move(o.con_)), kusak_(o.kusak_), kimlik_(o.kimlik_) {}
+
+OduncBaglanti::~OduncBaglanti() {
+  if (h_ && con_.acik()) h_->geri_al(std::move(con_), kusak_, kimlik_);
+}
+
+BaglantiHavuzu::BaglantiHavuzu(Yapici yapici, size_t sinir, std::string dosya)
+    : yapici_(std::move(yapici)), sinir_(sinir), dosya_(std::move(dosya)) {}
+
+std::optional<BaglantiHavuzu::Kimlik> BaglantiHavuzu::dosya_kimligi() const {
+  if (dosya_.empty()) return Kimlik{};
+  struct stat st {};
+  if (::stat(dosya_.c_str(), &st) != 0) return std::nullopt;
+  return Kimlik{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+}
+
+OduncBaglanti BaglantiHavuzu::al() {
+  const std::optional<Kimlik> simdiki = dosya_kimligi();
+  std::vector<std::pair<Baglanti, Kimlik>> eskiler;  // closed after the lock
+  unsigned kusak;
+  {
+    std::lock_guard<std::mutex> k(mu_);
+    kusak = kusak_;
+    while (!bosta_.empty()) {
+      auto c = std::move(bosta_.back());
+      bosta_.pop_back();
+      if (simdiki && c.second == *simdiki) return OduncBaglanti(this, std::move(c.first), kusak, c.second);
+      eskiler.push_back(std::move(c));
+    }
+  }
+  // Those of a file that has gone are closed before a connection is opened
+  // on the new one, so that they let go of the old write-ahead log first.
+  eskiler.clear();
+  Baglanti yeni = yapici_();
+  // The file as it is once the connection has it open (it may have just
+  // been made).
+  const Kimlik kimlik = dosya_kimligi().value_or(Kimlik{~0ull, ~0ull});
+  return OduncBaglanti(this, std::move(yeni), kusak, kimlik);
+}
+
+bool BaglantiHavuzu::temizle(Baglanti& con) {
+  sqlite3* db = con.ham();
+  if (!db) return false;
+  // A statement still running would keep a read transaction open (the
+  // connection's kept statements are reset, not running).
+  for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
+    if (sqlite3_stmt_busy(st)) return false;
+  if (!sqlite3_get_autocommit(db)) {
+    if (sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    if (!sqlite3_get_autocommit(db)) return false;
+  }
+  int fk = 0;
+  if (sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FKEY, -1, &fk) != SQLITE_OK || fk != 1) return false;
+  return true;
+}
+
+void BaglantiHavuzu::geri_al(Baglanti con, unsigned kusak, Kimlik kimlik) {
+  if (!temizle(con)) return;  // closed here
+  std::lock_guard<std::mutex> k(mu_);
+  if (kusak != kusak_ || bosta_.size() >= sinir_) return;
+  bosta_.emplace_back(std::move(con), kimlik);
+}
+
+void BaglantiHavuzu::bosalt() {
+  std::vector<std::pair<Baglanti, Kimlik>> kapanacak;
+  {
+    std::lock_guard<std::mutex> k(mu_);
+    ++kusak_;
+    kapanacak.swap(bosta_);
+  }
+}
+
+size_t BaglantiHavuzu::bosta() const {
+  std::lock_guard<std::mutex> k(mu_);
+  return bosta_.size();
+}

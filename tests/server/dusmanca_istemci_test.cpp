@@ -1,0 +1,297 @@
+// Clients that try to hold the server: each case runs against the real
+// server with short deadlines, and after each a normal client must still
+// be served promptly while the process's memory stays bounded.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "accounts/hesaplar.h"
+#include "ortak/sunucu.h"
+#include "server/ayarlar.h"
+#include "server/sunucu.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PV_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PV_ASAN 1
+#endif
+#endif
+
+namespace {
+
+// What the hostile clients may add to the process's memory; the sanitizer
+// build holds freed memory in quarantine and shadows every byte.
+#ifdef PV_ASAN
+constexpr long BELLEK_SINIRI_MB = 700;
+#else
+constexpr long BELLEK_SINIRI_MB = 200;
+#endif
+
+using saat = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+long _rss_kb() {
+  std::ifstream f("/proc/self/status");
+  std::string satir;
+  while (std::getline(f, satir))
+    if (satir.rfind("VmRSS:", 0) == 0) return std::stol(satir.substr(6));
+  return -1;
+}
+
+// A plain loopback socket of the test's own.
+struct Soket {
+  int fd = -1;
+  explicit Soket(uint16_t port) {
+    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  ~Soket() {
+    if (fd >= 0) ::close(fd);
+  }
+  Soket(Soket&& o) noexcept : fd(std::exchange(o.fd, -1)) {}
+  Soket(const Soket&) = delete;
+  bool gonder(std::string_view s) {
+    while (!s.empty()) {
+      const ssize_t n = ::send(fd, s.data(), s.size(), MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      s.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+  }
+  // Whether the server ends the connection within `ms` (data it sends on
+  // the way is dropped).
+  bool kapanir(int ms) {
+    const auto son = saat::now() + milliseconds(ms);
+    char b[4096];
+    while (saat::now() < son) {
+      pollfd p{fd, POLLIN, 0};
+      const int kalan = static_cast<int>(std::chrono::duration_cast<milliseconds>(son - saat::now()).count());
+      if (::poll(&p, 1, std::max(kalan, 1)) <= 0) continue;
+      const ssize_t n = ::recv(fd, b, sizeof b, 0);
+      if (n <= 0) return true;
+    }
+    return false;
+  }
+  // Everything the server sends until it closes or `ms` pass.
+  std::string oku(int ms) {
+    std::string o;
+    const auto son = saat::now() + milliseconds(ms);
+    char b[4096];
+    while (saat::now() < son) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      const ssize_t n = ::recv(fd, b, sizeof b, 0);
+      if (n <= 0) break;
+      o.append(b, static_cast<size_t>(n));
+    }
+    return o;
+  }
+};
+
+// A normal client's request: the status line it got within `ms`, or "".
+std::string _normal(uint16_t port, int ms = 2000) {
+  Soket s(port);
+  if (s.fd < 0) return "";
+  s.gonder("GET /api/durum HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+  const std::string c = s.oku(ms);
+  return c.substr(0, c.find("\r\n"));
+}
+
+SunucuAyar _kisa_sureler() {
+  SunucuAyar a;
+  a.baslik_suresi = milliseconds(400);
+  a.bosta_suresi = milliseconds(600);
+  a.en_az_hiz = 256 * 1024;
+  a.en_cok_baglanti = 24;
+  return a;
+}
+
+const std::string BASLIK_YARISI = "GET /api/durum HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Uzun: ";
+
+struct Dusman {
+  const char* ad;
+  // Opens its connections, does its harm; the connections it answers are
+  // those the server must end by itself within a bound.
+  std::function<std::vector<Soket>(uint16_t port)> saldir;
+};
+
+TEST(DusmancaIstemci, SunucuHepHizmetVerirBellekSinirli) {
+  GIRIS_SINIRI.bekleme_ayarla([](double) {});
+  TestSunucu s(_kisa_sureler());
+  const uint16_t port = s.port();
+  ASSERT_EQ(_normal(port), "HTTP/1.1 200 OK");
+  const long baslangic = _rss_kb();
+
+  // Under the JSON limit, but fifteen million values: as a tree, several
+  // hundred MB.
+  std::string dizi = "[";
+  dizi.reserve(30'000'010);
+  for (int i = 0; i < 15'000'000; ++i) dizi += "0,";
+  dizi += "0]";
+
+  const Dusman dusmanlar[] = {
+      {"yarım başlıklar, sınırın ötesinde",
+       [](uint16_t p) {
+         std::vector<Soket> v;
+         for (int i = 0; i < 40; ++i) {
+           v.emplace_back(p);
+           v.back().gonder(BASLIK_YARISI);
+         }
+         return v;
+       }},
+      {"boşta bağlantılar, sınırın ötesinde",
+       [](uint16_t p) {
+         std::vector<Soket> v;
+         for (int i = 0; i < 60; ++i) v.emplace_back(p);
+         return v;
+       }},
+      {"damla damla başlık",
+       [](uint16_t p) {
+         // A byte every 50 ms keeps every single read alive; the header as
+         // a whole is still late.
+         std::vector<Soket> v;
+         v.emplace_back(p);
+         v.back().gonder(BASLIK_YARISI);
+         const auto son = saat::now() + milliseconds(3000);
+         while (saat::now() < son && v.back().gonder("a"))
+           std::this_thread::sleep_for(milliseconds(50));
+         EXPECT_LT(saat::now(), son) << "the trickling client was never cut off";
+         return v;
+       }},
+      {"cevaptan sonra boşta kalan",
+       [](uint16_t p) {
+         std::vector<Soket> v;
+         v.emplace_back(p);
+         v.back().gonder("GET /api/durum HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+         return v;
+       }},
+      {"yavaş gövde",
+       [](uint16_t p) {
+         std::vector<Soket> v;
+         for (int i = 0; i < 4; ++i) {
+           v.emplace_back(p);
+           v.back().gonder(std::string("POST /api/giris HTTP/1.1\r\nHost: 127.0.0.1\r\n") + YAZMA_BASLIGI +
+                           ": 1\r\nContent-Length: 1000000\r\n\r\n[" + std::string(1000, ' '));
+         }
+         return v;
+       }},
+      {"her yöntemde büyük gövde",
+       [&dizi](uint16_t p) {
+         for (const char* m : {"GET /api/durum", "POST /api/giris", "PUT /api/firmalar/1", "DELETE /api/k/cari/1"}) {
+           Soket k(p);
+           k.gonder(std::string(m) + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + YAZMA_BASLIGI +
+                    ": 1\r\nContent-Length: " + std::to_string(dizi.size()) + "\r\n\r\n");
+           k.gonder(dizi);
+           const std::string c = k.oku(30000);  // the server closes after its answer
+           // The GET's body is read past; every other is refused as too big
+           // before a tree of it outgrows memory.
+           if (std::string(m).rfind("GET", 0) == 0) {
+             EXPECT_EQ(c.rfind("HTTP/1.1 200 ", 0), 0u) << c.substr(0, 300);
+           } else {
+             EXPECT_EQ(c.rfind("HTTP/1.1 413 ", 0), 0u) << m << ": " << c.substr(0, 300);
+             EXPECT_NE(c.find("İstek çok büyük"), std::string::npos) << c.substr(0, 300);
+           }
+         }
+         // Past the JSON limit, also in chunks.
+         Soket k(p);
+         k.gonder(std::string("POST /api/giris HTTP/1.1\r\nHost: 127.0.0.1\r\n") + YAZMA_BASLIGI +
+                  ": 1\r\nTransfer-Encoding: chunked\r\n\r\n");
+         const std::string parca = std::string(1u << 20, ' ');
+         char boy[32];
+         std::snprintf(boy, sizeof boy, "%zx\r\n", parca.size());
+         for (int i = 0; i < 40 && k.gonder(std::string(boy) + parca + "\r\n"); ++i) {
+         }
+         EXPECT_EQ(k.oku(3000).rfind("HTTP/1.1 413 ", 0), 0u);
+         return std::vector<Soket>{};
+       }},
+      {"uzun kullanıcı adları",
+       [](uint16_t p) {
+         for (int i = 0; i < 10; ++i) {
+           Istemci k(p);
+           const Json g = {{"kullanici_adi", std::string(2u << 20, static_cast<char>('a' + i))}, {"sifre", "x"}};
+           const int kod = k.istek("POST", "/api/giris", g.dump(), {{YAZMA_BASLIGI, "1"}}).durum;
+           EXPECT_TRUE(kod == 401 || kod == 429) << kod;
+         }
+         EXPECT_LT(GIRIS_SINIRI.anahtar_baytlari(), 4096u);
+         return std::vector<Soket>{};
+       }},
+  };
+  for (const Dusman& d : dusmanlar) {
+    SCOPED_TRACE(d.ad);
+    std::vector<Soket> baglantilar = d.saldir(port);
+    const auto t0 = saat::now();
+    EXPECT_EQ(_normal(port), "HTTP/1.1 200 OK");
+    EXPECT_LT(saat::now() - t0, milliseconds(1500));
+    // The deadlines end every hostile connection (header 400 ms, idle
+    // 600 ms, the rate after the grace).
+    int acik = 0;
+    for (Soket& b : baglantilar)
+      if (!b.kapanir(3000)) ++acik;
+    EXPECT_EQ(acik, 0);
+    const long artis_mb = (_rss_kb() - baslangic) / 1024;
+    EXPECT_LT(artis_mb, BELLEK_SINIRI_MB) << "VmRSS grew by " << artis_mb << " MB";
+  }
+  GIRIS_SINIRI.bekleme_ayarla(nullptr);
+}
+
+// The shipped limits, as stated.
+TEST(DusmancaIstemci, VarsayilanSinirlar) {
+  const SunucuAyar a;
+  EXPECT_EQ(a.baslik_suresi, milliseconds(30000));
+  EXPECT_EQ(a.bosta_suresi, milliseconds(60000));
+  EXPECT_EQ(a.en_cok_baglanti, 256);
+  EXPECT_EQ(EN_BUYUK_JSON, 32u << 20);
+  EXPECT_EQ(EN_BUYUK_GOVDE, 209715200u);
+}
+
+// Past the cap with every connection in the middle of a request, a
+// newcomer is told so at once instead of waiting.
+TEST(DusmancaIstemci, HerkesMesgulseYeniGelene503) {
+  SunucuAyar a = _kisa_sureler();
+  a.en_cok_baglanti = 4;
+  a.baslik_suresi = milliseconds(3000);
+  a.en_az_hiz = 1;  // the slow bodies keep their connections for a while
+  TestSunucu s(a);
+  std::vector<Soket> mesgul;
+  for (int i = 0; i < 4; ++i) {
+    mesgul.emplace_back(s.port());
+    mesgul.back().gonder(std::string("POST /api/giris HTTP/1.1\r\nHost: 127.0.0.1\r\n") + YAZMA_BASLIGI +
+                         ": 1\r\nContent-Length: 100\r\n\r\n{");
+  }
+  // Each busy connection is past its header once the server reads it; a
+  // newcomer then finds no idle one to make room.
+  std::string c;
+  const auto son = saat::now() + milliseconds(2000);
+  do c = _normal(s.port(), 500);
+  while (c != "HTTP/1.1 503 Service Unavailable" && saat::now() < son);
+  EXPECT_EQ(c, "HTTP/1.1 503 Service Unavailable");
+  mesgul.clear();
+  // Once they are gone, the server serves again.
+  const auto son2 = saat::now() + milliseconds(3000);
+  do c = _normal(s.port(), 500);
+  while (c != "HTTP/1.1 200 OK" && saat::now() < son2);
+  EXPECT_EQ(c, "HTTP/1.1 200 OK");
+}
+
+}  // namespace
