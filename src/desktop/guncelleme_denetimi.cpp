@@ -140,7 +140,6 @@ GuncellemeZamanlayici::GuncellemeZamanlayici(std::function<void()> denetim, std:
     : ic_(std::make_unique<Ic>()) {
   Ic* ic = ic_.get();
   ic->is = std::thread([ic, denetim = std::move(denetim), ilk, aralik] {
-    pthread_setname_np(pthread_self(), "guncelleme");
     std::unique_lock<std::mutex> k(ic->m);
     auto bekle = ilk;
     for (;;) {
@@ -155,6 +154,8 @@ GuncellemeZamanlayici::GuncellemeZamanlayici(std::function<void()> denetim, std:
       bekle = aralik;
     }
   });
+  // Named by its maker, so the name is there as soon as the constructor returns.
+  pthread_setname_np(ic->is.native_handle(), "guncelleme");
 }
 
 GuncellemeZamanlayici::~GuncellemeZamanlayici() { durdur(); }
