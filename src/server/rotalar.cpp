@@ -6,6 +6,7 @@
 #include "accounts/hesaplar.h"
 #include "collaboration/isbirligi.h"
 #include "desktop/masaustu.h"
+#include "money/finans.h"
 #include "server/durum.h"
 #include "trade/belgeler.h"
 #include "trade/kartlar.h"
@@ -72,6 +73,18 @@ void rotalari_kaydet() {
   rota("PUT", "/api/belge/(\\d+)", Yetki::oturum, r_belge_guncelle);
   rota("DELETE", "/api/belge/(\\d+)", Yetki::oturum, r_belge_sil);
   rota("POST", "/api/belge/(\\d+)/donustur", Yetki::oturum, r_belge_donustur);
+
+  // Money, cheques, stock movements, quick sale.
+  rota("GET", "/api/finans", Yetki::oturum, r_finans_liste);
+  rota("GET", "/api/finans/(\\d+)", Yetki::oturum, r_finans_bir);
+  rota("POST", "/api/finans", Yetki::oturum, r_finans_ekle);
+  rota("DELETE", "/api/finans/(\\d+)", Yetki::oturum, r_finans_sil);
+  rota("GET", "/api/cek", Yetki::oturum, r_cek_liste);
+  rota("POST", "/api/cek/(\\d+)/islem", Yetki::oturum, r_cek_islem);
+  rota("GET", "/api/stokhareket", Yetki::oturum, r_stokhar_liste);
+  rota("POST", "/api/stokhareket", Yetki::oturum, r_stokhar_ekle);
+  rota("DELETE", "/api/stokhareket/(\\d+)", Yetki::oturum, r_stokhar_sil);
+  rota("POST", "/api/pos", Yetki::oturum, r_pos);
 
   // Reminders and notes.
   rota("GET", "/api/hatirlatmalar", Yetki::oturum, r_hatirlatmalar);

@@ -265,6 +265,22 @@ CREATE INDEX IF NOT EXISTS ix_finans_hedef ON finans(hedef_tur, hedef_id);
 
 CREATE INDEX IF NOT EXISTS ix_finans_belge ON finans(belge_id);
 
+)sql"
+// Money and stock movements: the money list in date order per company, the
+// rows of a cheque (its deletion and the set-null of a deleted cheque), the
+// portfolio by due date and the manual stock movements in date order.
+R"sql(
+CREATE INDEX IF NOT EXISTS ix_finans_tarih ON finans(firma_id, tarih, id);
+
+CREATE INDEX IF NOT EXISTS ix_finans_cek ON finans(cek_id) WHERE cek_id IS NOT NULL;
+
+CREATE INDEX IF NOT EXISTS ix_cek_portfoy ON cek(firma_id, vade, id);
+
+CREATE INDEX IF NOT EXISTS ix_stokhar_tarih ON stok_hareket(firma_id, tarih, id);
+)sql"
+// (end of the money and stock movement indexes)
+R"sql(
+
 CREATE TABLE IF NOT EXISTS hatirlatma (
   id INTEGER PRIMARY KEY,
   firma_id INTEGER NOT NULL REFERENCES firma(id),

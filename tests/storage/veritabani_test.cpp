@@ -58,7 +58,8 @@ TEST(Veritabani, YeniDosyaTumSemayiAlir) {
                                       "ix_belge_no", "ix_belge_no_u", "ix_belge_tarih", "ix_belge_tur_tarih",
                                       "ix_belge_cari_tarih", "ix_belge_kaynak",
                                       "ix_satir_belge", "ix_satir_stok", "ix_stokhar_stok", "ix_cek_vade", "ix_finans_cari",
-                                      "ix_finans_hesap", "ix_finans_hedef", "ix_finans_belge", "ix_hatirlatma",
+                                      "ix_finans_hesap", "ix_finans_hedef", "ix_finans_belge", "ix_finans_tarih",
+                                      "ix_finans_cek", "ix_cek_portfoy", "ix_stokhar_tarih", "ix_hatirlatma",
                                       "ix_sohbet_alici", "ix_sohbet_kanal", "ix_sohbet_gonderen"}));
   EXPECT_EQ(adlar(con, "view"), (std::vector<std::string>{"v_cari_hareket", "v_hesap_hareket", "v_stok_hareket"}));
   int64_t sutun = 0;
@@ -181,7 +182,13 @@ TEST(Veritabani, SemaUygulaBosDosyadaRaporVermez) {
   Baglanti con = Baglanti::ac(k.dosya("bos.db"), 1000);
   EXPECT_EQ(sema_uygula(con), std::vector<std::string>{});
   EXPECT_EQ(adlar(con, "table").size(), 19u);
+<<<<<<< HEAD
   EXPECT_EQ(adlar(con, "index").size(), 23u);
+=======
+  size_t indeks = 0;
+  for (size_t p = SEMA.find("CREATE INDEX"); p != std::string::npos; p = SEMA.find("CREATE INDEX", p + 1)) ++indeks;
+  EXPECT_EQ(adlar(con, "index").size(), indeks);
+>>>>>>> para
   EXPECT_FALSE(con.islem_acik());
   EXPECT_EQ(sema_uygula(con), std::vector<std::string>{});
 }

@@ -1,0 +1,129 @@
+// Money transaction routes: the list, one transaction, a new one, and the
+// deletion that also undoes what the row did to a cheque or note.
+#include "money/finans.h"
+#include "money/finans_ic.h"
+#include "storage/sema.h"
+
+using namespace para_ic;
+
+const std::string FINANS_SQL =
+    "SELECT f.*, c.unvan AS cari_unvan, c.kod AS cari_kod, "
+    "CASE f.hesap_tur WHEN 'kasa' THEN (SELECT ad FROM kasa WHERE id=f.hesap_id) "
+    "WHEN 'banka' THEN (SELECT ad FROM banka WHERE id=f.hesap_id) END AS hesap_ad, "
+    "CASE f.hedef_tur WHEN 'kasa' THEN (SELECT ad FROM kasa WHERE id=f.hedef_id) "
+    "WHEN 'banka' THEN (SELECT ad FROM banka WHERE id=f.hedef_id) END AS hedef_ad, "
+    "k.no AS cek_no, k.tur AS cek_tur, k.vade AS cek_vade, k.banka AS cek_banka, "
+    "b.no AS ilgili_belge_no "
+    "FROM finans f LEFT JOIN cari c ON c.id=f.cari_id LEFT JOIN cek k ON k.id=f.cek_id "
+    "LEFT JOIN belge b ON b.id=f.belge_id";
+
+namespace {
+
+constexpr int LISTE_SINIRI = 5000;
+
+// FINANS_SQL with `etiket` as its last column, from the same CASE the views
+// use, so that a long list needs no pass over its rows. Built on first use:
+// the label table lives in another file.
+const std::string& _secim() {
+  static const std::string s = [] {
+    std::string t = FINANS_SQL;
+    t.insert(t.find(" FROM finans f"), ", " + _fin_case("f") + " AS etiket");
+    return t;
+  }();
+  return s;
+}
+
+}  // namespace
+
+// GET /api/finans: the company's money rows filtered by tur (a comma list),
+// cari_id, bas, bit and q; newest date first, the higher id first within a
+// date, at most 5000. A cari_id that is no whole number is refused
+// "Geçersiz değer: " (400).
+Yanit r_finans_liste(Baglam& c) {
+  std::string where = "f.firma_id=:fid";
+  Json p = Json::object();
+  p["fid"] = c.fid();
+  if (auto v = sorgu(c, "tur")) {
+    std::string yerler;
+    size_t bas = 0, sira = 0;
+    while (bas <= v->size()) {
+      size_t virgul = v->find(',', bas);
+      if (virgul == std::string::npos) virgul = v->size();
+      if (virgul > bas) {
+        const std::string ad = "t" + std::to_string(sira++);
+        yerler += (yerler.empty() ? ":" : ",:") + ad;
+        p[ad] = v->substr(bas, virgul - bas);
+      }
+      bas = virgul + 1;
+    }
+    where += " AND f.tur IN (" + yerler + ")";
+  }
+  if (auto v = sorgu(c, "cari_id")) {
+    // The text "0" names no account: it is kept as 0, which matches nothing.
+    p["cari"] = tamsayi(Json(*v)).value_or(0);
+    where += " AND f.cari_id=:cari";
+  }
+  for (const char* ad : {"bas", "bit"}) {
+    if (auto v = sorgu(c, ad)) {
+      if (auto t = tarih_al(Json(*v))) {
+        p[ad] = *t;
+        where += std::string(" AND f.tarih") + (ad[1] == 'a' ? ">=:" : "<=:") + ad;
+      }
+    }
+  }
+  if (auto v = sorgu(c, "q")) {
+    p["q"] = "%" + trlow(std::string_view(*v)) + "%";
+    where += " AND (trlow(c.unvan) LIKE :q OR trlow(f.aciklama) LIKE :q OR trlow(f.belge_no) LIKE :q)";
+  }
+  Sorgu cur = c.con.calistir(_secim() + " WHERE " + where + " ORDER BY f.tarih DESC, f.id DESC LIMIT " +
+                                 std::to_string(LISTE_SINIRI),
+                             p);
+  return satirlar(cur);
+}
+
+// GET /api/finans/(\d+)
+Yanit r_finans_bir(Baglam& c) {
+  const auto id = yol_id(c);
+  if (!id) throw Hata("Kayıt bulunamadı", 404);
+  Sorgu cur = c.con.calistir(_secim() + " WHERE f.id=? AND f.firma_id=?", Json::array({*id, c.fid()}));
+  auto satir = cur.satir();
+  if (!satir) throw Hata("Kayıt bulunamadı", 404);
+  return std::move(*satir);
+}
+
+// POST /api/finans
+Yanit r_finans_ekle(Baglam& c) {
+  Json j = Json::object();
+  j["id"] = finans_ekle(c.con, c.fid(), c.kul, c.govde);
+  return j;
+}
+
+// DELETE /api/finans/(\d+): administrators only. The row that created a
+// cheque or note takes it along while it is still in the portfolio and is
+// refused once an operation has moved it; the row of an operation puts its
+// cheque back into the portfolio and forgets an endorsee.
+Yanit r_finans_sil(Baglam& c) {
+  if (!yonetici_mi(c)) throw Hata("Silme işlemi için yönetici yetkisi gerekir", 403);
+  const auto id = yol_id(c);
+  if (!id) throw Hata("Kayıt bulunamadı", 404);
+  Sorgu cur = c.con.calistir("SELECT * FROM finans WHERE id=? AND firma_id=?", Json::array({*id, c.fid()}));
+  auto satir = cur.satir();
+  if (!satir) throw Hata("Kayıt bulunamadı", 404);
+  const Json cek_id = (*satir)["cek_id"];
+  bool cek_silinecek = false;
+  if (!cek_id.is_null()) {
+    Sorgu ck = c.con.calistir("SELECT durum, ilk_finans_id FROM cek WHERE id=?", Json::array({cek_id}));
+    if (auto cek = ck.satir()) {
+      if ((*cek)["ilk_finans_id"] == Json(*id)) {
+        if ((*cek)["durum"] != "portfoy")
+          throw Hata("Bu çek/senet üzerinde sonraki bir işlem (tahsil/ciro/ödeme) var. Önce o işlemi silin.");
+        cek_silinecek = true;
+      } else {
+        c.con.calistir("UPDATE cek SET durum='portfoy', ciro_cari_id=NULL WHERE id=?", Json::array({cek_id}));
+      }
+    }
+  }
+  c.con.calistir("DELETE FROM finans WHERE id=?", Json::array({*id}));
+  if (cek_silinecek) c.con.calistir("DELETE FROM cek WHERE id=?", Json::array({cek_id}));
+  return tamam();
+}

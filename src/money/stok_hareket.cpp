@@ -1,0 +1,109 @@
+// Manual stock movements and stock counts, and the current quantity of a
+// stock item.
+#include <charconv>
+#include <cmath>
+
+#include "money/finans.h"
+#include "money/finans_ic.h"
+#include "storage/sema.h"
+
+using namespace para_ic;
+
+namespace {
+
+const char* const ELLE_TURLER[] = {"giris", "cikis", "fire", "devir"};
+
+bool _elle_tur(const std::string& t) {
+  for (const char* x : ELLE_TURLER)
+    if (t == x) return true;
+  return false;
+}
+
+}  // namespace
+
+// The shortest correct text with three decimals, read back: rounds by the
+// exact binary value, an exact half to the even digit.
+double miktar_yuvarla(double x) {
+  if (!std::isfinite(x)) return x;
+  char b[400];
+  auto r = std::to_chars(b, b + sizeof b, x, std::chars_format::fixed, 3);
+  double y = 0;
+  std::from_chars(b, r.ptr, y);
+  return y;
+}
+
+// One aggregate over the item's rows of the stock movement view.
+double stok_miktar(Baglanti& con, int64_t fid, int64_t sid) {
+  Sorgu cur = con.calistir(
+      "SELECT COALESCE(SUM(giris),0) AS giris, COALESCE(SUM(cikis),0) AS cikis FROM v_stok_hareket "
+      "WHERE firma_id=? AND stok_id=?",
+      Json::array({fid, sid}));
+  const Json s = cur.satir().value();
+  return miktar_yuvarla(s["giris"].get<double>() - s["cikis"].get<double>());
+}
+
+// GET /api/stokhareket: the company's manual movements, newest first, at
+// most 5000; `stok_id` narrows to one item (a value that is no number
+// matches nothing).
+Yanit r_stokhar_liste(Baglam& c) {
+  std::string where = "h.firma_id=?";
+  Json p = Json::array({c.fid()});
+  if (auto v = sorgu(c, "stok_id")) {
+    where += " AND h.stok_id=?";
+    p.push_back(*v);
+  }
+  Sorgu cur = c.con.calistir(
+      "SELECT h.*, s.kod AS stok_kod, s.ad AS stok_ad FROM stok_hareket h LEFT JOIN stok s ON s.id=h.stok_id "
+      "WHERE " + where + " ORDER BY h.tarih DESC, h.id DESC LIMIT 5000",
+      p);
+  Json liste = satirlar(cur);
+  for (Json& x : liste)
+    x["etiket"] = x["tur"].is_string() ? Json(stokhar_etiketi(x["tur"].get_ref<const std::string&>())) : x["tur"];
+  return liste;
+}
+
+// POST /api/stokhareket: an entry, issue, wastage or carried-over quantity,
+// or with tur "sayim" a count, stored as the difference to the current
+// quantity ("sayim_fazla" or "sayim_eksik"). Answers {id}.
+Yanit r_stokhar_ekle(Baglam& c) {
+  const int64_t fid = c.fid();
+  const Json& g = c.govde;
+  const auto sid = tamsayi(uye(g, "stok_id"));
+  if (!sid || tek(c.con, "SELECT 1 FROM stok WHERE id=? AND firma_id=?", Json::array({*sid, fid})) == 0)
+    throw Hata("Stok bulunamadı");
+  const Json& tur_v = uye(g, "tur");
+  std::string tur = tur_v.is_string() ? tur_v.get<std::string>() : "";
+  double miktar = sayi(uye(g, "miktar"), 0.0);
+  if (tur == "sayim") {
+    if (miktar < 0) throw Hata("Sayım miktarı negatif olamaz");
+    const double fark = miktar_yuvarla(miktar - stok_miktar(c.con, fid, *sid));
+    if (fark == 0) throw Hata("Sayılan miktar mevcut stokla aynı; düzeltme gerekmiyor");
+    tur = fark > 0 ? "sayim_fazla" : "sayim_eksik";
+    miktar = std::fabs(fark);
+  } else if (!_elle_tur(tur)) {
+    throw Hata("Geçersiz hareket türü");
+  } else if (miktar <= 0) {
+    throw Hata("Miktar sıfırdan büyük olmalı");
+  }
+  const std::string tarih = tarih_al(uye(g, "tarih")).value_or(bugun());
+  const double fiyat = sayi(uye(g, "fiyat"), 0.0);
+  const std::string belge_no = metin(g, "belge_no");
+  const std::string aciklama = metin(g, "aciklama");
+  Json j = Json::object();
+  j["id"] = c.con
+                .calistir("INSERT INTO stok_hareket(firma_id, tarih, stok_id, tur, miktar, fiyat, belge_no, aciklama) "
+                          "VALUES(?,?,?,?,?,?,?,?)",
+                          Json::array({fid, tarih, *sid, tur, miktar, fiyat, bos_ise_null(belge_no),
+                                       bos_ise_null(aciklama)}))
+                .son_id();
+  return j;
+}
+
+// DELETE /api/stokhareket/(\d+): administrators only; deletes the row when
+// it is the company's, and answers {tamam} either way.
+Yanit r_stokhar_sil(Baglam& c) {
+  if (!yonetici_mi(c)) throw Hata("Silme işlemi için yönetici yetkisi gerekir", 403);
+  if (const auto id = yol_id(c))
+    c.con.calistir("DELETE FROM stok_hareket WHERE id=? AND firma_id=?", Json::array({*id, c.fid()}));
+  return tamam();
+}
