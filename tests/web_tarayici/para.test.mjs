@@ -1,0 +1,275 @@
+// Para ve stok sayfaları: carinin sayfasında F4 ile tahsilat ve bakiyenin
+// değişmesi, makbuz; çek alıp tahsil etme; stok girişi ve sayım; hızlı
+// satışta okuyucuyla iki ürün, nakit ve 80 mm fiş; barkodsuz ürüne EAN-13
+// üretip etiket sayfası basma (çizgiler çözülüp kontrol basamağı sınanır).
+// Gerçek program ve başsız chromium ile, yalnızca arayüzden.
+import { senaryo, esit, dogru, TUS } from './wd.mjs';
+import { kurulumYap, genislikAyarla } from './ortak.mjs';
+
+const F8 = '\uE038';
+const modalYok = 'return document.querySelectorAll("#modalKatman .modal-arka").length === 0';
+const sonModal = '#modalKatman .modal-arka:last-child';
+const bildirimVar = (metin) => `return [...document.querySelectorAll(".bildirim")].some(b => b.textContent.includes(${JSON.stringify(metin)}))`;
+const odakMetni = 'return document.activeElement ? document.activeElement.textContent : ""';
+const apiCagir = (t, yol, yontem, govde) => t.jsBekle(`const bitti = arguments[arguments.length - 1];
+  fetch('/api' + ${JSON.stringify(yol)}, { method: ${JSON.stringify(yontem || 'GET')}, headers: { 'X-PV-Istek': '1', 'Content-Type': 'application/json' },
+    body: ${govde === undefined ? 'undefined' : JSON.stringify(JSON.stringify(govde))} }).then(r => r.json()).then(bitti, e => bitti({ hata: String(e) }));`);
+
+// EAN-13'ün kendi tabloları: kodlamayı sınayan bağımsız çözücü.
+const L = ['0001101', '0011001', '0010011', '0111101', '0100011', '0110001', '0101111', '0111011', '0110111', '0001011'];
+const G = L.map((k) => [...k].reverse().map((b) => (b === '1' ? '0' : '1')).join(''));
+const R = L.map((k) => [...k].map((b) => (b === '1' ? '0' : '1')).join(''));
+const ILK = ['LLLLLL', 'LLGLGG', 'LLGGLG', 'LLGGGL', 'LGLLGG', 'LGGLLG', 'LGGGLL', 'LGLGLG', 'LGLGGL', 'LGGLGL'];
+export function kontrolBasamagi(on12) {
+  const t = [...on12].reduce((s, d, i) => s + Number(d) * (i % 2 ? 3 : 1), 0);
+  return (10 - (t % 10)) % 10;
+}
+// Çizgilerin modül dizisinden (95 bit) 13 basamak; korumalar tutmazsa hata.
+export function eanCoz(bit) {
+  if (bit.length !== 95) throw new Error('EAN-13 95 modül olmalı: ' + bit.length);
+  if (bit.slice(0, 3) !== '101' || bit.slice(45, 50) !== '01010' || bit.slice(92) !== '101') throw new Error('koruma çizgileri yanlış: ' + bit);
+  let desen = '', sol = '', sag = '';
+  for (let i = 0; i < 6; i++) {
+    const p = bit.slice(3 + i * 7, 10 + i * 7);
+    if (L.includes(p)) { desen += 'L'; sol += L.indexOf(p); } else if (G.includes(p)) { desen += 'G'; sol += G.indexOf(p); } else throw new Error('sol yarıda çözülemeyen desen ' + p);
+  }
+  for (let i = 0; i < 6; i++) {
+    const p = bit.slice(50 + i * 7, 57 + i * 7);
+    if (!R.includes(p)) throw new Error('sağ yarıda çözülemeyen desen ' + p);
+    sag += R.indexOf(p);
+  }
+  if (!ILK.includes(desen)) throw new Error('ilk basamağın deseni yok: ' + desen);
+  return ILK.indexOf(desen) + sol + sag;
+}
+// Sayfadaki bir barkod SVG'sinin çizgileri (dikdörtgenlerin x ve genişliği) -> modül dizisi.
+const SVG_BITLERI = `const svg = arguments[0]; const r = [...svg.querySelectorAll('g rect')].map(e => [Number(e.getAttribute('x')), Number(e.getAttribute('width'))]);
+  const m = Math.min(...r.map(x => x[1])); const bas = Math.min(...r.map(x => x[0]));
+  const bit = Array(95).fill('0'); for (const [x, w] of r) for (let k = 0; k < w / m; k++) bit[Math.round((x - bas) / m) + k] = '1';
+  return bit.join('');`;
+
+async function yazdirmaPenceresi(t, ana) {
+  let yeni = null;
+  for (let i = 0; i < 100 && !yeni; i++) {
+    yeni = (await t.pencereler()).find((h) => h !== ana) || null;
+    if (!yeni) await new Promise((r) => setTimeout(r, 50));
+  }
+  dogru(yeni, 'yazdırma penceresi açılmalı');
+  await t.pencereyeGec(yeni);
+}
+async function listedenSec(t, metin) {
+  await t.kosul(`return [...document.querySelectorAll('.ac-liste:not([hidden]) .ac-oge')].some(e => e.textContent.includes(${JSON.stringify(metin)}))`, 'öneri: ' + metin);
+  await t.js(`[...document.querySelectorAll('.ac-liste:not([hidden]) .ac-oge')].find(e => e.textContent.includes(${JSON.stringify(metin)})).dispatchEvent(new MouseEvent('mousedown', { bubbles: true }))`);
+}
+// İki temada, masaüstü ve telefon genişliğinde ekran görüntüsü; telefonda sayfa yana taşmamalı.
+async function ekranlar(t, ad, hazir) {
+  for (const koyu of [false, true]) {
+    // açık bir pencerenin arkasındaki düğmeye tıklanamaz: tema düğmesi betikle
+    if (koyu !== (await t.js('return document.documentElement.getAttribute("data-tema") === "koyu"'))) await t.js('document.querySelector("#temaBtn").click()');
+    for (const [g, y] of [[1366, 768], [390, 844]]) {
+      await genislikAyarla(t, g, y);
+      if (hazir) await t.kosul(hazir, ad + ' hazır');
+      if (g === 390) dogru(await t.js('return document.documentElement.scrollWidth <= window.innerWidth'), `${ad}: 390 pikselde sayfa yana taşmamalı`);
+      await t.ekran(`${ad}-${g}${koyu ? '-koyu' : ''}`);
+    }
+  }
+  await t.js('document.querySelector("#temaBtn").click()');
+  await genislikAyarla(t, 1366, 900);
+}
+
+await senaryo('para', {}, async ({ program, t, adim }) => {
+  adim('kurulum; bir cari, bir banka hesabı, üç stok ve carinin 1.500 liralık faturası');
+  await kurulumYap(t, program, { unvan: 'Ege Kırtasiye Ltd.', ad: 'Can Demir', kadi: 'can', sifre: 'gizli123' });
+  const cari = await apiCagir(t, '/k/cari', 'POST', { unvan: 'Yıldız Market A.Ş.', tur: 'musteri' });
+  const banka = await apiCagir(t, '/k/banka', 'POST', { ad: 'Ziraat Bankası Ticari' });
+  dogru(cari.id && banka.id, 'kartlar: ' + JSON.stringify([cari, banka]));
+  const defterBarkod = '869000000001' + kontrolBasamagi('869000000001');
+  const kalemBarkod = '869000000002' + kontrolBasamagi('869000000002');
+  const defter = await apiCagir(t, '/k/stok', 'POST', { ad: 'Defter A4 Kareli', barkod: defterBarkod, satis_fiyat: 19.99, kdv: 20 });
+  const kalem = await apiCagir(t, '/k/stok', 'POST', { ad: 'Tükenmez Kalem Mavi', barkod: kalemBarkod, satis_fiyat: 7.35, kdv: 10 });
+  const silgi = await apiCagir(t, '/k/stok', 'POST', { ad: 'Silgi Beyaz', satis_fiyat: 4.5, kdv: 20 });
+  const fatura = await apiCagir(t, '/belge', 'POST', { tur: 'fatura', yon: 'satis', cari_id: cari.id, satirlar: [{ aciklama: 'Toptan kırtasiye', miktar: 1, fiyat: 1250, kdv_oran: 20 }] });
+  dogru(fatura.id, 'fatura: ' + JSON.stringify(fatura));
+
+  adim('carinin sayfasında F4: cari seçili tahsilat formu, tutar okunduğu gibi yazılır');
+  await t.git(program.adres + '#/cari/' + cari.id);
+  await t.kosul('return document.querySelector(".c-bakiye") && document.querySelector(".c-bakiye").textContent === "1.500,00 ₺ B"', 'bakiye 1.500 borçlu');
+  await t.kosul('return !!document.querySelector(".c-finans .bos")', 'para hareketi yok');
+  await t.tus(TUS.F4);
+  await t.kosul('return !!document.querySelector(".modal .fin-form") && document.querySelector(".ff-cari .cs-ara").value === "Yıldız Market A.Ş."', 'cari seçili tahsilat formu');
+  await t.kosul('return document.activeElement && document.activeElement.dataset.alan === "tutar"', 'odak tutarda');
+  await t.kosul('return document.querySelector(".modal [data-alan=tutar]").placeholder === "Açık bakiye 1.500,00"', 'açık bakiye önerisi');
+  dogru(await t.js('return document.querySelector(".modal [data-alan=hesap]").selectedOptions[0].textContent.includes("Merkez Kasa")'), 'varsayılan kasa seçili');
+  await t.yaz('.modal [data-alan="tutar"]', '1250,5');
+  await t.js('document.querySelector(".modal [data-alan=aciklama]").focus()');
+  await t.kosul('return document.querySelector(".modal [data-alan=tutar]").value === "1.250,50"', 'tutar okunduğu gibi yazıldı');
+  await t.yaz('.modal [data-alan="aciklama"]', 'Mart tahsilatı');
+  await t.ekran('60-tahsilat-formu');
+  await t.tus(TUS.Enter);
+  await t.kosul(modalYok, 'Enter formu kaydedip kapattı');
+  await t.kosul(bildirimVar('Tahsilat kaydedildi: 1.250,50 ₺ — Yıldız Market A.Ş.'), 'tahsilat bildirimi');
+  await t.kosul('return document.querySelector(".c-bakiye") && document.querySelector(".c-bakiye").textContent === "249,50 ₺ B"', 'bakiye 249,50 borçluya indi');
+  await t.kosul('return document.querySelectorAll(".c-finans tbody tr").length === 1 && document.querySelector(".c-finans tbody tr").textContent.includes("Merkez Kasa")', 'carinin para hareketi');
+  const fl = await apiCagir(t, '/finans?cari_id=' + cari.id);
+  esit(JSON.stringify(fl.map((r) => [r.tur, r.tutar, r.hesap_tur, r.hesap_ad, r.aciklama, r.odeme_sekli])),
+    JSON.stringify([['tahsilat', 1250.5, 'kasa', 'Merkez Kasa', 'Mart tahsilatı', 'Nakit']]), 'sunucudaki tahsilat');
+
+  adim('para hareketleri listesi, ayrıntı; silme onayında Enter silmez; makbuz');
+  await t.git(program.adres + '#/finans');
+  await t.kosul('return document.querySelectorAll(".f-tablo tbody tr").length === 1', 'listede tahsilat');
+  dogru(await t.js('return document.querySelector(".f-ozet").textContent.includes("1.250,50 ₺")'), 'giren para özeti');
+  await ekranlar(t, '61-para-hareketleri', 'return document.querySelectorAll(".f-tablo tbody tr").length === 1');
+  await t.tikla('.f-tablo tbody tr');
+  await t.kosul('return !!document.querySelector(".modal .fd-tutar") && document.querySelector(".modal .fd-tutar").textContent === "1.250,50 ₺"', 'ayrıntı');
+  esit(await t.js(odakMetni), 'Kapat', 'ayrıntıda odak Kapat düğmesinde');
+  await t.tikla(sonModal + ' .fd-sil');
+  await t.kosul('return /"Tahsilat 1\\.250,50 ₺ — Yıldız Market A\\.Ş\\. \\(\\d\\d\\.\\d\\d\\.\\d{4}\\)" kaydı silinsin mi/.test((document.querySelector(".modal .onay-metin") || {}).textContent)', 'silme onayı kaydı adlandırır');
+  esit(await t.js(odakMetni), 'Vazgeç', 'silme onayında odak vazgeçmede');
+  await t.tus(TUS.Enter);
+  await t.kosul('return document.querySelectorAll("#modalKatman .modal-arka").length === 1', 'onay kapandı, ayrıntı açık');
+  esit((await apiCagir(t, '/finans?cari_id=' + cari.id)).length, 1, 'Enter kaydı silmemeli');
+  const ana = (await t.pencereler())[0];
+  await t.tikla(sonModal + ' .fd-makbuz');
+  await yazdirmaPenceresi(t, ana);
+  await t.kosul('return document.querySelector(".belge-baslik h1") && document.querySelector(".belge-baslik h1").textContent === "TAHSİLAT MAKBUZU"', 'makbuz görünümü');
+  const makbuz = await t.js('return document.querySelector(".sayfa").innerText');
+  for (const parca of ['Ege Kırtasiye Ltd.', 'Yıldız Market A.Ş.', '1.250,50 ₺', 'Yalnız: Bin İki Yüz Elli Türk Lirası Elli Kuruş', 'Merkez Kasa', 'Mart tahsilatı', 'Teslim Alan'])
+    dogru(makbuz.includes(parca), 'makbuzda yok: ' + parca + '\n' + makbuz);
+  await t.ekran('62-makbuz');
+  await t.pencereKapat();
+  await t.pencereyeGec(ana);
+  await t.tus(TUS.Escape);
+  await t.kosul(modalYok, 'ayrıntı kapandı');
+
+  adim('çek al: ödeme yolu çek olunca çek bilgileri açılır; bakiye düşer, çek portföyde ve vadesi yakın');
+  await t.git(program.adres + '#/cekler');
+  await t.kosul('return !!document.querySelector(".c-tablo .bos")', 'portföy boş');
+  await t.tikla('.c-al');
+  await t.kosul('return !!document.querySelector(".modal .fin-form")', 'çek alma formu');
+  await t.kosul('return document.querySelector(".modal [data-alan=hesap]").value === "cek" && !document.querySelector(".modal .ff-cek").hidden', 'ödeme yolu çek, çek bilgileri görünür');
+  await t.yaz('.ff-cari .cs-ara', 'yıldız');
+  await listedenSec(t, 'Yıldız Market A.Ş.');
+  await t.yaz('.modal [data-alan="tutar"]', '500');
+  const vade = await t.js('const d = new Date(); d.setDate(d.getDate() + 5); return d.getFullYear() + "-" + String(d.getMonth() + 1).padStart(2, "0") + "-" + String(d.getDate()).padStart(2, "0")');
+  await t.js(`const v = document.querySelector(".modal .ff-cek [data-alan=vade]"); v.value = ${JSON.stringify(vade)};`);
+  await t.yaz('.modal .ff-cek [data-alan="no"]', 'CK-1001');
+  await t.yaz('.modal .ff-cek [data-alan="banka"]', 'Halkbank');
+  await t.tikla(sonModal + ' .ff-kaydet');
+  await t.kosul(modalYok, 'çek kaydedildi');
+  await t.kosul(bildirimVar('Tahsilat kaydedildi: 500,00 ₺ — Yıldız Market A.Ş.'), 'çekli tahsilat bildirimi');
+  await t.kosul('return document.querySelectorAll(".c-tablo tbody tr").length === 1', 'portföyde bir çek');
+  const satir = await t.js('const r = document.querySelector(".c-tablo tbody tr"); return [r.className, r.textContent]');
+  dogru(/cek-yakin/.test(satir[0]), 'vadesi 5 gün sonra olan çek işaretli: ' + satir[0]);
+  dogru(satir[1].includes('5 gün sonra') && satir[1].includes('CK-1001') && satir[1].includes('Halkbank') && satir[1].includes('Yıldız Market A.Ş.'), 'çek satırı: ' + satir[1]);
+  dogru(await t.js('return document.querySelector(".c-ozet").textContent.includes("500,00 ₺")'), 'portföy özeti');
+  esit((await apiCagir(t, '/k/cari/' + cari.id)).bakiye, -250.5, 'çekle tahsilat carinin bakiyesini düşürdü');
+  await ekranlar(t, '63-cekler', 'return document.querySelectorAll(".c-tablo tbody tr").length === 1');
+
+  adim('çeki bankaya tahsil et');
+  await t.tikla('.c-tablo [data-cek-islem="tahsil"]');
+  await t.kosul('return !!document.querySelector(".modal [data-alan=hesap]") && document.querySelector(".modal .ci-ozet").textContent.includes("500,00 ₺")', 'tahsil formu');
+  await t.js(`const s = document.querySelector(".modal [data-alan=hesap]"); s.value = "banka:${banka.id}";`);
+  await t.ekran('64-cek-tahsil');
+  await t.tikla(sonModal + ' .modal-ayak .ana-btn');
+  await t.kosul(bildirimVar('CK-1001 numaralı çek tahsil edildi: 500,00 ₺'), 'tahsil bildirimi');
+  await t.kosul('return !!document.querySelector(".c-tablo .bos")', 'portföy yine boş');
+  await t.tikla('.c-durum [data-d=""]');
+  await t.kosul('return document.querySelectorAll(".c-tablo tbody tr").length === 1 && document.querySelector(".c-tablo tbody tr").textContent.includes("Tahsil edildi")', 'tümünde tahsil edildi');
+  esit((await apiCagir(t, '/k/banka/' + banka.id)).bakiye, 500, 'banka bakiyesi');
+  esit((await apiCagir(t, '/k/cari/' + cari.id)).bakiye, -250.5, 'tahsil carinin bakiyesini değiştirmez');
+
+  adim('stok girişi ve sayım: beklenen miktar ve fark canlı, fark eksik olarak yazılır');
+  await t.git(program.adres + '#/stok/' + defter.id);
+  await t.tikla('.s-dugmeler .s-hareket');
+  await t.kosul('return !!document.querySelector(".modal .sh-bas")', 'hareket formu');
+  await t.yaz('.modal [data-alan="miktar"]', '10');
+  await t.yaz('.modal [data-alan="fiyat"]', '12');
+  await t.tus(TUS.Enter);
+  await t.kosul(bildirimVar('Defter A4 Kareli: Stok Girişi 10 Adet kaydedildi'), 'giriş bildirimi');
+  await t.kosul('return document.querySelectorAll(".s-hareketler tbody tr").length === 1', 'hareket listede');
+  await t.tikla('.s-dugmeler .s-sayim');
+  await t.kosul('return !!document.querySelector(".modal .sh-mevcut") && document.querySelector(".modal .sh-mevcut b").textContent.trim() === "10 Adet"', 'sayımda beklenen 10');
+  await t.yaz('.modal [data-alan="miktar"]', '7,5');
+  await t.kosul('return document.querySelector(".modal .sh-fark").textContent === "Fark: −2,5 Adet → Sayım Eksiği olarak yazılacak"', 'canlı fark');
+  await ekranlar(t, '65-sayim', 'return !!document.querySelector(".modal .sh-fark")');
+  await t.tikla(sonModal + ' .modal-ayak .ana-btn');
+  await t.kosul(bildirimVar('Defter A4 Kareli: sayım kaydedildi, sayım eksiği −2,5 Adet'), 'sayım bildirimi');
+  await t.kosul('return document.querySelectorAll(".s-hareketler tbody tr").length === 2 && document.querySelector(".s-hareketler tbody").textContent.includes("Sayım Eksiği")', 'sayım listede');
+  const sh = await apiCagir(t, '/stokhareket?stok_id=' + defter.id);
+  esit(JSON.stringify(sh.map((r) => [r.tur, r.miktar])), JSON.stringify([['sayim_eksik', 2.5], ['giris', 10]]), 'sunucudaki hareketler');
+  esit((await apiCagir(t, '/k/stok/' + defter.id)).miktar, 7.5, 'sayımdan sonra miktar');
+
+  adim('F3 hızlı satış: okuyucu rakamları ve Enter ile iki ürün; odak aramada kalır');
+  await t.tus(TUS.F3);
+  await t.kosul('return location.hash === "#/pos" && document.activeElement === document.querySelector(".pos-ara") && document.querySelectorAll(".pos-urun").length === 3', 'satış ekranı, odak aramada');
+  await t.yaz('.pos-ara', defterBarkod + TUS.Enter, false);
+  await t.kosul('return document.querySelectorAll(".pos-satir").length === 1', 'birinci okutma');
+  dogru(await t.js('return document.activeElement === document.querySelector(".pos-ara") && document.querySelector(".pos-ara").value === ""'), 'okutmadan sonra odak boş aramada');
+  await t.yaz('.pos-ara', kalemBarkod + TUS.Enter, false);
+  await t.kosul('return document.querySelectorAll(".pos-satir").length === 2', 'ikinci ürün');
+  await t.yaz('.pos-ara', kalemBarkod + TUS.Enter, false);
+  await t.kosul('return document.querySelector(".pos-satir:nth-child(2) .ps-m").value === "2"', 'aynı barkod miktarı 2 yaptı');
+  await t.kosul('return document.querySelector(".pos-toplam").textContent === "34,69 ₺"', 'toplam 19,99 + 2 × 7,35');
+  await t.yaz('#posAlinan', '50');
+  await t.kosul('return document.querySelector(".pos-ustu").textContent === "Para üstü 15,31 ₺"', 'para üstü');
+  await ekranlar(t, '66-hizli-satis', 'return document.querySelectorAll(".pos-satir").length === 2');
+  await t.js('document.querySelector(".pos-ara").focus()');
+  await t.tus(F8);
+  await yazdirmaPenceresi(t, ana);
+  await t.kosul('return document.body.classList.contains("fis") && document.querySelectorAll("table.fis-satir tr").length > 0', 'fiş görünümü');
+  const fis = await t.js('return document.querySelector(".sayfa").innerText');
+  for (const parca of ['Ege Kırtasiye Ltd.', 'Defter A4 Kareli', 'Tükenmez Kalem Mavi', '2 Adet × 7,35', '14,70', 'TOPLAM', '34,69 ₺', 'Nakit', 'Para üstü', '15,31 ₺'])
+    dogru(fis.includes(parca), 'fişte yok: ' + parca + '\n' + fis);
+  const fisSayfasi = await t.js('return [...document.styleSheets].flatMap(s => [...s.cssRules]).filter(r => r instanceof CSSPageRule).map(r => r.style.getPropertyValue("size")).pop()');
+  const fisBoy = /^80mm (\d+)mm$/.exec(fisSayfasi);
+  dogru(fisBoy, 'fiş sayfası 80 mm genişliğinde: ' + fisSayfasi);
+  const icerikMm = await t.js('return document.querySelector(".sayfa").scrollHeight * 25.4 / 96');
+  dogru(Number(fisBoy[1]) >= icerikMm && Number(fisBoy[1]) <= icerikMm + 12, `fişin boyu içeriği kadar: ${fisBoy[1]} mm, içerik ${icerikMm} mm`);
+  const fisNo = (/SF\d{10}/.exec(fis) || [])[0];
+  dogru(fisNo, 'fişte fatura numarası: ' + fis);
+  await t.pencere(420, 900);
+  await t.ekran('67-fis');
+  await t.pencereKapat();
+  await t.pencereyeGec(ana);
+  await genislikAyarla(t, 1366, 900);
+  await t.kosul(bildirimVar(fisNo + ' kaydedildi: 34,69 ₺ (Nakit)'), 'satış bildirimi');
+  await t.kosul('return document.querySelectorAll(".pos-satir").length === 0 && document.querySelector(".pos-son").textContent.includes(' + JSON.stringify(fisNo) + ')', 'sepet boşaldı, son satış görünür');
+  const satislar = await apiCagir(t, '/belge?tur=fatura&yon=satis');
+  const satis = await apiCagir(t, '/belge/' + satislar.find((b) => b.no === fisNo).id);
+  esit(JSON.stringify([satis.odenecek, satis.odenen, satis.cari_kod, satis.satirlar.map((s) => [s.stok_ad, s.miktar])]),
+    JSON.stringify([34.69, 34.69, 'PERAKENDE', [['Defter A4 Kareli', 1], ['Tükenmez Kalem Mavi', 2]]]), 'sunucudaki satış');
+  esit((await apiCagir(t, '/k/stok/' + defter.id)).miktar, 6.5, 'satış stoğu düşürdü');
+
+  adim('etiket: barkodsuz ürüne EAN-13 üretilir, etiket sayfasında çizgiler geçerli EAN-13');
+  await t.git(program.adres + '#/etiket');
+  await t.kosul('return !!document.querySelector(".e-liste .bos")', 'etiket sayfası');
+  await t.yaz('.e-ara', 'silgi');
+  await listedenSec(t, 'Silgi Beyaz');
+  await t.kosul('return document.querySelectorAll(".e-tablo tbody tr").length === 1 && document.querySelector(".e-tablo").textContent.includes("Barkod yok")', 'barkodsuz ürün listede');
+  await t.tikla('.e-tablo .e-uret');
+  await t.kosul('return document.querySelector(".e-tablo").textContent.includes("EAN-13")', 'barkod üretildi');
+  const uretilen = (await apiCagir(t, '/k/stok/' + silgi.id)).barkod;
+  dogru(/^\d{13}$/.test(uretilen) && kontrolBasamagi(uretilen.slice(0, 12)) === Number(uretilen[12]), 'kaydedilen barkod geçerli EAN-13: ' + uretilen);
+  await t.js('const g = document.querySelector(".e-tablo .e-adet"); g.focus(); g.select();');
+  await t.yaz('.e-tablo .e-adet', '3', false);
+  await t.js('document.querySelector(".e-ara").focus()');
+  await t.kosul('return document.querySelector(".e-say").textContent === "1 ürün · 3 etiket"', 'üç etiket');
+  await t.yaz('.e-ara', defterBarkod + TUS.Enter, false);
+  await t.kosul('return document.querySelectorAll(".e-tablo tbody tr").length === 2', 'okutulan ürün eklendi');
+  await t.yaz('#eDenet', '869000000001');
+  await t.kosul(`return document.querySelector(".e-denet-sonuc").textContent.includes("Kontrol basamağı ${defterBarkod[12]}")`, 'denetim kontrol basamağını verir');
+  await ekranlar(t, '68-etiket', 'return document.querySelectorAll(".e-tablo tbody tr").length === 2');
+  await t.tikla('.e-yazdir');
+  await yazdirmaPenceresi(t, ana);
+  await t.kosul('return document.querySelectorAll(".etiket").length === 4', 'dört etiket (üç silgi, bir defter)');
+  const svgler = await t.js('return [...document.querySelectorAll(".etiket svg.barkod")]');
+  esit(svgler.length, 4, 'her etikette barkod');
+  const cozulen = [];
+  for (const svg of svgler) cozulen.push(eanCoz(await t.js(SVG_BITLERI, svg)));
+  esit(JSON.stringify(cozulen), JSON.stringify([uretilen, uretilen, uretilen, defterBarkod]), 'çizgilerden çözülen kodlar');
+  for (const k of cozulen) esit(kontrolBasamagi(k.slice(0, 12)), Number(k[12]), 'kontrol basamağı ' + k);
+  dogru(await t.js('return document.querySelector(".etiket").innerText.includes("Silgi Beyaz") && document.querySelector(".etiket").innerText.includes("4,50 ₺")'), 'etikette ad ve fiyat');
+  await t.pencere(1000, 1300);
+  await t.ekran('69-etiket-sayfasi');
+  await t.pencereKapat();
+  await t.pencereyeGec(ana);
+});
