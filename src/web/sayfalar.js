@@ -1252,7 +1252,7 @@ function _finansKolonlar(o) {
     { ad: 'tarih', baslik: 'Tarih', tur: 'tarih' },
     { ad: 'etiket', baslik: 'İşlem', html: function (r) {
       var y = tahsilatYonu(r);
-      return '<span class="fin-tur ' + (y > 0 ? 'giris' : y < 0 ? 'cikis' : '') + '">' + esc((FIN_BASLIK[r.tur] || {}).ikon || '•') + '</span> ' + esc(r.etiket);
+      return '<span class="fin-tur ' + (y > 0 ? 'fin-gelen' : y < 0 ? 'fin-giden' : '') + '">' + esc((FIN_BASLIK[r.tur] || {}).ikon || '•') + '</span> ' + esc(r.etiket);
     } },
     o.cariYok ? null : { ad: 'cari_unvan', baslik: 'Cari' },
     { ad: 'hesap_ad', baslik: 'Hesap', html: function (r) {
@@ -1271,8 +1271,8 @@ function _finansKolonlar(o) {
 }
 
 var _FIN_CIPLER = [
-  ['', 'Tümü'], ['tahsilat', 'Tahsilatlar'], ['odeme', 'Ödemeler'], ['gelir,gider', 'Gelir / Gider'], ['virman', 'Virmanlar'],
-  ['borc_dekont,alacak_dekont', 'Dekontlar'], ['cek_tahsil,cek_odeme', 'Çek işlemleri'], ['acilis', 'Açılışlar']
+  ['', 'Tümü'], ['tahsilat', 'Tahsilat'], ['odeme', 'Ödeme'], ['gelir,gider', 'Gelir / Gider'], ['virman', 'Virman'],
+  ['borc_dekont,alacak_dekont', 'Dekont'], ['cek_tahsil,cek_odeme', 'Çek işlemi'], ['acilis', 'Açılış']
 ];
 
 // Para hareketleri: türe, döneme, cariye ve metne göre; giren ve çıkan para.
@@ -1281,14 +1281,14 @@ async function sayfaFinans(kap, p) {
   var sy = _sayfa(kap, p), el = sy.el, q = (p && p.q) || {};
   var kas = kasiyer();
   baslik(kas ? 'Tahsilatlar' : 'Para Hareketleri');
-  el.innerHTML = '<div class="arac">' +
+  el.innerHTML = '<div class="arac f-ikinci">' + (kas ? '' : '<div class="f-cipler"></div>') + '<span class="bosluk"></span><span class="k-eylemler f-yeni"></span></div>' +
+    '<div class="arac">' +
     '<input type="search" class="ara f-ara" placeholder="Ara: cari, açıklama, belge no…">' +
     '<span class="f-tarih"></span>' +
     '<span class="f-cari-kap"><input type="search" class="f-cari" placeholder="Cari süz…"></span>' +
-    '<span class="bosluk"></span><span class="k-eylemler"><span class="f-yeni"></span>' +
+    '<span class="bosluk"></span><span class="k-eylemler">' +
     '<button type="button" class="btn f-csv" title="Listeyi CSV olarak indir">⇩ CSV</button>' +
     '<button type="button" class="btn f-yazdir" title="Listeyi yazdır">Yazdır</button></span></div>' +
-    (kas ? '' : '<div class="arac f-cipler"></div>') +
     '<div class="f-ozet"></div><div class="kart"><div class="kart-govde sifir f-tablo"><div class="bos">Yükleniyor…</div></div></div>';
   var durum = { q: '', tur: _FIN_CIPLER.some(function (c) { return c[0] === q.tur; }) ? q.tur : '', cari: null, bas: '', bit: '' };
   var tf = tarihFiltre($('.f-tarih', el), { on: q.cari ? 'tum' : 'ay', degisti: function (d) { durum.bas = d.bas; durum.bit = d.bit; yukle(); } });
@@ -1305,22 +1305,30 @@ async function sayfaFinans(kap, p) {
     durum.cari = { id: Number(q.cari) };
     apiGet('/k/cari/' + q.cari).then(function (c) { if (sy.gecerli()) { durum.cari = c; cariG.value = c.unvan; } }).catch(function () { /* süzgeç kimlikle çalışır */ });
   }
-  var yeniDugmeler = [
-    { metin: '+ Tahsilat', sinif: 'ana-btn f-yeni-tahsilat', tur: 'tahsilat' },
-    kas ? null : { metin: '+ Ödeme', sinif: 'f-yeni-odeme', tur: 'odeme' },
-    kas ? null : { metin: '+ Gelir', tur: 'gelir' },
-    kas ? null : { metin: '+ Gider', tur: 'gider' },
-    kas ? null : { metin: '⇄ Virman', tur: 'virman' },
-    kas ? null : { metin: '+ Dekont', tur: 'borc_dekont', turlar: ['borc_dekont', 'alacak_dekont'] },
-    kas ? null : { metin: '+ Açılış', tur: 'acilis', baslik: 'Kasa ya da bankanın açılış bakiyesi' }
-  ];
+  // sık kullanılan iki işlem düğme, ötekiler tek bir seçim kutusunda
+  var diger = {
+    gelir: { tur: 'gelir' }, gider: { tur: 'gider' }, virman: { tur: 'virman' },
+    dekont: { tur: 'borc_dekont', turlar: ['borc_dekont', 'alacak_dekont'] }, acilis: { tur: 'acilis' }
+  };
   function yeni(d) {
     return async function () {
-      var r = await finansFormu({ tur: d.tur, turlar: d.turlar, cari: durum.cari && durum.cari.unvan ? durum.cari : null });
+      var r = await finansFormu({ tur: d.tur, turlar: d.turlar, cari: durum.cari && durum.cari.unvan && FIN_BASLIK[d.tur].cari ? durum.cari : null });
       if (r && sy.gecerli()) yukle();
     };
   }
-  _dugmeler($('.f-yeni', el), yeniDugmeler.filter(Boolean).map(function (d) { return { metin: d.metin, sinif: d.sinif, baslik: d.baslik, tik: yeni(d) }; }));
+  _dugmeler($('.f-yeni', el), [
+    { metin: '+ Tahsilat', sinif: 'ana-btn f-yeni-tahsilat', baslik: 'Tahsilat (F4)', tik: yeni({ tur: 'tahsilat' }) },
+    kas ? null : { metin: '+ Ödeme', sinif: 'f-yeni-odeme', tik: yeni({ tur: 'odeme' }) }
+  ]);
+  if (!kas) {
+    var ds = document.createElement('select');
+    ds.className = 'f-diger';
+    ds.title = 'Diğer para hareketleri';
+    ds.innerHTML = '<option value="">+ Diğer işlem…</option><option value="gelir">Genel gelir</option><option value="gider">Genel gider</option>' +
+      '<option value="virman">Virman (hesaplar arası)</option><option value="dekont">Borç / alacak dekontu</option><option value="acilis">Kasa / banka açılış bakiyesi</option>';
+    ds.onchange = function () { var d = diger[ds.value]; ds.value = ''; if (d) yeni(d)(); };
+    $('.f-yeni', el).appendChild(ds);
+  }
   var t = null, sayac = 0;
   async function yukle() {
     var benim = ++sayac;
@@ -1637,10 +1645,12 @@ async function sayfaPos(kap, p) {
   var sy = _sayfa(kap, p), el = sy.el;
   baslik('Hızlı Satış');
   el.innerHTML = '<div class="pos">' +
-    '<div class="pos-sol"><div class="arac pos-arac"><input type="search" class="pos-ara" placeholder="Barkod okutun ya da ürün arayın — Enter sepete ekler" autocomplete="off">' +
-    '<span class="soluk pos-ipucu">3*barkod: 3 adet · F8 Nakit · F9 Kart · F10 Veresiye</span></div>' +
+    '<div class="pos-sol"><div class="pos-arac"><input type="search" class="pos-ara" placeholder="Barkod okutun ya da ürün adı yazın" autocomplete="off">' +
+    '<div class="soluk pos-ipucu">Enter sepete ekler · 3*barkod üç adet ekler · F8 Nakit · F9 Kart · F10 Veresiye</div></div>' +
     '<div class="pos-urunler"><div class="bos">Yükleniyor…</div></div></div>' +
-    '<div class="pos-sepet"><div class="pos-bas"><h3>Sepet</h3><span class="pos-adet soluk"></span><button type="button" class="btn mini pos-bosalt">Boşalt</button></div>' +
+    '<div class="pos-sepet"><div class="pos-bas"><h3>Sepet</h3><span class="pos-adet soluk"></span>' +
+    '<label class="pos-fis-oto" title="Satıştan sonra fiş yazdır"><input type="checkbox"> <span>🧾 Fiş</span></label>' +
+    '<button type="button" class="btn mini pos-bosalt">Boşalt</button></div>' +
     '<div class="pos-cari"></div><div class="pos-satirlar"></div>' +
     '<div class="pos-alt"><div class="pos-toplam-satir"><span>Toplam</span><span class="pos-toplam">0,00 ₺</span></div>' +
     '<div class="pos-alinan"><label for="posAlinan">Alınan</label><input type="text" id="posAlinan" inputmode="decimal" class="sag mono pos-alinan-g" data-bicim="para" placeholder="0,00"><span class="pos-ustu mono"></span></div>' +
@@ -1831,14 +1841,14 @@ async function sayfaPos(kap, p) {
   }
   function sonCiz() {
     var s = _POS.son, k = $('.pos-son', el);
-    var oto = lsAl('pv_pos_fis', '1') === '1';
-    k.innerHTML = (s ? '<div class="pos-son-bilgi"><span>Son satış <a href="#/belge/' + esc(s.id) + '">' + esc(s.no) + '</a> · <b class="mono">' + esc(tl(s.toplam)) + '</b> · ' + esc(s.odeme) + '</span>' +
-      '<button type="button" class="btn kucuk pos-fis">🧾 Fiş</button></div>' : '') +
-      '<label class="secenek pos-fis-oto"><input type="checkbox"' + (oto ? ' checked' : '') + '> <span>Satıştan sonra fiş yazdır</span></label>';
+    k.innerHTML = s ? '<div class="pos-son-bilgi"><span>Son satış <a href="#/belge/' + esc(s.id) + '">' + esc(s.no) + '</a> · <b class="mono">' + esc(tl(s.toplam)) + '</b> · ' + esc(s.odeme) + '</span>' +
+      '<button type="button" class="btn mini pos-fis">🧾 Fişi yazdır</button></div>' : '';
     var b = $('.pos-fis', k);
     if (b) b.onclick = fisBas;
-    $('.pos-fis-oto input', k).onchange = function (e) { lsYaz('pv_pos_fis', e.target.checked ? '1' : '0'); };
   }
+  var otoK = $('.pos-fis-oto input', el);
+  otoK.checked = lsAl('pv_pos_fis', '1') === '1';
+  otoK.onchange = function () { lsYaz('pv_pos_fis', otoK.checked ? '1' : '0'); };
   $$('.pos-odeme .btn', el).forEach(function (b) { b.onclick = function () { sat(b.dataset.odeme); }; });
   var tuslar = function (e) {
     if (!document.contains(el) || !$('.pos', el)) { document.removeEventListener('keydown', tuslar); return; }

@@ -5,6 +5,7 @@
 // Gerçek program ve başsız chromium ile, yalnızca arayüzden.
 import { senaryo, esit, dogru, TUS } from './wd.mjs';
 import { kurulumYap, genislikAyarla } from './ortak.mjs';
+import { kontrolBasamagi, eanCoz, modullar } from './ean.mjs';
 
 const F8 = '\uE038';
 const modalYok = 'return document.querySelectorAll("#modalKatman .modal-arka").length === 0';
@@ -15,37 +16,8 @@ const apiCagir = (t, yol, yontem, govde) => t.jsBekle(`const bitti = arguments[a
   fetch('/api' + ${JSON.stringify(yol)}, { method: ${JSON.stringify(yontem || 'GET')}, headers: { 'X-PV-Istek': '1', 'Content-Type': 'application/json' },
     body: ${govde === undefined ? 'undefined' : JSON.stringify(JSON.stringify(govde))} }).then(r => r.json()).then(bitti, e => bitti({ hata: String(e) }));`);
 
-// EAN-13'ün kendi tabloları: kodlamayı sınayan bağımsız çözücü.
-const L = ['0001101', '0011001', '0010011', '0111101', '0100011', '0110001', '0101111', '0111011', '0110111', '0001011'];
-const G = L.map((k) => [...k].reverse().map((b) => (b === '1' ? '0' : '1')).join(''));
-const R = L.map((k) => [...k].map((b) => (b === '1' ? '0' : '1')).join(''));
-const ILK = ['LLLLLL', 'LLGLGG', 'LLGGLG', 'LLGGGL', 'LGLLGG', 'LGGLLG', 'LGGGLL', 'LGLGLG', 'LGLGGL', 'LGGLGL'];
-export function kontrolBasamagi(on12) {
-  const t = [...on12].reduce((s, d, i) => s + Number(d) * (i % 2 ? 3 : 1), 0);
-  return (10 - (t % 10)) % 10;
-}
-// Çizgilerin modül dizisinden (95 bit) 13 basamak; korumalar tutmazsa hata.
-export function eanCoz(bit) {
-  if (bit.length !== 95) throw new Error('EAN-13 95 modül olmalı: ' + bit.length);
-  if (bit.slice(0, 3) !== '101' || bit.slice(45, 50) !== '01010' || bit.slice(92) !== '101') throw new Error('koruma çizgileri yanlış: ' + bit);
-  let desen = '', sol = '', sag = '';
-  for (let i = 0; i < 6; i++) {
-    const p = bit.slice(3 + i * 7, 10 + i * 7);
-    if (L.includes(p)) { desen += 'L'; sol += L.indexOf(p); } else if (G.includes(p)) { desen += 'G'; sol += G.indexOf(p); } else throw new Error('sol yarıda çözülemeyen desen ' + p);
-  }
-  for (let i = 0; i < 6; i++) {
-    const p = bit.slice(50 + i * 7, 57 + i * 7);
-    if (!R.includes(p)) throw new Error('sağ yarıda çözülemeyen desen ' + p);
-    sag += R.indexOf(p);
-  }
-  if (!ILK.includes(desen)) throw new Error('ilk basamağın deseni yok: ' + desen);
-  return ILK.indexOf(desen) + sol + sag;
-}
-// Sayfadaki bir barkod SVG'sinin çizgileri (dikdörtgenlerin x ve genişliği) -> modül dizisi.
-const SVG_BITLERI = `const svg = arguments[0]; const r = [...svg.querySelectorAll('g rect')].map(e => [Number(e.getAttribute('x')), Number(e.getAttribute('width'))]);
-  const m = Math.min(...r.map(x => x[1])); const bas = Math.min(...r.map(x => x[0]));
-  const bit = Array(95).fill('0'); for (const [x, w] of r) for (let k = 0; k < w / m; k++) bit[Math.round((x - bas) / m) + k] = '1';
-  return bit.join('');`;
+// Sayfadaki bir barkod SVG'sinin çizgileri: [x, genişlik] çiftleri.
+const SVG_CIZGILER = `return [...arguments[0].querySelectorAll('g rect')].map(e => [Number(e.getAttribute('x')), Number(e.getAttribute('width'))]);`;
 
 async function yazdirmaPenceresi(t, ana) {
   let yeni = null;
@@ -264,7 +236,7 @@ await senaryo('para', {}, async ({ program, t, adim }) => {
   const svgler = await t.js('return [...document.querySelectorAll(".etiket svg.barkod")]');
   esit(svgler.length, 4, 'her etikette barkod');
   const cozulen = [];
-  for (const svg of svgler) cozulen.push(eanCoz(await t.js(SVG_BITLERI, svg)));
+  for (const svg of svgler) cozulen.push(eanCoz(modullar(await t.js(SVG_CIZGILER, svg), 95)));
   esit(JSON.stringify(cozulen), JSON.stringify([uretilen, uretilen, uretilen, defterBarkod]), 'çizgilerden çözülen kodlar');
   for (const k of cozulen) esit(kontrolBasamagi(k.slice(0, 12)), Number(k[12]), 'kontrol basamağı ' + k);
   dogru(await t.js('return document.querySelector(".etiket").innerText.includes("Silgi Beyaz") && document.querySelector(".etiket").innerText.includes("4,50 ₺")'), 'etikette ad ve fiyat');
