@@ -4,7 +4,7 @@
 // üretip etiket sayfası basma (çizgiler çözülüp kontrol basamağı sınanır).
 // Gerçek program ve başsız chromium ile, yalnızca arayüzden.
 import { senaryo, esit, dogru, TUS } from './wd.mjs';
-import { kurulumYap, genislikAyarla } from './ortak.mjs';
+import { kurulumYap, genislikAyarla, girisYap, cikisYap } from './ortak.mjs';
 import { kontrolBasamagi, eanCoz, modullar } from './ean.mjs';
 
 const F8 = '\uE038';
@@ -149,6 +149,41 @@ await senaryo('para', {}, async ({ program, t, adim }) => {
   esit((await apiCagir(t, '/k/banka/' + banka.id)).bakiye, 500, 'banka bakiyesi');
   esit((await apiCagir(t, '/k/cari/' + cari.id)).bakiye, -250.5, 'tahsil carinin bakiyesini değiştirmez');
 
+  adim('gelir, gider, virman ve dekont formları; kasa, banka ve cari bakiyeleri');
+  const kasaId = (await apiCagir(t, '/k/kasa'))[0].id;
+  await t.git(program.adres + '#/finans');
+  await t.kosul('return !!document.querySelector(".f-diger")', 'para hareketleri');
+  for (const [secim, tutar, hesap, hedef, dekontTuru, beklenen] of [
+    ['gelir', '300', `kasa:${kasaId}`, null, null, ['gelir', 300, 'kasa', kasaId, null, null, null]],
+    ['gider', '120,4', `banka:${banka.id}`, null, null, ['gider', 120.4, 'banka', banka.id, null, null, null]],
+    ['virman', '200', `kasa:${kasaId}`, `banka:${banka.id}`, null, ['virman', 200, 'kasa', kasaId, 'banka', banka.id, null]],
+    ['dekont', '50', null, null, 'alacak_dekont', ['alacak_dekont', 50, null, null, null, null, cari.id]],
+  ]) {
+    await t.js(`const s = document.querySelector(".f-diger"); s.value = ${JSON.stringify(secim)}; s.dispatchEvent(new Event("change"));`);
+    await t.kosul('return !!document.querySelector(".modal .fin-form")', secim + ' formu');
+    if (dekontTuru) {
+      await t.js(`const s = document.querySelector(".modal [data-alan=tur]"); s.value = ${JSON.stringify(dekontTuru)};`);
+      await t.yaz('.ff-cari .cs-ara', 'yıldız');
+      await listedenSec(t, 'Yıldız Market A.Ş.');
+    }
+    await t.yaz('.modal [data-alan="tutar"]', tutar);
+    if (hesap) await t.js(`document.querySelector(".modal [data-alan=hesap]").value = ${JSON.stringify(hesap)};`);
+    if (hedef) await t.js(`document.querySelector(".modal [data-alan=hedef]").value = ${JSON.stringify(hedef)};`);
+    if (secim === 'virman') await t.ekran('64b-virman-formu');
+    await t.tikla(sonModal + ' .ff-kaydet');
+    await t.kosul(modalYok, secim + ' kaydedildi');
+    const r = (await apiCagir(t, '/finans?tur=' + beklenen[0]))[0];
+    esit(JSON.stringify([r.tur, r.tutar, r.hesap_tur, r.hesap_id, r.hedef_tur, r.hedef_id, r.cari_id]), JSON.stringify(beklenen), secim + ' sunucuda');
+  }
+  esit((await apiCagir(t, '/k/kasa/' + kasaId)).bakiye, 1350.5, 'kasa: tahsilat + gelir − virman');
+  esit((await apiCagir(t, '/k/banka/' + banka.id)).bakiye, 579.6, 'banka: çek tahsili − gider + virman');
+  esit((await apiCagir(t, '/k/cari/' + cari.id)).bakiye, -300.5, 'cari: alacak dekontu');
+  await t.kosul('return document.querySelectorAll(".f-tablo tbody tr").length === 7', 'listede yedi hareket');
+  dogru(await t.js('return document.querySelector(".f-ozet").textContent.includes("2.050,50 ₺") && document.querySelector(".f-ozet").textContent.includes("120,40 ₺")'),
+    'giren (1.250,50 + 500 + 300) ve çıkan (120,40) para: ' + await t.metin('.f-ozet'));
+  await t.tikla('.f-cipler [data-d="virman"]');
+  await t.kosul('return document.querySelectorAll(".f-tablo tbody tr").length === 1 && /Merkez Kasa\\s*→\\s*Ziraat Bankası Ticari/.test(document.querySelector(".f-tablo tbody tr").textContent)', 'virman süzgeci, kaynak ve hedef hesap');
+
   adim('stok girişi ve sayım: beklenen miktar ve fark canlı, fark eksik olarak yazılır');
   await t.git(program.adres + '#/stok/' + defter.id);
   await t.tikla('.s-dugmeler .s-hareket');
@@ -244,4 +279,31 @@ await senaryo('para', {}, async ({ program, t, adim }) => {
   await t.ekran('69-etiket-sayfasi');
   await t.pencereKapat();
   await t.pencereyeGec(ana);
+  await genislikAyarla(t, 1366, 900);
+
+  adim('kasiyer: F3 ile kartla satış ve fiş; F4 tahsilatında çek ya da senet yok');
+  const kasiyer = await apiCagir(t, '/kullanicilar', 'POST', { ad: 'Elif Kasa', kullanici_adi: 'elif', sifre: 'elif1234', rol: 'kasiyer' });
+  dogru(kasiyer.id, 'kasiyer: ' + JSON.stringify(kasiyer));
+  await cikisYap(t);
+  await girisYap(t, 'elif', 'elif1234');
+  await t.kosul('return !document.querySelector("#uygulama").hidden', 'kasiyer girdi');
+  await t.tus(TUS.F3);
+  await t.kosul('return location.hash === "#/pos" && document.activeElement === document.querySelector(".pos-ara")', 'kasiyerin satış ekranı');
+  await t.yaz('.pos-ara', '3*' + kalemBarkod + TUS.Enter, false);
+  await t.kosul('return document.querySelectorAll(".pos-satir").length === 1 && document.querySelector(".pos-satir .ps-m").value === "3"', '3*barkod üç adet ekledi');
+  await t.kosul('return document.querySelector(".pos-toplam").textContent === "22,05 ₺"', 'toplam');
+  await t.tus('\uE039');
+  await yazdirmaPenceresi(t, ana);
+  await t.kosul('return document.body.classList.contains("fis")', 'kasiyerin fişi');
+  const fis2 = await t.js('return document.querySelector(".sayfa").innerText');
+  dogru(fis2.includes('Kredi Kartı') && fis2.includes('22,05 ₺') && fis2.includes('3 Adet × 7,35'), 'kart fişi: ' + fis2);
+  await t.pencereKapat();
+  await t.pencereyeGec(ana);
+  const kartSatis = (await apiCagir(t, '/finans')).find((r) => r.odeme_sekli === 'Kredi Kartı');
+  dogru(kartSatis && kartSatis.tutar === 22.05 && kartSatis.hesap_tur === 'banka' && kartSatis.hesap_id === banka.id, 'kartla satışın tahsilatı bankada: ' + JSON.stringify(kartSatis));
+  await t.tus(TUS.F4);
+  await t.kosul('return !!document.querySelector(".modal .fin-form [data-alan=hesap]")', 'kasiyerin tahsilat formu');
+  esit(await t.js('return [...document.querySelector(".modal [data-alan=hesap]").options].map(o => o.value.split(":")[0]).join()'), 'kasa,banka', 'kasiyere yalnız kasa ve banka');
+  await t.tus(TUS.Escape);
+  await t.kosul(modalYok, 'Esc formu kapattı');
 });
