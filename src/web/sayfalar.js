@@ -1025,7 +1025,12 @@ async function sayfaHesap(kap, p) {
     '<div class="kart-govde">' + _bilgiSatirlari([['Kod', h.kod], ['Şube', h.sube], ['Hesap No', h.hesap_no], ['IBAN', h.iban], ['Açıklama', h.aciklama]]) + '</div></div>' +
     (h.bakiye === undefined ? '' : '<div class="kart"><div class="kart-bas"><h3>Bakiye</h3></div><div class="kart-govde"><div class="mono' + (Number(h.bakiye) < 0 ? ' kirmizi' : '') + '" style="font-size:28px;font-weight:700">' + esc(tl(h.bakiye)) + '</div></div></div>') +
     '</div>';
+  var hareket = function (k) { return async function () { if (await finansFormu({ tur: k, hesap: tur + ':' + h.id })) sayfaHesap(kap, p); }; };
   _dugmeler($('.h-dugmeler', el), kasiyer() ? [] : [
+    { metin: '+ Gelir', sinif: 'h-gelir', tik: hareket('gelir') },
+    { metin: '+ Gider', sinif: 'h-gider', tik: hareket('gider') },
+    { metin: '⇄ Virman', sinif: 'h-virman', baslik: 'Bu hesaptan başka bir hesaba aktarım', tik: hareket('virman') },
+    { metin: 'Açılış bakiyesi', sinif: 'h-acilis', tik: hareket('acilis') },
     { metin: '✎ Düzenle', tik: async function () { if (await hesapFormu(tur, h)) sayfaHesap(kap, p); } },
     { metin: Number(h.aktif) ? 'Pasif yap' : 'Aktif yap', tik: async function () { if (await _kartAktif(tur, h, h.ad)) sayfaHesap(kap, p); } },
     yonetici() ? { metin: 'Sil', sinif: 'tehlike', tik: async function () { if (await _kartSil(tur, h, h.ad)) _git(tur === 'banka' ? '#/bankalar' : '#/kasalar'); } } : null
@@ -1114,7 +1119,7 @@ async function finansFormu(o) {
     b.hedef ? { ad: 'hedef', etiket: 'Giren hesap', tur: 'secim', secenekler: [] } : null,
     b.cek ? { ad: 'odeme_sekli', etiket: 'Ödeme şekli', tur: 'secim', secenekler: [['', 'Hesaba göre']].concat(_ODEME_SEKLI) } : null,
     { ad: 'belge_no', etiket: tur === 'tahsilat' || tur === 'odeme' ? 'Makbuz no' : 'Belge no', en: 40 },
-    { ad: 'aciklama', etiket: 'Açıklama', genis: !b.cek, en: 300 }
+    { ad: 'aciklama', etiket: 'Açıklama', en: 300 }
   ].filter(Boolean);
   var cekAlanlar = [
     { tur: 'baslik', etiket: 'Çek / senet bilgileri' },

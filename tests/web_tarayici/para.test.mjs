@@ -149,6 +149,42 @@ await senaryo('para', {}, async ({ program, t, adim }) => {
   esit((await apiCagir(t, '/k/banka/' + banka.id)).bakiye, 500, 'banka bakiyesi');
   esit((await apiCagir(t, '/k/cari/' + cari.id)).bakiye, -250.5, 'tahsil carinin bakiyesini değiştirmez');
 
+  adim('ayrıntı penceresinden ciro, karşılıksız ve iade; durum ve bakiyeler');
+  const cari2 = await apiCagir(t, '/k/cari', 'POST', { unvan: 'Deniz Kağıt San.', tur: 'tedarikci' });
+  for (const no of ['CK-2001', 'CK-2002', 'SN-3001']) {
+    const r = await apiCagir(t, '/finans', 'POST', { tur: 'tahsilat', cari_id: cari.id, hesap_tur: no.startsWith('SN') ? 'senet' : 'cek', tutar: 100, cek: { vade: '2030-01-15', no } });
+    dogru(r.id, 'kurgu çeki: ' + JSON.stringify(r));
+  }
+  await t.yenile();
+  await t.kosul('return document.querySelectorAll(".c-tablo tbody tr").length === 3', 'portföyde üç çek/senet');
+  const bakiye = async (id) => (await apiCagir(t, '/k/cari/' + id)).bakiye;
+  const b0 = await bakiye(cari.id);
+  for (const [no, islem, durum, toast, cariFark, cari2Fark] of [
+    ['CK-2001', 'ciro', 'ciro', 'CK-2001 numaralı çek ciro edildi: 100,00 ₺', 0, 100],
+    ['CK-2002', 'karsiliksiz', 'karsiliksiz', 'CK-2002 numaralı çek karşılıksız olarak işlendi: 100,00 ₺', 100, 0],
+    ['SN-3001', 'iade', 'iade', 'SN-3001 numaralı senet iade edildi: 100,00 ₺', 100, 0],
+  ]) {
+    const once = [await bakiye(cari.id), await bakiye(cari2.id)];
+    await t.js(`[...document.querySelectorAll(".c-tablo tbody tr")].find(r => r.textContent.includes(${JSON.stringify(no)})).click()`);
+    await t.kosul(`return !!document.querySelector(".modal .ci-${islem}")`, no + ' ayrıntısı ve işlemleri');
+    esit(await t.js(odakMetni), 'Kapat', 'ayrıntıda odak Kapat düğmesinde');
+    await t.tikla(sonModal + ' .ci-' + islem);
+    await t.kosul('return !!document.querySelector(".modal .ci-ozet")', islem + ' formu');
+    if (islem === 'ciro') {
+      await t.yaz('.ci-cari .cs-ara', 'deniz');
+      await listedenSec(t, 'Deniz Kağıt San.');
+    }
+    await t.tikla(sonModal + ' .modal-ayak .ana-btn');
+    await t.kosul(bildirimVar(toast), islem + ' bildirimi');
+    await t.kosul(modalYok, islem + ' formu kapandı');
+    const c = (await apiCagir(t, '/cek')).find((x) => x.no === no);
+    esit(c.durum, durum, no + ' durumu');
+    if (islem === 'ciro') esit(c.ciro_unvan, 'Deniz Kağıt San.', 'ciro edilen cari');
+    esit(JSON.stringify([await bakiye(cari.id), await bakiye(cari2.id)]), JSON.stringify([once[0] + cariFark, once[1] + cari2Fark]), no + ' bakiyeleri');
+  }
+  await t.kosul('return !!document.querySelector(".c-tablo .bos")', 'portföy boşaldı');
+  esit(await bakiye(cari.id), b0 + 200, 'karşılıksız ve iade carinin borcunu geri yazar');
+
   adim('gelir, gider, virman ve dekont formları; kasa, banka ve cari bakiyeleri');
   const kasaId = (await apiCagir(t, '/k/kasa'))[0].id;
   await t.git(program.adres + '#/finans');
@@ -177,8 +213,8 @@ await senaryo('para', {}, async ({ program, t, adim }) => {
   }
   esit((await apiCagir(t, '/k/kasa/' + kasaId)).bakiye, 1350.5, 'kasa: tahsilat + gelir − virman');
   esit((await apiCagir(t, '/k/banka/' + banka.id)).bakiye, 579.6, 'banka: çek tahsili − gider + virman');
-  esit((await apiCagir(t, '/k/cari/' + cari.id)).bakiye, -300.5, 'cari: alacak dekontu');
-  await t.kosul('return document.querySelectorAll(".f-tablo tbody tr").length === 7', 'listede yedi hareket');
+  esit((await apiCagir(t, '/k/cari/' + cari.id)).bakiye, -400.5, 'cari: üç çekli tahsilat, iki geri yazım ve alacak dekontu');
+  await t.kosul('return document.querySelectorAll(".f-tablo tbody tr").length === 13', 'listede on üç hareket');
   dogru(await t.js('return document.querySelector(".f-ozet").textContent.includes("2.050,50 ₺") && document.querySelector(".f-ozet").textContent.includes("120,40 ₺")'),
     'giren (1.250,50 + 500 + 300) ve çıkan (120,40) para: ' + await t.metin('.f-ozet'));
   await t.tikla('.f-cipler [data-d="virman"]');
