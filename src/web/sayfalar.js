@@ -1288,7 +1288,7 @@ async function sayfaFinans(kap, p) {
   baslik(kas ? 'Tahsilatlar' : 'Para Hareketleri');
   el.innerHTML = '<div class="arac f-ikinci">' + (kas ? '' : '<div class="f-cipler"></div>') + '<span class="bosluk"></span><span class="k-eylemler f-yeni"></span></div>' +
     '<div class="arac">' +
-    '<input type="search" class="ara f-ara" placeholder="Ara: cari, açıklama, belge no…">' +
+    '<input type="search" class="ara f-ara" placeholder="Ara: cari, açıklama, no…">' +
     '<span class="f-tarih"></span>' +
     '<span class="f-cari-kap"><input type="search" class="f-cari" placeholder="Cari süz…"></span>' +
     '<span class="bosluk"></span><span class="k-eylemler">' +
@@ -1913,7 +1913,7 @@ async function sayfaEtiket(kap, p) {
           return '<tr data-i="' + i + '"><td><span class="kalin">' + esc(s.ad) + '</span><br><small class="soluk">' + esc(s.kod || '') + '</small></td>' +
             '<td><span class="mono">' + esc(s.barkod || '') + '</span> <span class="rozet ' + d[0] + '">' + esc(d[1]) + '</span>' +
             (!s.barkod && !kasiyer() ? ' <button type="button" class="btn mini e-uret">Barkod üret</button>' : '') + '</td>' +
-            '<td class="sag mono">' + esc(tl(s.satis_fiyat)) + '</td>' +
+            '<td class="sag mono nowrap">' + esc(tl(s.satis_fiyat)) + '</td>' +
             '<td class="sag"><input type="text" class="e-adet sag mono" inputmode="numeric" value="' + esc(x.adet) + '" aria-label="Etiket adedi"></td>' +
             '<td><button type="button" class="btn mini e-cikar" title="Listeden çıkar">✕</button></td></tr>';
         }).join('') + '</tbody></table></div>';
