@@ -1855,8 +1855,9 @@ async function sayfaPos(kap, p) {
   otoK.checked = lsAl('pv_pos_fis', '1') === '1';
   otoK.onchange = function () { lsYaz('pv_pos_fis', otoK.checked ? '1' : '0'); };
   $$('.pos-odeme .btn', el).forEach(function (b) { b.onclick = function () { sat(b.dataset.odeme); }; });
+  // sayfadan çıkınca dinleyici kendini kaldırır; sonra açılan satış ekranı kendi dinleyicisini kurar
   var tuslar = function (e) {
-    if (!document.contains(el) || !$('.pos', el)) { document.removeEventListener('keydown', tuslar); return; }
+    if (!sy.gecerli()) { document.removeEventListener('keydown', tuslar); return; }
     if (document.querySelector('#modalKatman .modal-arka')) return;
     var o = { F8: 'nakit', F9: 'kart', F10: 'veresiye' }[e.key];
     if (o) { e.preventDefault(); sat(o); }

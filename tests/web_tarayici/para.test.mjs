@@ -317,14 +317,21 @@ await senaryo('para', {}, async ({ program, t, adim }) => {
   await t.pencereyeGec(ana);
   await genislikAyarla(t, 1366, 900);
 
-  adim('kasiyer: F3 ile kartla satış ve fiş; F4 tahsilatında çek ya da senet yok');
+  adim('kasiyer: satış ekranına ikinci gelişte kartla tek satış ve fiş; F4 tahsilatında çek ya da senet yok');
   const kasiyer = await apiCagir(t, '/kullanicilar', 'POST', { ad: 'Elif Kasa', kullanici_adi: 'elif', sifre: 'elif1234', rol: 'kasiyer' });
   dogru(kasiyer.id, 'kasiyer: ' + JSON.stringify(kasiyer));
   await cikisYap(t);
   await girisYap(t, 'elif', 'elif1234');
   await t.kosul('return !document.querySelector("#uygulama").hidden', 'kasiyer girdi');
-  await t.tus(TUS.F3);
-  await t.kosul('return location.hash === "#/pos" && document.activeElement === document.querySelector(".pos-ara")', 'kasiyerin satış ekranı');
+  const faturaSayisi = async () => (await apiCagir(t, '/belge?tur=fatura&yon=satis')).length;
+  const oncekiFatura = await faturaSayisi();
+  // ekran bırakılıp tıklamayla yeniden açılır: aradaki hiçbir tuş eski ekranın dinleyicisine ulaşmaz
+  await t.tikla('#menu a[href="#/pos"]');
+  await t.kosul('return location.hash === "#/pos" && !!document.querySelector(".pos-ara")', 'kasiyerin satış ekranı');
+  await t.tikla('#menu a[href="#/cariler"]');
+  await t.kosul('return location.hash === "#/cariler" && !document.querySelector(".pos")', 'başka sayfa');
+  await t.tikla('#menu a[href="#/pos"]');
+  await t.kosul('return location.hash === "#/pos" && document.activeElement === document.querySelector(".pos-ara")', 'satış ekranı yeniden, odak aramada');
   await t.yaz('.pos-ara', '3*' + kalemBarkod + TUS.Enter, false);
   await t.kosul('return document.querySelectorAll(".pos-satir").length === 1 && document.querySelector(".pos-satir .ps-m").value === "3"', '3*barkod üç adet ekledi');
   await t.kosul('return document.querySelector(".pos-toplam").textContent === "22,05 ₺"', 'toplam');
@@ -335,8 +342,11 @@ await senaryo('para', {}, async ({ program, t, adim }) => {
   dogru(fis2.includes('Kredi Kartı') && fis2.includes('22,05 ₺') && fis2.includes('3 Adet × 7,35'), 'kart fişi: ' + fis2);
   await t.pencereKapat();
   await t.pencereyeGec(ana);
-  const kartSatis = (await apiCagir(t, '/finans')).find((r) => r.odeme_sekli === 'Kredi Kartı');
-  dogru(kartSatis && kartSatis.tutar === 22.05 && kartSatis.hesap_tur === 'banka' && kartSatis.hesap_id === banka.id, 'kartla satışın tahsilatı bankada: ' + JSON.stringify(kartSatis));
+  await t.kosul('return document.querySelectorAll(".pos-satir").length === 0', 'sepet boşaldı');
+  const kartlar = (await apiCagir(t, '/finans')).filter((r) => r.odeme_sekli === 'Kredi Kartı');
+  esit(kartlar.length, 1, 'ekrana ikinci kez gelinse de tuş bir satış yapar');
+  esit(await faturaSayisi(), oncekiFatura + 1, 'bir fatura');
+  dogru(kartlar[0].tutar === 22.05 && kartlar[0].hesap_tur === 'banka' && kartlar[0].hesap_id === banka.id, 'kartla satışın tahsilatı bankada: ' + JSON.stringify(kartlar[0]));
   await t.tus(TUS.F4);
   await t.kosul('return !!document.querySelector(".modal .fin-form [data-alan=hesap]")', 'kasiyerin tahsilat formu');
   esit(await t.js('return [...document.querySelector(".modal [data-alan=hesap]").options].map(o => o.value.split(":")[0]).join()'), 'kasa,banka', 'kasiyere yalnız kasa ve banka');
