@@ -994,7 +994,8 @@ async function sayfaStok(kap, p) {
       ['Satış fiyatı 2', Number(s.satis_fiyat2) ? '<span class="mono">' + esc(tl(s.satis_fiyat2)) + '</span>' : '', true],
       ['Alış fiyatı', s.alis_fiyat === undefined ? '' : '<span class="mono">' + esc(tl(s.alis_fiyat)) + '</span>', true]
     ]) + '</div></div></div>' +
-    (kasiyer() ? '' : '<div class="kart" style="margin-top:16px"><div class="kart-bas"><h3>Elle girilen hareketler ve sayımlar</h3></div><div class="kart-govde sifir s-hareketler"><div class="bos">Yükleniyor…</div></div></div>');
+    (kasiyer() ? '' : '<div class="kart" style="margin-top:16px"><div class="kart-bas"><h3>Elle girilen hareketler ve sayımlar</h3>' +
+      '<button type="button" class="btn mini s-har-csv" title="Hareketleri CSV olarak indir">⇩ CSV</button></div><div class="kart-govde sifir s-hareketler"><div class="bos">Yükleniyor…</div></div></div>');
   var yeniden = function () { sayfaStok(kap, p); };
   _dugmeler($('.s-dugmeler', el), kasiyer() ? [] : [
     { metin: '+ Satış Faturası', sinif: 'turuncu', tik: function () { _git('#/belge/fatura/satis/yeni?stok=' + s.id); } },
@@ -1006,7 +1007,10 @@ async function sayfaStok(kap, p) {
     { metin: Number(s.aktif) ? 'Pasif yap' : 'Aktif yap', tik: async function () { if (await _kartAktif('stok', s, s.ad)) sayfaStok(kap, p); } },
     yonetici() ? { metin: 'Sil', sinif: 'tehlike', tik: async function () { if (await _kartSil('stok', s, s.ad)) _git('#/stoklar'); } } : null
   ]);
-  if (!kasiyer()) _stokHareketleri($('.s-hareketler', el), s, yeniden);
+  if (!kasiyer()) {
+    var ht = await _stokHareketleri($('.s-hareketler', el), s, yeniden);
+    $('.s-har-csv', el).onclick = function () { if (ht) ht.csv(); };
+  }
 }
 
 // Bir kasa ya da banka hesabı: bilgileri ve bakiyesi.
@@ -1610,12 +1614,12 @@ async function stokHareketFormu(stok, tur) {
   });
 }
 
-// Stok kartının elle girilen hareketleri; yönetici siler.
+// Stok kartının elle girilen hareketleri; yönetici siler. Tabloyu verir.
 async function _stokHareketleri(kutu, s, yenile) {
   try {
     var l = await apiGet('/stokhareket', { stok_id: s.id });
-    if (!document.contains(kutu)) return;
-    tablo(kutu, {
+    if (!document.contains(kutu)) return null;
+    var t = tablo(kutu, {
       kolonlar: [
         { ad: 'tarih', baslik: 'Tarih', tur: 'tarih' },
         { ad: 'etiket', baslik: 'Hareket', html: function (r) { return '<span class="rozet ' + (_STOK_GIREN[r.tur] ? 'yesil' : 'kirmizi') + '">' + esc(r.etiket) + '</span>'; } },
@@ -1634,7 +1638,8 @@ async function _stokHareketleri(kutu, s, yenile) {
         if (await dene(function () { return apiDel('/stokhareket/' + r.id); }, r.etiket + ' silindi')) yenile();
       };
     });
-  } catch (e) { if (document.contains(kutu)) _hataKutusu(kutu, e); }
+    return t;
+  } catch (e) { if (document.contains(kutu)) _hataKutusu(kutu, e); return null; }
 }
 
 /* ---------- Hızlı satış ---------- */
