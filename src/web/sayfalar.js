@@ -1143,7 +1143,7 @@ async function finansFormu(o) {
   return new Promise(function (coz) {
     var sonuc = null, secici = null;
     var m = modal({
-      baslik: o.turlar ? 'Dekont' : b.baslik, govde: govde,
+      baslik: o.turlar ? 'Dekont' : (o.hesap === 'cek' || o.hesap === 'senet' ? (tur === 'odeme' ? 'Çek / Senet Ver (Ödeme)' : 'Çek / Senet Al (Tahsilat)') : b.baslik), govde: govde,
       butonlar: [
         { metin: 'Vazgeç' },
         { metin: 'Kaydet', sinif: 'ana-btn ff-kaydet', tik: async function (mm) {

@@ -37,10 +37,10 @@ async function ekranlar(t, ad, hazir) {
   for (const koyu of [false, true]) {
     // açık bir pencerenin arkasındaki düğmeye tıklanamaz: tema düğmesi betikle
     if (koyu !== (await t.js('return document.documentElement.getAttribute("data-tema") === "koyu"'))) await t.js('document.querySelector("#temaBtn").click()');
-    for (const [g, y] of [[1366, 768], [390, 844]]) {
+    for (const [g, y] of [[1366, 768], [820, 900], [390, 844]]) {
       await genislikAyarla(t, g, y);
       if (hazir) await t.kosul(hazir, ad + ' hazır');
-      if (g === 390) dogru(await t.js('return document.documentElement.scrollWidth <= window.innerWidth'), `${ad}: 390 pikselde sayfa yana taşmamalı`);
+      if (g <= 820) dogru(await t.js('return document.documentElement.scrollWidth <= window.innerWidth'), `${ad}: ${g} pikselde sayfa yana taşmamalı`);
       await t.ekran(`${ad}-${g}${koyu ? '-koyu' : ''}`);
     }
   }
@@ -125,6 +125,7 @@ await senaryo('para', {}, async ({ program, t, adim }) => {
   await t.js(`const v = document.querySelector(".modal .ff-cek [data-alan=vade]"); v.value = ${JSON.stringify(vade)};`);
   await t.yaz('.modal .ff-cek [data-alan="no"]', 'CK-1001');
   await t.yaz('.modal .ff-cek [data-alan="banka"]', 'Halkbank');
+  await t.ekran('63a-cek-alma-formu');
   await t.tikla(sonModal + ' .ff-kaydet');
   await t.kosul(modalYok, 'çek kaydedildi');
   await t.kosul(bildirimVar('Tahsilat kaydedildi: 500,00 ₺ — Yıldız Market A.Ş.'), 'çekli tahsilat bildirimi');
