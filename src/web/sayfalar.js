@@ -2815,10 +2815,26 @@ function _editorCiz(sy, B, kdvVars) {
     } catch (e) { bildir(e.message, 'hata'); }
   }
 
+  // kayıtlı faturanın açık kalanı için bu faturaya bağlı tahsilat ya da ödeme
+  var odemeTur = B.yon === 'satis' || B.yon === 'alis_iade' ? 'tahsilat' : 'odeme';
+  var acikKalan = B.sunucu ? paraYuvarla(Number(B.sunucu.odenecek) - Number(B.sunucu.odenen || 0)) : 0;
+  var odemeAlinir = fatura && B.id && B.durum !== 'iptal' && !B.proforma && acikKalan > 0.004 && (!kasiyer() || odemeTur === 'tahsilat');
+  async function odemeAl() {
+    // değişmişse önce kaydedilir; kalan, sunucunun sakladığı faturadan
+    var d0 = B.sunucu;
+    if (kirli) { d0 = await kaydet(); if (!d0) return; }
+    var kalan = paraYuvarla(Number(d0.odenecek) - Number(d0.odenen || 0));
+    if (!(kalan > 0.004)) { bildir(d0.no + ' faturasının açık kalanı yok', 'bilgi'); return; }
+    var r = await finansFormu({ tur: odemeTur, cari: B.cari, belge_id: B.id, tutar: kalan, aciklama: d0.no + ' numaralı fatura' });
+    if (!r || !sy.gecerli()) return;
+    try { var d = await apiGet('/belge/' + B.id); if (sy.gecerli()) _editorCiz(sy, _belgedenDurum(d, kdvVars), kdvVars); } catch (e) { bildir(e.message, 'hata'); }
+  }
+
   var dk = $('.b-dugmeler', el);
   _dugmeler(dk, [
     { metin: 'Kaydet', sinif: 'ana-btn b-kaydet', baslik: 'Kaydet (Ctrl+S)', tik: kaydet },
-    { metin: 'Yazdır', sinif: 'b-yazdir', baslik: 'Yazdır (Ctrl+P)', tik: yazdir }
+    { metin: 'Yazdır', sinif: 'b-yazdir', baslik: 'Yazdır (Ctrl+P)', tik: yazdir },
+    odemeAlinir ? { metin: odemeTur === 'tahsilat' ? '💰 Tahsilat' : '💸 Ödeme', sinif: 'b-odeme-al', baslik: 'Kalan ' + tl(acikKalan) + ' için bu faturaya bağlı ' + (odemeTur === 'tahsilat' ? 'tahsilat' : 'ödeme'), tik: odemeAl } : null
   ].concat(B.id && B.durum !== 'iptal' ? (DONUSUM[B.tur] || []).map(function (h) {
     return { metin: '→ ' + turAd(h, B.yon), sinif: 'b-donustur', baslik: 'Bu belgeden ' + turAd(h, B.yon) + ' oluştur', tik: function () { donustur(h); } };
   }) : []).concat([

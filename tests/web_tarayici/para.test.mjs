@@ -318,6 +318,20 @@ await senaryo('para', {}, async ({ program, t, adim }) => {
   await t.pencereyeGec(ana);
   await genislikAyarla(t, 1366, 900);
 
+  adim('faturadan kalanına bağlı tahsilat: ödenen ve kalan, düğme kalkar');
+  await t.git(program.adres + '#/belge/' + fatura.id);
+  await t.tikla('.b-dugmeler .b-odeme-al');
+  await t.kosul('return !!document.querySelector(".modal .fin-form") && document.querySelector(".modal [data-alan=tutar]").value === "1.500,00" && document.querySelector(".ff-cari .cs-ara").value === "Yıldız Market A.Ş."', 'faturanın kalanıyla tahsilat formu');
+  await t.yaz('.modal [data-alan="tutar"]', '1000');
+  await t.tikla(sonModal + ' .ff-kaydet');
+  await t.kosul('return document.querySelector(\'.b-toplam [data-t="kalan"]\') && document.querySelector(\'.b-toplam [data-t="kalan"]\').textContent === "500,00 ₺"', 'kalan 500');
+  dogru(await t.js('return document.querySelector(".b-odemeler").textContent.includes("1.000,00 ₺")'), 'bağlı ödemelerde tahsilat');
+  await t.tikla('.b-dugmeler .b-odeme-al');
+  await t.kosul('return !!document.querySelector(".modal .fin-form") && document.querySelector(".modal [data-alan=tutar]").value === "500,00"', 'kalan 500 önerilir');
+  await t.tikla(sonModal + ' .ff-kaydet');
+  await t.kosul('return document.querySelector(\'.b-toplam [data-t="kalan"]\') && document.querySelector(\'.b-toplam [data-t="kalan"]\').textContent === "0,00 ₺" && !document.querySelector(".b-odeme-al")', 'kapandı, düğme yok');
+  esit((await apiCagir(t, '/belge/' + fatura.id)).odenen, 1500, 'sunucuda ödenen');
+
   adim('kasiyer: satış ekranına ikinci gelişte kartla tek satış ve fiş; F4 tahsilatında çek ya da senet yok');
   const kasiyer = await apiCagir(t, '/kullanicilar', 'POST', { ad: 'Elif Kasa', kullanici_adi: 'elif', sifre: 'elif1234', rol: 'kasiyer' });
   dogru(kasiyer.id, 'kasiyer: ' + JSON.stringify(kasiyer));
