@@ -4,7 +4,7 @@
 // üretip etiket sayfası basma (çizgiler çözülüp kontrol basamağı sınanır).
 // Gerçek program ve başsız chromium ile, yalnızca arayüzden.
 import { senaryo, esit, dogru, TUS } from './wd.mjs';
-import { kurulumYap, genislikAyarla, girisYap, cikisYap } from './ortak.mjs';
+import { kurulumYap, genislikAyarla, girisYap, cikisYap, KOTU_UNVAN } from './ortak.mjs';
 import { kontrolBasamagi, eanCoz, modullar } from './ean.mjs';
 
 const F8 = '\uE038';
@@ -153,11 +153,13 @@ await senaryo('para', {}, async ({ program, t, adim }) => {
   adim('ayrıntı penceresinden ciro, karşılıksız ve iade; durum ve bakiyeler');
   const cari2 = await apiCagir(t, '/k/cari', 'POST', { unvan: 'Deniz Kağıt San.', tur: 'tedarikci' });
   for (const no of ['CK-2001', 'CK-2002', 'SN-3001']) {
-    const r = await apiCagir(t, '/finans', 'POST', { tur: 'tahsilat', cari_id: cari.id, hesap_tur: no.startsWith('SN') ? 'senet' : 'cek', tutar: 100, cek: { vade: '2030-01-15', no } });
+    const r = await apiCagir(t, '/finans', 'POST', { tur: 'tahsilat', cari_id: cari.id, hesap_tur: no.startsWith('SN') ? 'senet' : 'cek', tutar: 100, cek: { vade: '2030-01-15', no, borclu: no === 'CK-2001' ? KOTU_UNVAN : '' } });
     dogru(r.id, 'kurgu çeki: ' + JSON.stringify(r));
   }
   await t.yenile();
   await t.kosul('return document.querySelectorAll(".c-tablo tbody tr").length === 3', 'portföyde üç çek/senet');
+  dogru(await t.js(`return document.querySelector(".c-tablo").textContent.includes(${JSON.stringify(KOTU_UNVAN)}) && !document.querySelector("#icerik img") && window.__xss === undefined`),
+    'borçlunun adındaki HTML metin olarak görünür');
   const bakiye = async (id) => (await apiCagir(t, '/k/cari/' + id)).bakiye;
   const b0 = await bakiye(cari.id);
   for (const [no, islem, durum, toast, cariFark, cari2Fark] of [
@@ -206,6 +208,7 @@ await senaryo('para', {}, async ({ program, t, adim }) => {
     await t.yaz('.modal [data-alan="tutar"]', tutar);
     if (hesap) await t.js(`document.querySelector(".modal [data-alan=hesap]").value = ${JSON.stringify(hesap)};`);
     if (hedef) await t.js(`document.querySelector(".modal [data-alan=hedef]").value = ${JSON.stringify(hedef)};`);
+    if (secim === 'gelir') await t.yaz('.modal [data-alan="aciklama"]', KOTU_UNVAN);
     if (secim === 'virman') await t.ekran('64b-virman-formu');
     await t.tikla(sonModal + ' .ff-kaydet');
     await t.kosul(modalYok, secim + ' kaydedildi');
@@ -218,6 +221,8 @@ await senaryo('para', {}, async ({ program, t, adim }) => {
   await t.kosul('return document.querySelectorAll(".f-tablo tbody tr").length === 13', 'listede on üç hareket');
   dogru(await t.js('return document.querySelector(".f-ozet").textContent.includes("2.050,50 ₺") && document.querySelector(".f-ozet").textContent.includes("120,40 ₺")'),
     'giren (1.250,50 + 500 + 300) ve çıkan (120,40) para: ' + await t.metin('.f-ozet'));
+  dogru(await t.js(`return document.querySelector(".f-tablo").textContent.includes(${JSON.stringify(KOTU_UNVAN)}) && !document.querySelector("#icerik img") && window.__xss === undefined`),
+    'açıklamadaki HTML listede metin olarak görünür');
   await t.tikla('.f-cipler [data-d="virman"]');
   await t.kosul('return document.querySelectorAll(".f-tablo tbody tr").length === 1 && /Merkez Kasa\\s*→\\s*Ziraat Bankası Ticari/.test(document.querySelector(".f-tablo tbody tr").textContent)', 'virman süzgeci, kaynak ve hedef hesap');
 
