@@ -288,6 +288,26 @@ await senaryo('para', {}, async ({ program, t, adim }) => {
     JSON.stringify([34.69, 34.69, 'PERAKENDE', [['Defter A4 Kareli', 1], ['Tükenmez Kalem Mavi', 2]]]), 'sunucudaki satış');
   esit((await apiCagir(t, '/k/stok/' + defter.id)).miktar, 6.5, 'satış stoğu düşürdü');
 
+  adim('veresiye: müşterisiz reddedilir; müşteriyle fatura carinin borcuna yazılır');
+  const veresiyeOncesi = (await apiCagir(t, '/k/cari/' + cari.id)).bakiye;
+  await t.js('document.querySelector(".pos-ara").focus()');
+  await t.yaz('.pos-ara', 'Silgi Beyaz' + TUS.Enter, false);
+  await t.kosul('return document.querySelectorAll(".pos-satir").length === 1', 'adıyla aranan tek ürün sepete girdi');
+  await t.tus('\uE03A');
+  await t.kosul(bildirimVar('Veresiye satış için bir müşteri seçin'), 'müşterisiz veresiye uyarısı');
+  await t.kosul('return document.activeElement === document.querySelector(".pos-cari .cs-ara")', 'odak müşteri seçicide');
+  await t.yaz('.pos-cari .cs-ara', 'yıldız');
+  await listedenSec(t, 'Yıldız Market A.Ş.');
+  await t.tikla('.pos-veresiye');
+  await yazdirmaPenceresi(t, ana);
+  await t.kosul('return document.body.classList.contains("fis")', 'veresiye fişi');
+  const fis3 = await t.js('return document.querySelector(".sayfa").innerText');
+  dogru(fis3.includes('Müşteri: Yıldız Market A.Ş.') && fis3.includes('Veresiye') && fis3.includes('4,50 ₺'), 'veresiye fişi: ' + fis3);
+  await t.pencereKapat();
+  await t.pencereyeGec(ana);
+  await t.kosul('return document.querySelectorAll(".pos-satir").length === 0', 'sepet boşaldı');
+  esit((await apiCagir(t, '/k/cari/' + cari.id)).bakiye, veresiyeOncesi + 4.5, 'veresiye carinin borcu');
+
   adim('etiket: barkodsuz ürüne EAN-13 üretilir, etiket sayfasında çizgiler geçerli EAN-13');
   await t.git(program.adres + '#/etiket');
   await t.kosul('return !!document.querySelector(".e-liste .bos")', 'etiket sayfası');
