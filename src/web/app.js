@@ -669,11 +669,16 @@ function hakkindaAc() {
   if (typeof d.showModal === 'function') { if (!d.open) d.showModal(); } else d.setAttribute('open', '');
 }
 
-// Hızlı tahsilat (F4): tahsilat formu.
+// Hızlı tahsilat (F4): tahsilat formu; bir carinin sayfasında o cari seçili
+// açılır. Kaydedilince para hareketleri, cari ve hesap sayfaları yenilenir.
 function hizliTahsilat() {
   var f = _fn('finansFormu');
   if (!f) { if (_fn('sayfaFinans')) git('#/finans'); return; }
-  return f({ tur: 'tahsilat' });
+  var m = /^#\/cari\/(\d+)$/.exec(location.hash);
+  return Promise.resolve(f({ tur: 'tahsilat', cari: m ? { id: Number(m[1]) } : null })).then(function (r) {
+    if (r && /^#\/(finans|cari\/|hesap\/|kasalar|bankalar)/.test(location.hash)) yenile();
+    return r;
+  });
 }
 
 /* ---------- Olaylar ---------- */

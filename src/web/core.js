@@ -914,28 +914,40 @@ function eanUret(onek) {
   s = s.slice(0, 12);
   return s + eanKontrol(s);
 }
-// EAN-13 barkodun SVG'si (geçersiz kodda boş metin).
+// EAN-13 ya da EAN-8 barkodun SVG'si (geçersiz kodda boş metin). Çizgiler
+// modül genişliğinde (o.modul, varsayılan 2) dikdörtgenler; kenar ve orta
+// korumaları uzun çizilir, rakamlar altta. o: {modul, yukseklik, yazi}.
 function barkodSvg(kod, o) {
   o = o || {};
   var s = String(kod || '').trim();
-  if (!/^\d{13}$/.test(s) || !eanGecerli(s)) return '';
-  var bit = '101', desen = EAN.DESEN[Number(s[0])];
-  for (var i = 1; i <= 6; i++) bit += EAN[desen[i - 1]][Number(s[i])];
-  bit += '01010';
-  for (var j = 7; j <= 12; j++) bit += EAN.R[Number(s[j])];
+  if (!eanGecerli(s)) return '';
+  var sekiz = s.length === 8, bit = '101', i;
+  if (sekiz) {
+    for (i = 0; i < 4; i++) bit += EAN.L[Number(s[i])];
+    bit += '01010';
+    for (i = 4; i < 8; i++) bit += EAN.R[Number(s[i])];
+  } else {
+    var desen = EAN.DESEN[Number(s[0])];
+    for (i = 1; i <= 6; i++) bit += EAN[desen[i - 1]][Number(s[i])];
+    bit += '01010';
+    for (i = 7; i <= 12; i++) bit += EAN.R[Number(s[i])];
+  }
   bit += '101';
-  var x = o.modul || 2, yuk = o.yukseklik || 60, sol = 11 * x, gen = sol + bit.length * x + 7 * x;
+  var orta = sekiz ? 31 : 45, son = bit.length - 3;
+  var x = o.modul || 2, yuk = o.yukseklik || 60, sol = (sekiz ? 7 : 11) * x, gen = sol + bit.length * x + 7 * x;
   var r = '';
   for (var k = 0; k < bit.length; k++) {
     if (bit[k] !== '1') continue;
-    var uzun = k < 3 || (k >= 45 && k < 50) || k >= 92;
+    var uzun = k < 3 || (k >= orta && k < orta + 5) || k >= son;
     r += '<rect x="' + (sol + k * x) + '" y="0" width="' + x + '" height="' + (uzun ? yuk + 5 * x : yuk) + '"/>';
   }
-  var yazi = o.yazi === false ? '' :
-    '<text x="' + (4 * x) + '" y="' + (yuk + 9 * x) + '">' + s[0] + '</text>' +
-    '<text x="' + (sol + 24 * x) + '" y="' + (yuk + 9 * x) + '" text-anchor="middle">' + s.slice(1, 7) + '</text>' +
-    '<text x="' + (sol + 70 * x) + '" y="' + (yuk + 9 * x) + '" text-anchor="middle">' + s.slice(7) + '</text>';
-  return '<svg xmlns="http://www.w3.org/2000/svg" class="barkod" viewBox="0 0 ' + gen + ' ' + (yuk + 11 * x) + '" width="' + gen + '" height="' + (yuk + 11 * x) + '">' +
+  var ty = yuk + 9 * x, yazi = '';
+  if (o.yazi !== false) {
+    var metin = function (px, t, orta_) { return '<text x="' + px + '" y="' + ty + '"' + (orta_ ? ' text-anchor="middle"' : '') + '>' + t + '</text>'; };
+    yazi = sekiz ? metin(sol + 17 * x, s.slice(0, 4), true) + metin(sol + 50 * x, s.slice(4), true)
+      : metin(4 * x, s[0]) + metin(sol + 24 * x, s.slice(1, 7), true) + metin(sol + 70 * x, s.slice(7), true);
+  }
+  return '<svg xmlns="http://www.w3.org/2000/svg" class="barkod" data-kod="' + s + '" viewBox="0 0 ' + gen + ' ' + (yuk + 11 * x) + '" width="' + gen + '" height="' + (yuk + 11 * x) + '">' +
     '<rect width="100%" height="100%" fill="#fff"/><g fill="#000">' + r + '</g>' +
     '<g font-family="monospace" font-size="' + (7 * x) + '" fill="#000">' + yazi + '</g></svg>';
 }

@@ -931,13 +931,17 @@ async function sayfaCari(kap, p) {
     '<div class="soluk" style="margin:4px 0 12px">' + esc(Math.abs(b) < 0.005 ? 'Hesap kapalı' : (b > 0 ? 'Cari bize borçlu' : 'Cariye borçluyuz')) + '</div>' +
     _bilgiSatirlari([['Toplam borç', '<span class="mono">' + esc(tl(c.borc)) + '</span>', true], ['Toplam alacak', '<span class="mono">' + esc(tl(c.alacak)) + '</span>', true]]) +
     '</div></div></div>' +
-    '<div class="kart" style="margin-top:16px"><div class="kart-bas"><h3>Belgeler</h3><span class="c-belge-say soluk"></span></div><div class="kart-govde sifir c-belgeler"><div class="bos">Yükleniyor…</div></div></div>';
+    '<div class="kart" style="margin-top:16px"><div class="kart-bas"><h3>Belgeler</h3><span class="c-belge-say soluk"></span></div><div class="kart-govde sifir c-belgeler"><div class="bos">Yükleniyor…</div></div></div>' +
+    '<div class="kart"><div class="kart-bas"><h3>Para hareketleri</h3><span class="c-fin-say soluk"></span>' +
+    '<a class="btn mini" href="#/finans?cari=' + esc(c.id) + '">Tümü</a></div><div class="kart-govde sifir c-finans"><div class="bos">Yükleniyor…</div></div></div>';
   var yeniBelge = function (tur, yon) { return function () { _git('#/belge/' + tur + '/' + yon + '/yeni?cari=' + c.id); }; };
   var tedarikci = c.tur === 'tedarikci';
   _dugmeler($('.c-dugmeler', el), [
     tedarikci ? null : { metin: '+ Satış Faturası', sinif: 'turuncu', tik: yeniBelge('fatura', 'satis') },
     kasiyer() || c.tur === 'musteri' ? null : { metin: '+ Alış Faturası', tik: yeniBelge('fatura', 'alis') },
     tedarikci ? null : { metin: '+ Teklif', tik: yeniBelge('teklif', 'satis') },
+    { metin: '💰 Tahsilat', sinif: 'c-tahsilat', baslik: 'Bu cariden tahsilat (F4)', tik: async function () { if (await finansFormu({ tur: 'tahsilat', cari: c })) sayfaCari(kap, p); } },
+    kasiyer() ? null : { metin: '💸 Ödeme', sinif: 'c-odeme', baslik: 'Bu cariye ödeme', tik: async function () { if (await finansFormu({ tur: 'odeme', cari: c })) sayfaCari(kap, p); } },
     { metin: '✎ Düzenle', tik: async function () { if (await cariFormu(c)) sayfaCari(kap, p); } },
     { metin: Number(c.aktif) ? 'Pasif yap' : 'Aktif yap', tik: async function () { if (await _kartAktif('cari', c, c.unvan)) sayfaCari(kap, p); } },
     yonetici() ? { metin: 'Sil', sinif: 'tehlike', tik: async function () { if (await _kartSil('cari', c, c.unvan)) _git('#/cariler'); } } : null
@@ -950,6 +954,16 @@ async function sayfaCari(kap, p) {
     _belgeTablosu($('.c-belgeler', el), l, { cariYok: true, turGoster: true, toplamYok: true, csv: 'cari-' + (c.kod || c.id) + '-belgeler.csv',
       bos: 'Bu cariye ait belge yok' });
   } catch (e) { if (sy.gecerli()) _hataKutusu($('.c-belgeler', el), e); }
+  try {
+    var fl = await apiGet('/finans', { cari_id: c.id });
+    if (!sy.gecerli()) return;
+    $('.c-fin-say', el).textContent = fl.length ? fl.length + ' hareket' : '';
+    tablo($('.c-finans', el), {
+      kolonlar: _finansKolonlar({ cariYok: true }), satirlar: fl, csv: 'cari-' + (c.kod || c.id) + '-para.csv', limit: 200,
+      bos: { metin: 'Bu carinin para hareketi yok', dugme: '💰 Tahsilat', tik: async function () { if (await finansFormu({ tur: 'tahsilat', cari: c })) sayfaCari(kap, p); } },
+      tik: async function (r) { if (await finansDetay(r.id) && sy.gecerli()) sayfaCari(kap, p); }
+    });
+  } catch (e) { if (sy.gecerli()) _hataKutusu($('.c-finans', el), e); }
 }
 
 async function sayfaStok(kap, p) {
@@ -979,14 +993,24 @@ async function sayfaStok(kap, p) {
       ['Satış fiyatı', '<span class="mono">' + esc(tl(s.satis_fiyat)) + '</span>', true],
       ['Satış fiyatı 2', Number(s.satis_fiyat2) ? '<span class="mono">' + esc(tl(s.satis_fiyat2)) + '</span>' : '', true],
       ['Alış fiyatı', s.alis_fiyat === undefined ? '' : '<span class="mono">' + esc(tl(s.alis_fiyat)) + '</span>', true]
-    ]) + '</div></div></div>';
+    ]) + '</div></div></div>' +
+    (kasiyer() ? '' : '<div class="kart" style="margin-top:16px"><div class="kart-bas"><h3>Elle girilen hareketler ve sayımlar</h3>' +
+      '<button type="button" class="btn mini s-har-csv" title="Hareketleri CSV olarak indir">⇩ CSV</button></div><div class="kart-govde sifir s-hareketler"><div class="bos">Yükleniyor…</div></div></div>');
+  var yeniden = function () { sayfaStok(kap, p); };
   _dugmeler($('.s-dugmeler', el), kasiyer() ? [] : [
     { metin: '+ Satış Faturası', sinif: 'turuncu', tik: function () { _git('#/belge/fatura/satis/yeni?stok=' + s.id); } },
     { metin: '+ Alış Faturası', tik: function () { _git('#/belge/fatura/alis/yeni?stok=' + s.id); } },
+    { metin: '± Stok Hareketi', sinif: 's-hareket', baslik: 'Giriş, çıkış, fire ya da devir', tik: async function () { if (await stokHareketFormu(s, 'giris')) yeniden(); } },
+    { metin: '☑ Sayım', sinif: 's-sayim', baslik: 'Sayılan miktarı girin; fark yazılır', tik: async function () { if (await stokHareketFormu(s, 'sayim')) yeniden(); } },
+    { metin: '🏷 Etiket', sinif: 's-etiket', tik: function () { _git('#/etiket?stok=' + s.id); } },
     { metin: '✎ Düzenle', tik: async function () { if (await stokFormu(s)) sayfaStok(kap, p); } },
     { metin: Number(s.aktif) ? 'Pasif yap' : 'Aktif yap', tik: async function () { if (await _kartAktif('stok', s, s.ad)) sayfaStok(kap, p); } },
     yonetici() ? { metin: 'Sil', sinif: 'tehlike', tik: async function () { if (await _kartSil('stok', s, s.ad)) _git('#/stoklar'); } } : null
   ]);
+  if (!kasiyer()) {
+    var ht = await _stokHareketleri($('.s-hareketler', el), s, yeniden);
+    $('.s-har-csv', el).onclick = function () { if (ht) ht.csv(); };
+  }
 }
 
 // Bir kasa ya da banka hesabı: bilgileri ve bakiyesi.
@@ -1005,11 +1029,981 @@ async function sayfaHesap(kap, p) {
     '<div class="kart-govde">' + _bilgiSatirlari([['Kod', h.kod], ['Şube', h.sube], ['Hesap No', h.hesap_no], ['IBAN', h.iban], ['Açıklama', h.aciklama]]) + '</div></div>' +
     (h.bakiye === undefined ? '' : '<div class="kart"><div class="kart-bas"><h3>Bakiye</h3></div><div class="kart-govde"><div class="mono' + (Number(h.bakiye) < 0 ? ' kirmizi' : '') + '" style="font-size:28px;font-weight:700">' + esc(tl(h.bakiye)) + '</div></div></div>') +
     '</div>';
+  var hareket = function (k) { return async function () { if (await finansFormu({ tur: k, hesap: tur + ':' + h.id })) sayfaHesap(kap, p); }; };
   _dugmeler($('.h-dugmeler', el), kasiyer() ? [] : [
+    { metin: '+ Gelir', sinif: 'h-gelir', tik: hareket('gelir') },
+    { metin: '+ Gider', sinif: 'h-gider', tik: hareket('gider') },
+    { metin: '⇄ Virman', sinif: 'h-virman', baslik: 'Bu hesaptan başka bir hesaba aktarım', tik: hareket('virman') },
+    { metin: 'Açılış bakiyesi', sinif: 'h-acilis', tik: hareket('acilis') },
     { metin: '✎ Düzenle', tik: async function () { if (await hesapFormu(tur, h)) sayfaHesap(kap, p); } },
     { metin: Number(h.aktif) ? 'Pasif yap' : 'Aktif yap', tik: async function () { if (await _kartAktif(tur, h, h.ad)) sayfaHesap(kap, p); } },
     yonetici() ? { metin: 'Sil', sinif: 'tehlike', tik: async function () { if (await _kartSil(tur, h, h.ad)) _git(tur === 'banka' ? '#/bankalar' : '#/kasalar'); } } : null
   ]);
+}
+
+/* ---------- Kasa ve banka hesapları ---------- */
+
+// Etkin kasalar ve banka hesapları, tek listede: [{tur, id, ad, kod}, ...].
+// Önbellek anahtarları hesap formunun sildiği 'kasa' ve 'banka'dır.
+async function hesaplar() {
+  var l = await Promise.all([liste('kasa', '/k/kasa', { aktif: 1 }), liste('banka', '/k/banka', { aktif: 1 })]);
+  return l[0].map(function (h) { return Object.assign({ tur: 'kasa' }, h); })
+    .concat(l[1].map(function (h) { return Object.assign({ tur: 'banka' }, h); }));
+}
+
+// Hesap seçim kutusunun seçenekleri (değer "kasa:3", "banka:1"; o.cek ile
+// "cek" ve "senet"; o.bos ile başta boş bir seçenek).
+function hesapSec(l, secili, o) {
+  o = o || {};
+  var sec = function (d, e) { return '<option value="' + esc(d) + '"' + (String(d) === String(secili) ? ' selected' : '') + '>' + esc(e) + '</option>'; };
+  var h = o.bos ? sec('', o.bos) : '';
+  var kasa = l.filter(function (x) { return x.tur === 'kasa'; }), banka = l.filter(function (x) { return x.tur === 'banka'; });
+  if (kasa.length) h += '<optgroup label="Kasalar">' + kasa.map(function (x) { return sec('kasa:' + x.id, '💵 ' + x.ad); }).join('') + '</optgroup>';
+  if (banka.length) h += '<optgroup label="Banka hesapları">' + banka.map(function (x) { return sec('banka:' + x.id, '🏦 ' + x.ad); }).join('') + '</optgroup>';
+  if (o.cek) h += '<optgroup label="Çek ve senet">' + sec('cek', '🧷 Çek') + sec('senet', '🧷 Senet') + '</optgroup>';
+  return h;
+}
+
+// "kasa:3" -> {hesap_tur: 'kasa', hesap_id: 3}; "cek" -> {hesap_tur: 'cek', hesap_id: null}.
+function hesapCoz(v) {
+  var m = /^(kasa|banka):(\d+)$/.exec(String(v || ''));
+  if (m) return { hesap_tur: m[1], hesap_id: Number(m[2]) };
+  return { hesap_tur: v ? String(v) : '', hesap_id: null };
+}
+
+/* ---------- Para hareketleri ---------- */
+
+// Para hareketi türleri: formun başlığı, listede kısa adı, simgesi ve
+// hangi bilgileri istediği (cari, hesap, hedef hesap, çek).
+var FIN_BASLIK = {
+  tahsilat: { baslik: 'Tahsilat', kisa: 'Tahsilat', ikon: '💰', cari: true, hesap: true, cek: true },
+  odeme: { baslik: 'Ödeme', kisa: 'Ödeme', ikon: '💸', cari: true, hesap: true, cek: true },
+  gelir: { baslik: 'Genel Gelir', kisa: 'Gelir', ikon: '⬇', hesap: true },
+  gider: { baslik: 'Genel Gider', kisa: 'Gider', ikon: '⬆', hesap: true },
+  virman: { baslik: 'Virman (hesaplar arası aktarım)', kisa: 'Virman', ikon: '⇄', hesap: true, hedef: true },
+  borc_dekont: { baslik: 'Borç Dekontu', kisa: 'Borç dekontu', ikon: '📄', cari: true },
+  alacak_dekont: { baslik: 'Alacak Dekontu', kisa: 'Alacak dekontu', ikon: '📄', cari: true },
+  acilis: { baslik: 'Açılış Bakiyesi', kisa: 'Açılış', ikon: '🏁', hesap: true },
+  cek_tahsil: { baslik: 'Çek/Senet Tahsili', kisa: 'Çek tahsili', ikon: '🧷' },
+  cek_odeme: { baslik: 'Çek/Senet Ödemesi', kisa: 'Çek ödemesi', ikon: '🧷' }
+};
+
+// Bir para hareketinin kasa ya da bankaya yönü: 1 para girer, -1 çıkar, 0
+// kasa ve bankayı oynatmaz (çekle tahsilat, dekont, virmanın kendisi).
+function tahsilatYonu(r) {
+  var tur = r && r.tur, hesapli = r && (r.hesap_tur === 'kasa' || r.hesap_tur === 'banka');
+  if (!hesapli) return 0;
+  if (tur === 'tahsilat' || tur === 'gelir' || tur === 'acilis' || tur === 'cek_tahsil') return 1;
+  if (tur === 'odeme' || tur === 'gider' || tur === 'cek_odeme') return -1;
+  return 0;
+}
+
+var _ODEME_SEKLI = ['Nakit', 'Havale/EFT', 'Kredi Kartı', 'POS', 'Mail Order'];
+
+/* Para hareketi formu. o: {tur, turlar (türü seçtirir, ör. iki dekont), cari,
+ * hesap ("kasa:1", "cek"), tutar, belge_id, belge_no, aciklama}. Kaydedilen
+ * hareketi (GET /api/finans/<id>) verir; vazgeçilirse null. */
+async function finansFormu(o) {
+  o = Object.assign({ tur: 'tahsilat' }, o || {});
+  var hl;
+  try { hl = await hesaplar(); } catch (e) { if (e.kod !== 401) bildir(e.message, 'hata'); return null; }
+  var tur = o.tur, b = FIN_BASLIK[tur] || FIN_BASLIK.tahsilat;
+  var cekOlur = b.cek && !kasiyer();
+  if (b.hesap && !hl.length && !cekOlur) {
+    bildir('Önce bir kasa ya da banka hesabı ekleyin', 'hata');
+    return null;
+  }
+  var ilkHesap = o.hesap || (S.firma && S.firma.varsayilan_kasa_id && hl.some(function (h) { return h.tur === 'kasa' && String(h.id) === String(S.firma.varsayilan_kasa_id); })
+    ? 'kasa:' + S.firma.varsayilan_kasa_id : (hl[0] ? hl[0].tur + ':' + hl[0].id : ''));
+  var alanlar = [
+    o.turlar ? { ad: 'tur', etiket: 'İşlem', tur: 'secim', secenekler: o.turlar.map(function (k) { return [k, FIN_BASLIK[k].baslik]; }) } : null,
+    { ad: 'tarih', etiket: 'Tarih', tur: 'tarih', zorunlu: true },
+    { ad: 'tutar', etiket: 'Tutar', tur: 'para', zorunlu: true, yerTutucu: '0,00' },
+    b.hesap ? { ad: 'hesap', etiket: tur === 'virman' ? 'Çıkan hesap' : (tur === 'tahsilat' ? 'Tahsil edilen yer' : (tur === 'odeme' ? 'Ödendiği yer' : 'Kasa / banka')), tur: 'secim', secenekler: [] } : null,
+    b.hedef ? { ad: 'hedef', etiket: 'Giren hesap', tur: 'secim', secenekler: [] } : null,
+    b.cek ? { ad: 'odeme_sekli', etiket: 'Ödeme şekli', tur: 'secim', secenekler: [['', 'Hesaba göre']].concat(_ODEME_SEKLI) } : null,
+    { ad: 'belge_no', etiket: tur === 'tahsilat' || tur === 'odeme' ? 'Makbuz no' : 'Belge no', en: 40 },
+    { ad: 'aciklama', etiket: 'Açıklama', en: 300 }
+  ].filter(Boolean);
+  var cekAlanlar = [
+    { tur: 'baslik', etiket: 'Çek / senet bilgileri' },
+    { ad: 'vade', etiket: 'Vade', tur: 'tarih' },
+    { ad: 'no', etiket: 'Numara', en: 40 },
+    { ad: 'banka', etiket: 'Banka', en: 80 },
+    { ad: 'sube', etiket: 'Şube', en: 80 },
+    { ad: 'borclu', etiket: 'Borçlu (keşideci)', genis: true, en: 200, yerTutucu: tur === 'tahsilat' ? 'Boşsa carinin ünvanı' : 'Boşsa firmanızın ünvanı' }
+  ];
+  var makbuzAlan = [{ ad: 'makbuz', etiket: 'Makbuz', tur: 'onay', kutuEtiket: 'Kaydedince makbuz yazdır', genis: true }];
+  var deger = { tur: tur, tarih: bugun(), tutar: o.tutar || '', belge_no: o.belge_no || '', aciklama: o.aciklama || '', makbuz: lsAl('pv_makbuz', '') === '1' ? 1 : 0 };
+  var govde = '<form class="modal-form fin-form" novalidate autocomplete="off">' +
+    (b.cari ? '<div class="alan ff-cari-alan"><label>Cari <b class="zorunlu">*</b></label><div class="ff-cari"></div></div>' : '') +
+    formHtml(alanlar, deger) +
+    (cekOlur ? '<div class="ff-cek" hidden>' + formHtml(cekAlanlar, {}) + '</div>' : '') +
+    (b.cek ? '<div class="ff-makbuz">' + formHtml(makbuzAlan, deger, 'tek') + '</div>' : '') + '</form>';
+  return new Promise(function (coz) {
+    var sonuc = null, secici = null;
+    var m = modal({
+      baslik: o.turlar ? 'Dekont' : (o.hesap === 'cek' || o.hesap === 'senet' ? (tur === 'odeme' ? 'Çek / Senet Ver (Ödeme)' : 'Çek / Senet Al (Tahsilat)') : b.baslik), govde: govde,
+      butonlar: [
+        { metin: 'Vazgeç' },
+        { metin: 'Kaydet', sinif: 'ana-btn ff-kaydet', tik: async function (mm) {
+          var v = formOku(mm.govde, alanlar);
+          var k = v.tur || tur, kb = FIN_BASLIK[k];
+          var g = { tur: k, tarih: v.tarih, tutar: v.tutar, belge_no: v.belge_no, aciklama: v.aciklama };
+          if (!(v.tutar > 0)) { $('[data-alan="tutar"]', mm.govde).focus(); throw new Error('Tutar sıfırdan büyük olmalı'); }
+          if (kb.cari) {
+            var c = secici.cari();
+            if (!c) { secici.odak(); throw new Error('Lütfen bir cari seçin'); }
+            g.cari_id = c.id;
+          }
+          if (kb.hesap) Object.assign(g, hesapCoz(v.hesap));
+          if (kb.hedef) { var h = hesapCoz(v.hedef); g.hedef_tur = h.hesap_tur; g.hedef_id = h.hesap_id; }
+          if (v.odeme_sekli) g.odeme_sekli = v.odeme_sekli;
+          if (o.belge_id) g.belge_id = o.belge_id;
+          if (g.hesap_tur === 'cek' || g.hesap_tur === 'senet') {
+            var cv = formOku($('.ff-cek', mm.govde), cekAlanlar);
+            if (!cv.vade) { $('.ff-cek [data-alan="vade"]', mm.govde).focus(); throw new Error('Çek/senet vade tarihini girin'); }
+            g.cek = cv;
+            delete g.odeme_sekli;
+          }
+          var r = await apiPost('/finans', g);
+          sonuc = await apiGet('/finans/' + r.id);
+          bildir(sonuc.etiket + ' kaydedildi: ' + tl(sonuc.tutar) + (sonuc.cari_unvan ? ' — ' + sonuc.cari_unvan : ''));
+          if (kb.cek) {
+            var mk = $('[data-alan="makbuz"]', mm.govde);
+            lsYaz('pv_makbuz', mk && mk.checked ? '1' : '0');
+            if (mk && mk.checked) makbuzYazdir(sonuc);
+          }
+        } }
+      ],
+      kapaninca: function () { coz(sonuc); }
+    });
+    var f = $('form', m.govde);
+    f.addEventListener('submit', function (e) { e.preventDefault(); });
+    var hs = $('[data-alan="hesap"]', f), hd = $('[data-alan="hedef"]', f), tutarG = $('[data-alan="tutar"]', f);
+    if (hs) hs.innerHTML = hesapSec(hl, ilkHesap, { cek: cekOlur });
+    if (hd) {
+      var ikinci = hl.find(function (h) { return h.tur + ':' + h.id !== ilkHesap; });
+      hd.innerHTML = hesapSec(hl, ikinci ? ikinci.tur + ':' + ikinci.id : '');
+    }
+    function cekGoster() {
+      var cek = hs && (hs.value === 'cek' || hs.value === 'senet');
+      var kutu = $('.ff-cek', f);
+      if (kutu) kutu.hidden = !cek;
+      var os = $('[data-alan="odeme_sekli"]', f);
+      if (os) os.closest('.alan').hidden = !!cek;
+      if (cek) $('.ff-cek .alan-baslik', f).textContent = (hs.value === 'senet' ? 'Senet' : 'Çek') + ' bilgileri';
+    }
+    if (hs) hs.addEventListener('change', cekGoster);
+    cekGoster();
+    if (b.cari) {
+      // açık bakiye tutarın yer tutucusunda önerilir
+      var oneri = function (c) {
+        var bk = c ? Number(c.bakiye) || 0 : 0;
+        var acik = (tur === 'tahsilat' && bk > 0.004) || (tur === 'odeme' && bk < -0.004);
+        tutarG.placeholder = acik ? 'Açık bakiye ' + para(Math.abs(bk)) : '0,00';
+      };
+      secici = cariSecici($('.ff-cari', f), { cari: o.cari || null, degisti: oneri });
+      if (o.cari && o.cari.id) {
+        // sayfadaki kart eski olabilir: bakiye taze okunur
+        apiGet('/k/cari/' + o.cari.id).then(function (c) { if (!m.kapali) { secici.ayarla(c); oneri(c); } }).catch(function () { /* gösterilen ad kalır */ });
+      }
+      if (o.cari) setTimeout(function () { if (!m.kapali) { tutarG.focus(); } }, 0);
+    }
+  });
+}
+
+// Bir para hareketinin ayrıntısı: bilgileri, makbuzu, silinmesi (yönetici).
+// Silindiyse true verir.
+async function finansDetay(id) {
+  var r;
+  try { r = await apiGet('/finans/' + encodeURIComponent(id)); } catch (e) { if (e.kod !== 401) bildir(e.message, 'hata'); return false; }
+  var b = FIN_BASLIK[r.tur] || { kisa: r.etiket };
+  var yon = tahsilatYonu(r);
+  var hesap = r.hesap_ad ? r.hesap_ad + (r.hedef_ad ? ' → ' + r.hedef_ad : '') : (r.hesap_tur === 'cek' ? 'Çek / senet portföyü' : '');
+  var cek = r.cek_id ? [r.cek_tur === 'senet' ? 'Senet' : 'Çek', r.cek_no ? 'No ' + r.cek_no : '', r.cek_banka, r.cek_vade ? 'vade ' + tarihTR(r.cek_vade) : ''].filter(Boolean).join(' · ') : '';
+  var govde = '<div class="fd-ust"><span class="rozet ' + (yon > 0 ? 'yesil' : yon < 0 ? 'kirmizi' : 'mavi') + '">' + esc(r.etiket) + '</span>' +
+    '<span class="fd-tutar mono">' + esc(tl(r.tutar)) + '</span></div>' +
+    _bilgiSatirlari([
+      ['Tarih', tarihTR(r.tarih)],
+      ['Cari', r.cari_id ? '<a href="#/cari/' + esc(r.cari_id) + '" data-fd-kapat>' + esc(r.cari_unvan || '') + '</a>' + (r.cari_kod ? ' <span class="soluk">' + esc(r.cari_kod) + '</span>' : '') : '', true],
+      ['Hesap', hesap], ['Ödeme şekli', r.odeme_sekli], ['Çek / senet', cek],
+      ['İlgili belge', r.belge_id ? '<a href="#/belge/' + esc(r.belge_id) + '" data-fd-kapat>' + esc(r.ilgili_belge_no || '') + '</a>' : '', true],
+      ['Belge no', r.belge_no], ['Açıklama', r.aciklama], ['Kaydeden', [r.olusturan, tarihSaat(r.olusturma)].filter(Boolean).join(' · ')]
+    ]);
+  var silindi = false;
+  return new Promise(function (coz) {
+    var m = modal({
+      baslik: (b.kisa || r.etiket) + ' ayrıntısı', govde: govde, boyut: 'dar',
+      butonlar: [
+        yonetici() ? { metin: 'Sil', sinif: 'tehlike fd-sil', kapat: false, tik: async function (mm) {
+          var ad = r.etiket + ' ' + tl(r.tutar) + (r.cari_unvan ? ' — ' + r.cari_unvan : '') + ' (' + tarihTR(r.tarih) + ')';
+          if (!await onayla('"' + ad + '" kaydı silinsin mi? Bakiyeler bu kayıt hiç yokmuş gibi yeniden hesaplanır.', { baslik: 'Para hareketini sil', evet: 'Sil' })) return false;
+          await apiDel('/finans/' + r.id);
+          bildir(r.etiket + ' silindi: ' + tl(r.tutar));
+          silindi = true;
+          mm.kapat();
+        } } : null,
+        { metin: 'Makbuz Yazdır', sinif: 'fd-makbuz', kapat: false, tik: function () { makbuzYazdir(r); } },
+        { metin: 'Kapat', sinif: 'ana-btn' }
+      ].filter(Boolean),
+      odak: yonetici() ? 2 : 1,
+      kapaninca: function () { coz(silindi); }
+    });
+    $$('[data-fd-kapat]', m.govde).forEach(function (a) { a.addEventListener('click', function () { m.kapat(); }); });
+  });
+}
+
+// Para hareketi listesinin kolonları; o.cariYok cari sayfasında.
+function _finansKolonlar(o) {
+  o = o || {};
+  return [
+    { ad: 'tarih', baslik: 'Tarih', tur: 'tarih' },
+    { ad: 'etiket', baslik: 'İşlem', html: function (r) {
+      var y = tahsilatYonu(r);
+      return '<span class="fin-tur ' + (y > 0 ? 'fin-gelen' : y < 0 ? 'fin-giden' : '') + '">' + esc((FIN_BASLIK[r.tur] || {}).ikon || '•') + '</span> ' + esc(r.etiket);
+    } },
+    o.cariYok ? null : { ad: 'cari_unvan', baslik: 'Cari' },
+    { ad: 'hesap_ad', baslik: 'Hesap', html: function (r) {
+      if (r.hesap_ad) return esc(r.hesap_ad) + (r.hedef_ad ? ' <span class="soluk">→</span> ' + esc(r.hedef_ad) : '');
+      if (r.cek_id) return '<span class="rozet">' + esc(r.cek_tur === 'senet' ? 'Senet' : 'Çek') + (r.cek_no ? ' ' + esc(r.cek_no) : '') + '</span>';
+      return '';
+    }, csv: function (r) { return r.hesap_ad ? r.hesap_ad + (r.hedef_ad ? ' -> ' + r.hedef_ad : '') : (r.cek_no || ''); } },
+    { ad: 'odeme_sekli', baslik: 'Şekil' },
+    { ad: 'belge_no', baslik: 'Belge', html: function (r) { return esc(r.ilgili_belge_no || r.belge_no || ''); }, csv: function (r) { return r.ilgili_belge_no || r.belge_no || ''; } },
+    { ad: 'aciklama', baslik: 'Açıklama', sinif: 'fin-aciklama' },
+    { ad: 'tutar', baslik: 'Tutar', tur: 'para', toplam: !!o.toplam, html: function (r) {
+      var y = tahsilatYonu(r);
+      return '<span class="mono ' + (y > 0 ? 'alacak' : y < 0 ? 'borc' : '') + '">' + esc(para(r.tutar)) + '</span>';
+    } }
+  ].filter(Boolean);
+}
+
+var _FIN_CIPLER = [
+  ['', 'Tümü'], ['tahsilat', 'Tahsilat'], ['odeme', 'Ödeme'], ['gelir,gider', 'Gelir / Gider'], ['virman', 'Virman'],
+  ['borc_dekont,alacak_dekont', 'Dekont'], ['cek_tahsil,cek_odeme', 'Çek işlemi'], ['acilis', 'Açılış']
+];
+
+// Para hareketleri: türe, döneme, cariye ve metne göre; giren ve çıkan para.
+// Adresten ?tur= ve ?cari= alır.
+async function sayfaFinans(kap, p) {
+  var sy = _sayfa(kap, p), el = sy.el, q = (p && p.q) || {};
+  var kas = kasiyer();
+  baslik(kas ? 'Tahsilatlar' : 'Para Hareketleri');
+  el.innerHTML = '<div class="arac f-ikinci">' + (kas ? '' : '<div class="f-cipler"></div>') + '<span class="bosluk"></span><span class="k-eylemler f-yeni"></span></div>' +
+    '<div class="arac">' +
+    '<input type="search" class="ara f-ara" placeholder="Ara: cari, açıklama, no…">' +
+    '<span class="f-tarih"></span>' +
+    '<span class="f-cari-kap"><input type="search" class="f-cari" placeholder="Cari süz…"></span>' +
+    '<span class="bosluk"></span><span class="k-eylemler">' +
+    '<button type="button" class="btn f-csv" title="Listeyi CSV olarak indir">⇩ CSV</button>' +
+    '<button type="button" class="btn f-yazdir" title="Listeyi yazdır">Yazdır</button></span></div>' +
+    '<div class="f-ozet"></div><div class="kart"><div class="kart-govde sifir f-tablo"><div class="bos">Yükleniyor…</div></div></div>';
+  var durum = { q: '', tur: _FIN_CIPLER.some(function (c) { return c[0] === q.tur; }) ? q.tur : '', cari: null, bas: '', bit: '' };
+  var tf = tarihFiltre($('.f-tarih', el), { on: q.cari ? 'tum' : 'ay', degisti: function (d) { durum.bas = d.bas; durum.bit = d.bit; yukle(); } });
+  Object.assign(durum, tf.deger());
+  if (!kas) _cipler($('.f-cipler', el), _FIN_CIPLER, durum.tur, function (d) { durum.tur = d; yukle(); });
+  var cariG = $('.f-cari', el);
+  otoTamamla(cariG, {
+    ara: function (s) { return apiGet('/k/cari', { q: s, limit: 15 }); },
+    etiket: function (c) { return c.unvan; }, alt: function (c) { return c.kod; },
+    sec: function (c) { durum.cari = c; cariG.value = c.unvan; yukle(); }
+  });
+  cariG.addEventListener('input', function () { if (!cariG.value.trim() && durum.cari) { durum.cari = null; yukle(); } });
+  if (/^\d+$/.test(q.cari || '')) {
+    durum.cari = { id: Number(q.cari) };
+    apiGet('/k/cari/' + q.cari).then(function (c) { if (sy.gecerli()) { durum.cari = c; cariG.value = c.unvan; } }).catch(function () { /* süzgeç kimlikle çalışır */ });
+  }
+  // sık kullanılan iki işlem düğme, ötekiler tek bir seçim kutusunda
+  var diger = {
+    gelir: { tur: 'gelir' }, gider: { tur: 'gider' }, virman: { tur: 'virman' },
+    dekont: { tur: 'borc_dekont', turlar: ['borc_dekont', 'alacak_dekont'] }, acilis: { tur: 'acilis' }
+  };
+  function yeni(d) {
+    return async function () {
+      var r = await finansFormu({ tur: d.tur, turlar: d.turlar, cari: durum.cari && durum.cari.unvan && FIN_BASLIK[d.tur].cari ? durum.cari : null });
+      if (r && sy.gecerli()) yukle();
+    };
+  }
+  _dugmeler($('.f-yeni', el), [
+    { metin: '+ Tahsilat', sinif: 'ana-btn f-yeni-tahsilat', baslik: 'Tahsilat (F4)', tik: yeni({ tur: 'tahsilat' }) },
+    kas ? null : { metin: '+ Ödeme', sinif: 'f-yeni-odeme', tik: yeni({ tur: 'odeme' }) }
+  ]);
+  if (!kas) {
+    var ds = document.createElement('select');
+    ds.className = 'f-diger';
+    ds.title = 'Diğer para hareketleri';
+    ds.innerHTML = '<option value="">+ Diğer işlem…</option><option value="gelir">Genel gelir</option><option value="gider">Genel gider</option>' +
+      '<option value="virman">Virman (hesaplar arası)</option><option value="dekont">Borç / alacak dekontu</option><option value="acilis">Kasa / banka açılış bakiyesi</option>';
+    ds.onchange = function () { var d = diger[ds.value]; ds.value = ''; if (d) yeni(d)(); };
+    $('.f-yeni', el).appendChild(ds);
+  }
+  var t = null, sayac = 0;
+  async function yukle() {
+    var benim = ++sayac;
+    var prm = { tur: kas ? 'tahsilat' : durum.tur, cari_id: durum.cari ? durum.cari.id : '', bas: durum.bas, bit: durum.bit, q: durum.q };
+    try {
+      var l = await apiGet('/finans', prm);
+      if (!sy.gecerli() || benim !== sayac) return;
+      var giren = 0, cikan = 0;
+      l.forEach(function (r) { var y = tahsilatYonu(r); if (y > 0) giren += Number(r.tutar) || 0; else if (y < 0) cikan += Number(r.tutar) || 0; });
+      giren = r2(giren); cikan = r2(cikan);
+      $('.f-ozet', el).innerHTML = '<div class="kpi">' + kpi('Kayıt', esc(l.length) + (l.length >= 5000 ? '+' : ''), l.length >= 5000 ? 'en yeni 5000 kayıt' : '') +
+        kpi('Kasa ve bankaya giren', '<span class="alacak">' + esc(tl(giren)) + '</span>', '', 'var(--ok)') +
+        kpi('Kasa ve bankadan çıkan', '<span class="borc">' + esc(tl(cikan)) + '</span>', '', 'var(--err)') +
+        kpi('Fark', '<span class="' + (giren - cikan < 0 ? 'kirmizi' : '') + '">' + esc(tl(r2(giren - cikan))) + '</span>', 'seçili dönemde', 'var(--info)') + '</div>';
+      var tek = kas || (durum.tur && durum.tur.indexOf(',') < 0);
+      var hic = !durum.q && !durum.cari && !durum.tur && !durum.bas && !durum.bit;
+      t = tablo($('.f-tablo', el), {
+        kolonlar: _finansKolonlar({ toplam: tek, cariYok: false }), satirlar: l, csv: 'para-hareketleri.csv',
+        bos: hic ? { metin: kas ? 'Henüz tahsilat yok' : 'İlk tahsilatınızı kaydedin', dugme: '+ Tahsilat', tik: yeni({ tur: 'tahsilat' }) } : 'Bu süzgece uyan hareket yok',
+        tik: async function (r) { if (await finansDetay(r.id) && sy.gecerli()) yukle(); }
+      });
+    } catch (e) { if (sy.gecerli()) _hataKutusu($('.f-tablo', el), e); }
+  }
+  ara($('.f-ara', el), function (v) { durum.q = v; yukle(); });
+  $('.f-csv', el).onclick = function () { if (t) t.csv('para-hareketleri.csv'); };
+  $('.f-yazdir', el).onclick = function () {
+    if (!t) return;
+    var l = t.satirlar();
+    tabloYazdir(kas ? 'Tahsilatlar' : 'Para Hareketleri' + (durum.bas || durum.bit ? ' (' + tarihTR(durum.bas) + ' – ' + tarihTR(durum.bit) + ')' : ''), [
+      { ad: 'tarih', baslik: 'Tarih', bicim: function (r) { return tarihTR(r.tarih); } }, { ad: 'etiket', baslik: 'İşlem' },
+      { ad: 'cari_unvan', baslik: 'Cari' }, { ad: 'hesap_ad', baslik: 'Hesap' }, { ad: 'aciklama', baslik: 'Açıklama' },
+      { ad: 'tutar', baslik: 'Tutar', sag: true, bicim: function (r) { return para(r.tutar); } }
+    ], l);
+  };
+  yukle();
+}
+
+/* ---------- Çek ve senetler ---------- */
+
+var _CEK_ISLEM = {
+  tahsil: { metin: 'Tahsil et', sonuc: 'tahsil edildi', yon: 'alinan' },
+  ciro: { metin: 'Ciro et', sonuc: 'ciro edildi', yon: 'alinan' },
+  karsiliksiz: { metin: 'Karşılıksız', sonuc: 'karşılıksız olarak işlendi', yon: 'alinan' },
+  iade: { metin: 'İade et', sonuc: 'iade edildi', yon: 'alinan' },
+  ode: { metin: 'Öde', sonuc: 'ödendi', yon: 'verilen' }
+};
+function _cekAd(c) {
+  return (c.no ? c.no + ' numaralı ' : '') + (c.tur === 'senet' ? 'senet' : 'çek');
+}
+// Vadeye kalan gün (geçmişse eksi).
+function _vadeGun(c) { return Math.round((Date.parse(String(c.vade).slice(0, 10)) - Date.parse(bugun())) / 86400000); }
+
+// Çek listesinin kolonları. o: {islemler (portföydekilere işlem düğmeleri)}.
+function cekKolonlar(o) {
+  o = o || {};
+  return [
+    { ad: 'vade', baslik: 'Vade', tur: 'tarih', html: function (r) {
+      var g = _vadeGun(r), yakin = r.durum === 'portfoy' && g <= 7;
+      return '<span class="nowrap' + (r.durum === 'portfoy' && g < 0 ? ' kirmizi kalin' : '') + '">' + esc(tarihTR(r.vade)) + '</span>' +
+        (r.durum === 'portfoy' ? '<br><small class="' + (yakin ? (g < 0 ? 'kirmizi' : 'turuncu-y') : 'soluk') + '">' + esc(gunMetni(r.vade)) + '</small>' : '');
+    } },
+    { ad: 'tur', baslik: 'Tür', html: function (r) { return esc(r.tur === 'senet' ? 'Senet' : 'Çek') + ' <span class="rozet ' + (r.yon === 'alinan' ? 'mavi' : 'turuncu') + '">' + (r.yon === 'alinan' ? 'Alınan' : 'Verilen') + '</span>'; },
+      csv: function (r) { return (r.tur === 'senet' ? 'Senet' : 'Çek') + ' ' + (r.yon === 'alinan' ? 'alınan' : 'verilen'); } },
+    { ad: 'no', baslik: 'No', sinif: 'mono nowrap' },
+    { ad: 'banka', baslik: 'Banka / şube', html: function (r) { return esc([r.banka, r.sube].filter(Boolean).join(' / ')); }, csv: function (r) { return [r.banka, r.sube].filter(Boolean).join(' / '); } },
+    { ad: 'borclu', baslik: 'Borçlu' },
+    { ad: 'cari_unvan', baslik: 'Cari', html: function (r) { return esc(r.cari_unvan || '') + (r.ciro_unvan ? '<br><small class="soluk">Ciro: ' + esc(r.ciro_unvan) + '</small>' : ''); } },
+    { ad: 'tutar', baslik: 'Tutar', tur: 'para', toplam: true },
+    { ad: 'durum', baslik: 'Durum', html: function (r) { return cekDurum(r.durum); }, csv: function (r) { return (CEK_DURUM[r.durum] || [r.durum])[0]; } },
+    o.islemler ? { ad: '_islem', baslik: '', sirala: false, csv: false, html: function (r) {
+      if (r.durum !== 'portfoy') return '';
+      return '<span class="cek-islemler">' + Object.keys(_CEK_ISLEM).filter(function (k) { return _CEK_ISLEM[k].yon === r.yon && (k === 'tahsil' || k === 'ode'); })
+        .map(function (k) { return '<button type="button" class="btn mini" data-cek-islem="' + k + '" data-id="' + esc(r.id) + '">' + esc(_CEK_ISLEM[k].metin) + '</button>'; }).join('') + '</span>';
+    } } : null
+  ].filter(Boolean);
+}
+
+/* Bir çek ya da senet üzerinde işlem. islem verilmezse ayrıntı penceresi
+ * portföydeki çekin yapılabilecek işlemlerini sunar; verilirse o işlemin
+ * formu açılır. İşlem yapıldıysa true verir. */
+async function cekIslem(c, islem) {
+  if (!islem) {
+    var secilen = null;
+    var dugmeler = c.durum === 'portfoy' ? Object.keys(_CEK_ISLEM).filter(function (k) { return _CEK_ISLEM[k].yon === c.yon; }).map(function (k) {
+      return { metin: _CEK_ISLEM[k].metin, sinif: (k === 'tahsil' || k === 'ode' ? 'ana-btn ' : '') + 'ci-' + k, tik: function () { secilen = k; } };
+    }) : [];
+    var g = _bilgiSatirlari([
+      ['Durum', cekDurum(c.durum), true], ['Tür', (c.tur === 'senet' ? 'Senet' : 'Çek') + ' · ' + (c.yon === 'alinan' ? 'alınan' : 'verilen')],
+      ['Numara', c.no], ['Vade', tarihTR(c.vade) + (c.durum === 'portfoy' ? ' (' + gunMetni(c.vade) + ')' : '')], ['Tutar', '<b class="mono">' + esc(tl(c.tutar)) + '</b>', true],
+      ['Banka / şube', [c.banka, c.sube].filter(Boolean).join(' / ')], ['Borçlu', c.borclu], ['Cari', c.cari_unvan], ['Ciro edilen', c.ciro_unvan], ['Açıklama', c.aciklama]
+    ]);
+    await new Promise(function (coz) {
+      modal({ baslik: (c.tur === 'senet' ? 'Senet' : 'Çek') + (c.no ? ' ' + c.no : ''), boyut: 'dar', govde: g,
+        butonlar: dugmeler.concat([{ metin: 'Kapat' }]), odak: dugmeler.length, kapaninca: coz });
+    });
+    return secilen ? cekIslem(c, secilen) : false;
+  }
+  var bilgi = _CEK_ISLEM[islem];
+  if (!bilgi) return false;
+  var hl = [];
+  if (islem === 'tahsil' || islem === 'ode') {
+    try { hl = await hesaplar(); } catch (e) { if (e.kod !== 401) bildir(e.message, 'hata'); return false; }
+    if (!hl.length) { bildir('Önce bir kasa ya da banka hesabı ekleyin', 'hata'); return false; }
+  }
+  var alanlar = [
+    { ad: 'tarih', etiket: 'İşlem tarihi', tur: 'tarih', zorunlu: true },
+    islem === 'tahsil' || islem === 'ode' ? { ad: 'hesap', etiket: islem === 'tahsil' ? 'Tahsil edilen hesap' : 'Ödendiği hesap', tur: 'secim', secenekler: [] } : null,
+    { ad: 'aciklama', etiket: 'Açıklama', genis: true, yerTutucu: _cekAd(c) }
+  ].filter(Boolean);
+  var uyari = {
+    tahsil: 'Çekin tutarı seçilen hesaba giriş olarak yazılır.',
+    ode: 'Çekin tutarı seçilen hesaptan çıkış olarak yazılır.',
+    ciro: 'Çek seçilen cariye verilir; o carinin hesabına ödeme olarak işlenir.',
+    karsiliksiz: 'Çek karşılıksız çıktı: tutarı ' + (c.cari_unvan || 'carinin') + ' hesabına yeniden borç yazılır.',
+    iade: 'Çek geri verilir: tutarı ' + (c.cari_unvan || 'carinin') + ' hesabına yeniden borç yazılır.'
+  }[islem];
+  var ust = '<div class="bilgi ci-ozet"><b>' + esc(_cekAd(c).replace(/^./, function (x) { return x.toLocaleUpperCase('tr-TR'); })) + '</b> · ' + esc(tl(c.tutar)) +
+    ' · vade ' + esc(tarihTR(c.vade)) + '<br>' + esc(uyari) + '</div>' +
+    (islem === 'ciro' ? '<div class="alan ci-cari-alan" style="margin-bottom:12px"><label>Ciro edilecek cari <b class="zorunlu">*</b></label><div class="ci-cari"></div></div>' : '');
+  var secici = null;
+  var r = await formModal({
+    baslik: (c.tur === 'senet' ? 'Senet' : 'Çek') + ': ' + bilgi.metin, alanlar: alanlar, deger: { tarih: bugun() }, ust: ust, boyut: 'dar', sinif: 'tek',
+    kaydetMetin: bilgi.metin,
+    acilinca: function (m) {
+      var hs = $('[data-alan="hesap"]', m.govde);
+      if (hs) hs.innerHTML = hesapSec(hl, hl[0].tur + ':' + hl[0].id);
+      if (islem === 'ciro') {
+        secici = cariSecici($('.ci-cari', m.govde), {});
+        setTimeout(function () { secici.odak(); }, 0);
+      }
+    },
+    kaydet: async function (v) {
+      var g = { islem: islem, tarih: v.tarih, aciklama: v.aciklama };
+      if (v.hesap) Object.assign(g, hesapCoz(v.hesap));
+      if (islem === 'ciro') {
+        var k = secici.cari();
+        if (!k) { secici.odak(); throw new Error('Lütfen bir cari seçin'); }
+        g.cari_id = k.id;
+      }
+      await apiPost('/cek/' + c.id + '/islem', g);
+      var ad = _cekAd(c);
+      bildir(ad.replace(/^./, function (x) { return x.toLocaleUpperCase('tr-TR'); }) + ' ' + bilgi.sonuc + ': ' + tl(c.tutar));
+      return true;
+    }
+  });
+  return !!r;
+}
+
+var _CEK_DURUMLAR = [['portfoy', 'Portföyde'], ['', 'Tümü'], ['tahsil', 'Tahsil edilen'], ['ciro', 'Ciro edilen'], ['odendi', 'Ödenen'], ['karsiliksiz', 'Karşılıksız'], ['iade', 'İade edilen']];
+
+// Çek ve senet portföyü: duruma, yöne, türe ve vadeye göre; vadesi geçen
+// ve yaklaşanlar işaretli; satıra tıklayınca ayrıntı ve işlemler.
+async function sayfaCekler(kap, p) {
+  var sy = _sayfa(kap, p), el = sy.el;
+  baslik('Çek ve Senetler');
+  el.innerHTML = '<div class="c-ozet"></div><div class="arac">' +
+    '<div class="c-durum"></div><span class="bosluk"></span><span class="k-eylemler">' +
+    '<button type="button" class="btn ana-btn c-al">+ Çek / Senet Al</button><button type="button" class="btn c-ver">+ Çek / Senet Ver</button>' +
+    '<button type="button" class="btn c-csv">⇩ CSV</button></span></div>' +
+    '<div class="arac"><div class="c-yon"></div><select class="c-tur" title="Tür" style="width:auto"><option value="">Çek ve senet</option><option value="cek">Yalnız çek</option><option value="senet">Yalnız senet</option></select>' +
+    '<select class="c-vade" title="Vade" style="width:auto"><option value="">Bütün vadeler</option><option value="0">Vadesi gelmiş</option><option value="7">7 gün içinde</option><option value="30">30 gün içinde</option></select></div>' +
+    '<div class="kart"><div class="kart-govde sifir c-tablo"><div class="bos">Yükleniyor…</div></div></div>';
+  var durum = { durum: 'portfoy', yon: '', tur: '', vade: '' };
+  _cipler($('.c-durum', el), _CEK_DURUMLAR, durum.durum, function (d) { durum.durum = d; yukle(); });
+  _cipler($('.c-yon', el), [['', 'Alınan ve verilen'], ['alinan', 'Alınan'], ['verilen', 'Verilen']], '', function (d) { durum.yon = d; yukle(); });
+  $('.c-tur', el).onchange = function (e) { durum.tur = e.target.value; yukle(); };
+  $('.c-vade', el).onchange = function (e) { durum.vade = e.target.value; yukle(); };
+  var t = null, sayac = 0;
+  async function islemYap(c, islem) { if (await cekIslem(c, islem) && sy.gecerli()) { yukle(); ozet(); } }
+  async function yeni(tur) {
+    var r = await finansFormu({ tur: tur, hesap: 'cek' });
+    if (r && sy.gecerli()) { yukle(); ozet(); }
+  }
+  $('.c-al', el).onclick = function () { yeni('tahsilat'); };
+  $('.c-ver', el).onclick = function () { yeni('odeme'); };
+  $('.c-csv', el).onclick = function () { if (t) t.csv('cek-senet.csv'); };
+  async function ozet() {
+    try {
+      var l = await apiGet('/cek', { durum: 'portfoy' });
+      if (!sy.gecerli()) return;
+      var top = function (f) { return r2(l.filter(f).reduce(function (s, c) { return s + (Number(c.tutar) || 0); }, 0)); };
+      var gecmis = l.filter(function (c) { return _vadeGun(c) < 0; }), hafta = l.filter(function (c) { var g = _vadeGun(c); return g >= 0 && g <= 7; });
+      $('.c-ozet', el).innerHTML = '<div class="kpi">' +
+        kpi('Portföydeki alınan', esc(tl(top(function (c) { return c.yon === 'alinan'; }))), l.filter(function (c) { return c.yon === 'alinan'; }).length + ' adet', 'var(--info)') +
+        kpi('Verilen, ödenecek', esc(tl(top(function (c) { return c.yon === 'verilen'; }))), l.filter(function (c) { return c.yon === 'verilen'; }).length + ' adet', 'var(--turuncu)') +
+        kpi('7 gün içinde vadesi gelen', esc(tl(top(function (c) { var g = _vadeGun(c); return g >= 0 && g <= 7; }))), hafta.length + ' adet', 'var(--warn)') +
+        kpi('Vadesi geçmiş', '<span class="' + (gecmis.length ? 'kirmizi' : '') + '">' + esc(tl(top(function (c) { return _vadeGun(c) < 0; }))) + '</span>', gecmis.length + ' adet', 'var(--err)') + '</div>';
+    } catch (e) { /* liste kendi hatasını gösterir */ }
+  }
+  async function yukle() {
+    var benim = ++sayac;
+    var prm = { durum: durum.durum, yon: durum.yon, tur: durum.tur, vade_bit: durum.vade === '' ? '' : gunEkle(bugun(), Number(durum.vade)) };
+    try {
+      var l = await apiGet('/cek', prm);
+      if (!sy.gecerli() || benim !== sayac) return;
+      var hic = durum.durum === 'portfoy' && !durum.yon && !durum.tur && !durum.vade;
+      t = tablo($('.c-tablo', el), {
+        kolonlar: cekKolonlar({ islemler: true }), satirlar: l, csv: 'cek-senet.csv',
+        satirSinif: function (r) { if (r.durum !== 'portfoy') return ''; var g = _vadeGun(r); return g < 0 ? 'cek-gecmis' : (g <= 7 ? 'cek-yakin' : ''); },
+        bos: hic ? { metin: 'Portföyde çek ya da senet yok', dugme: '+ Çek / Senet Al', tik: function () { yeni('tahsilat'); } } : 'Bu süzgece uyan çek ya da senet yok',
+        tik: function (r) { islemYap(r); }
+      });
+      $$('[data-cek-islem]', $('.c-tablo', el)).forEach(function (b) {
+        b.onclick = function (e) {
+          e.stopPropagation();
+          var c = l.find(function (x) { return String(x.id) === b.dataset.id; });
+          if (c) islemYap(c, b.dataset.cekIslem);
+        };
+      });
+    } catch (e) { if (sy.gecerli()) _hataKutusu($('.c-tablo', el), e); }
+  }
+  ozet();
+  yukle();
+}
+
+/* ---------- Stok hareketleri ve sayım ---------- */
+
+// Elle girilen stok hareketleri ve sayımın etiketleri; sayım sunucuda fark
+// olarak "sayim_fazla" ya da "sayim_eksik" yazılır.
+var STOK_HAR = {
+  giris: 'Stok Girişi', cikis: 'Stok Çıkışı', fire: 'Fire', devir: 'Devir / Açılış',
+  sayim: 'Sayım', sayim_fazla: 'Sayım Fazlası', sayim_eksik: 'Sayım Eksiği'
+};
+var _STOK_GIREN = { giris: 1, devir: 1, sayim_fazla: 1 };
+
+/* Stok hareketi formu: tur 'giris' | 'cikis' | 'fire' | 'devir' (türü formda
+ * değiştirilebilir) ya da 'sayim' (sayım ekranı: beklenen miktar ve sayılanla
+ * farkı canlı gösterilir, farkı sunucu yazar). Kaydedildiyse {id} verir. */
+async function stokHareketFormu(stok, tur) {
+  tur = STOK_HAR[tur] ? tur : 'giris';
+  var sayim = tur === 'sayim';
+  var s;
+  try { s = await apiGet('/k/stok/' + stok.id); } catch (e) { if (e.kod !== 401) bildir(e.message, 'hata'); return null; }
+  var birim = s.birim || '';
+  var alanlar = [
+    sayim ? null : { ad: 'tur', etiket: 'Hareket', tur: 'secim', secenekler: ['giris', 'cikis', 'fire', 'devir'].map(function (k) { return [k, STOK_HAR[k]]; }) },
+    { ad: 'tarih', etiket: sayim ? 'Sayım tarihi' : 'Tarih', tur: 'tarih', zorunlu: true },
+    { ad: 'miktar', etiket: (sayim ? 'Sayılan miktar' : 'Miktar') + (birim ? ' (' + birim + ')' : ''), tur: 'sayi', zorunlu: true },
+    sayim ? null : { ad: 'fiyat', etiket: 'Birim fiyat', tur: 'para', yerTutucu: '0,00' },
+    { ad: 'belge_no', etiket: 'Belge no', en: 40 },
+    { ad: 'aciklama', etiket: 'Açıklama', genis: true, en: 300 }
+  ].filter(Boolean);
+  var mevcut = Number(s.miktar) || 0;
+  var ust = '<div class="sh-bas"><div><div class="kalin">' + esc(s.ad) + '</div><div class="soluk">' + esc([s.kod, s.barkod].filter(Boolean).join(' · ')) + '</div></div>' +
+    '<div class="sh-mevcut"><small>' + (sayim ? 'Beklenen (kayıtlı) miktar' : 'Mevcut miktar') + '</small><b class="mono">' + esc(miktar(mevcut)) + ' ' + esc(birim) + '</b></div></div>' +
+    (sayim ? '<div class="sh-fark bilgi">Sayılan miktarı yazın; fark sayım fazlası ya da eksiği olarak kaydedilir.</div>' : '');
+  return formModal({
+    baslik: sayim ? 'Stok Sayımı' : 'Stok Hareketi', alanlar: alanlar, deger: { tur: tur, tarih: bugun() }, ust: ust, boyut: 'dar', sinif: 'tek',
+    kaydetMetin: sayim ? 'Sayımı Kaydet' : 'Kaydet',
+    acilinca: function (m) {
+      if (!sayim) return;
+      var g = $('[data-alan="miktar"]', m.govde), kutu = $('.sh-fark', m.govde);
+      var goster = function () {
+        var v = g.value.trim(), n;
+        if (!v) { kutu.className = 'sh-fark bilgi'; kutu.textContent = 'Sayılan miktarı yazın; fark sayım fazlası ya da eksiği olarak kaydedilir.'; return; }
+        try { n = sayi(v); } catch (e) { kutu.className = 'sh-fark uyari'; kutu.textContent = e.message; return; }
+        var fark = Math.round((n - mevcut) * 1000) / 1000;
+        if (n < 0) { kutu.className = 'sh-fark uyari'; kutu.textContent = 'Sayım miktarı negatif olamaz'; }
+        else if (fark === 0) { kutu.className = 'sh-fark uyari'; kutu.textContent = 'Sayılan miktar kayıtlı miktarla aynı; düzeltme gerekmiyor.'; }
+        else { kutu.className = 'sh-fark bilgi'; kutu.textContent = 'Fark: ' + (fark > 0 ? '+' : '−') + miktar(Math.abs(fark)) + ' ' + birim + ' → ' + (fark > 0 ? STOK_HAR.sayim_fazla : STOK_HAR.sayim_eksik) + ' olarak yazılacak'; }
+      };
+      g.addEventListener('input', goster);
+    },
+    kaydet: async function (v) {
+      var g = { stok_id: s.id, tur: sayim ? 'sayim' : v.tur, tarih: v.tarih, miktar: v.miktar, belge_no: v.belge_no, aciklama: v.aciklama };
+      if (!sayim) g.fiyat = v.fiyat;
+      var r = await apiPost('/stokhareket', g);
+      if (sayim) {
+        var fark = Math.round((v.miktar - mevcut) * 1000) / 1000;
+        bildir(s.ad + ': sayım kaydedildi, ' + (fark > 0 ? STOK_HAR.sayim_fazla.toLocaleLowerCase('tr-TR') + ' +' : STOK_HAR.sayim_eksik.toLocaleLowerCase('tr-TR') + ' −') + miktar(Math.abs(fark)) + ' ' + birim);
+      } else bildir(s.ad + ': ' + STOK_HAR[v.tur] + ' ' + miktar(v.miktar) + ' ' + birim + ' kaydedildi');
+      return r;
+    }
+  });
+}
+
+// Stok kartının elle girilen hareketleri; yönetici siler. Tabloyu verir.
+async function _stokHareketleri(kutu, s, yenile) {
+  try {
+    var l = await apiGet('/stokhareket', { stok_id: s.id });
+    if (!document.contains(kutu)) return null;
+    var t = tablo(kutu, {
+      kolonlar: [
+        { ad: 'tarih', baslik: 'Tarih', tur: 'tarih' },
+        { ad: 'etiket', baslik: 'Hareket', html: function (r) { return '<span class="rozet ' + (_STOK_GIREN[r.tur] ? 'yesil' : 'kirmizi') + '">' + esc(r.etiket) + '</span>'; } },
+        { ad: 'miktar', baslik: 'Miktar', tur: 'miktar', html: function (r) { return '<span class="mono ' + (_STOK_GIREN[r.tur] ? 'alacak' : 'borc') + '">' + (_STOK_GIREN[r.tur] ? '+' : '−') + esc(miktar(r.miktar)) + '</span>'; } },
+        { ad: 'fiyat', baslik: 'Fiyat', tur: 'para' },
+        { ad: 'belge_no', baslik: 'Belge no' },
+        { ad: 'aciklama', baslik: 'Açıklama' },
+        yonetici() ? { ad: '_sil', baslik: '', sirala: false, csv: false, html: function (r) { return '<button type="button" class="btn mini sh-sil" data-id="' + esc(r.id) + '" title="Hareketi sil">✕</button>'; } } : null
+      ].filter(Boolean),
+      satirlar: l, csv: 'stok-' + (s.kod || s.id) + '-hareketler.csv', bos: 'Elle girilmiş stok hareketi yok'
+    });
+    $$('.sh-sil', kutu).forEach(function (b) {
+      b.onclick = async function () {
+        var r = l.find(function (x) { return String(x.id) === b.dataset.id; });
+        if (!r || !await onayla('"' + r.etiket + ' ' + miktar(r.miktar) + ' ' + (s.birim || '') + ' (' + tarihTR(r.tarih) + ')" hareketi silinsin mi? Stok miktarı buna göre değişir.', { baslik: 'Stok hareketini sil', evet: 'Sil' })) return;
+        if (await dene(function () { return apiDel('/stokhareket/' + r.id); }, r.etiket + ' silindi')) yenile();
+      };
+    });
+    return t;
+  } catch (e) { if (document.contains(kutu)) _hataKutusu(kutu, e); return null; }
+}
+
+/* ---------- Hızlı satış ---------- */
+
+// Sepet sayfalar arasında gezilince kaybolmasın diye burada tutulur.
+var _POS = { sepet: [], cari: null, son: null };
+
+// Hızlı satış: barkod ya da ad ile arama, ürün ızgarası, miktarı değişen
+// sepet, nakit, kart ya da veresiye; satıştan sonra 80 mm fiş. Okuyucunun
+// rakamları ve Enter bir okutmadır: ürün sepete girer, odak aramada kalır.
+// "3*8690..." üç adet ekler. F8 nakit, F9 kart, F10 veresiye.
+async function sayfaPos(kap, p) {
+  var sy = _sayfa(kap, p), el = sy.el;
+  baslik('Hızlı Satış');
+  el.innerHTML = '<div class="pos">' +
+    '<div class="pos-sol"><div class="pos-arac"><input type="search" class="pos-ara" placeholder="Barkod okutun ya da ürün adı yazın" autocomplete="off">' +
+    '<div class="soluk pos-ipucu">Enter sepete ekler · 3*barkod üç adet ekler · F8 Nakit · F9 Kart · F10 Veresiye</div></div>' +
+    '<div class="pos-urunler"><div class="bos">Yükleniyor…</div></div></div>' +
+    '<div class="pos-sepet"><div class="pos-bas"><h3>Sepet</h3><span class="pos-adet soluk"></span>' +
+    '<label class="pos-fis-oto" title="Satıştan sonra fiş yazdır"><input type="checkbox"> <span>🧾 Fiş</span></label>' +
+    '<button type="button" class="btn mini pos-bosalt">Boşalt</button></div>' +
+    '<div class="pos-cari"></div><div class="pos-satirlar"></div>' +
+    '<div class="pos-alt"><div class="pos-toplam-satir"><span>Toplam</span><span class="pos-toplam">0,00 ₺</span></div>' +
+    '<div class="pos-alinan"><label for="posAlinan">Alınan</label><input type="text" id="posAlinan" inputmode="decimal" class="sag mono pos-alinan-g" data-bicim="para" placeholder="0,00"><span class="pos-ustu mono"></span></div>' +
+    '<div class="pos-hesap"></div>' +
+    '<div class="pos-odeme"><button type="button" class="btn ana-btn pos-nakit" data-odeme="nakit">💵 Nakit<small>F8</small></button>' +
+    '<button type="button" class="btn pos-kart" data-odeme="kart">💳 Kart<small>F9</small></button>' +
+    '<button type="button" class="btn pos-veresiye" data-odeme="veresiye">📒 Veresiye<small>F10</small></button></div>' +
+    '<div class="pos-son"></div></div></div></div>';
+  var araG = $('.pos-ara', el), urunler = $('.pos-urunler', el), satirKap = $('.pos-satirlar', el);
+  var satiyor = false, hl = [];
+  var kdvVars = S.firma && S.firma.varsayilan_kdv !== undefined && S.firma.varsayilan_kdv !== null ? Number(S.firma.varsayilan_kdv) : 20;
+
+  var secici = cariSecici($('.pos-cari', el), { cari: _POS.cari, tur: 'musteri', yerTutucu: 'Müşteri (boşsa Perakende Müşteri)', degisti: function (c) { _POS.cari = c; } });
+
+  // kasa ve banka seçimi: birden çoksa seçtirilir, seçim bu bilgisayarda saklanır
+  hesaplar().then(function (l) {
+    if (!sy.gecerli()) return;
+    hl = l;
+    var kasa = l.filter(function (h) { return h.tur === 'kasa'; }), banka = l.filter(function (h) { return h.tur === 'banka'; });
+    var h = '';
+    var sec = function (ad, etiket, liste_, sakli) {
+      if (liste_.length < 2) return '';
+      return '<label>' + esc(etiket) + '<select class="pos-' + ad + '">' + liste_.map(function (x) {
+        return '<option value="' + esc(x.id) + '"' + (String(x.id) === String(sakli) ? ' selected' : '') + '>' + esc(x.ad) + '</option>'; }).join('') + '</select></label>';
+    };
+    h += sec('kasa', 'Kasa', kasa, lsAl('pv_pos_kasa', S.firma && S.firma.varsayilan_kasa_id));
+    h += sec('banka', 'Kart bankası', banka, lsAl('pv_pos_banka', ''));
+    $('.pos-hesap', el).innerHTML = h;
+    $$('.pos-hesap select', el).forEach(function (s) { s.onchange = function () { lsYaz(s.classList.contains('pos-kasa') ? 'pv_pos_kasa' : 'pv_pos_banka', s.value); }; });
+  }).catch(function () { /* satışta sunucu varsayılan kasayı kullanır */ });
+
+  function stokFiyat(s) { return Number(s.satis_fiyat) || 0; }
+  function urunCiz(l) {
+    if (!l.length) { urunler.innerHTML = '<div class="bos">Ürün bulunamadı</div>'; return; }
+    urunler.innerHTML = l.map(function (s, i) {
+      var m = Number(s.miktar) || 0;
+      return '<button type="button" class="pos-urun" data-i="' + i + '"><span class="pu-ad">' + esc(s.ad) + '</span>' +
+        '<span class="pu-fiyat mono">' + esc(tl(stokFiyat(s))) + '</span>' +
+        '<span class="pu-alt soluk">' + esc(s.kod || '') + ' · <span class="' + (m <= 0 ? 'kirmizi' : '') + '">' + esc(miktar(m)) + ' ' + esc(s.birim || '') + '</span></span></button>';
+    }).join('');
+    $$('.pos-urun', urunler).forEach(function (b) { b.onclick = function () { ekle(l[Number(b.dataset.i)], 1); araG.focus(); }; });
+  }
+  var urunSayac = 0, gorunen = [];
+  async function urunYukle(q) {
+    var benim = ++urunSayac;
+    try {
+      var l = await apiGet('/k/stok', { q: q, aktif: 1, limit: 60 });
+      if (!sy.gecerli() || benim !== urunSayac) return;
+      gorunen = l;
+      urunCiz(l);
+    } catch (e) { if (sy.gecerli()) _hataKutusu(urunler, e); }
+  }
+
+  function ekle(s, adet) {
+    var var_ = _POS.sepet.find(function (x) { return Number(x.stok_id) === Number(s.id); });
+    if (var_) var_.miktar = Math.round((var_.miktar + adet) * 1000) / 1000;
+    else _POS.sepet.push({ stok_id: s.id, aciklama: s.ad, birim: s.birim || 'Adet', fiyat: stokFiyat(s), kdv_oran: s.kdv !== undefined && s.kdv !== null ? Number(s.kdv) : kdvVars, miktar: adet });
+    _POS.vurgu = s.id;
+    sepetCiz();
+  }
+  function hesap() {
+    var l = _POS.sepet.map(function (x) { return { stok_id: x.stok_id, aciklama: x.aciklama, miktar: x.miktar, birim: x.birim, fiyat: x.fiyat, iskonto_oran: 0, kdv_oran: x.kdv_oran }; });
+    return { satirlar: l, t: belgeHesapla(l, 1, 0, 10) };
+  }
+  function ustuGoster(toplam) {
+    var g = $('.pos-alinan-g', el), u = $('.pos-ustu', el), v = g.value.trim(), n = 0;
+    if (!v) { u.textContent = ''; return; }
+    try { n = sayi(v); } catch (e) { u.textContent = e.message; u.className = 'pos-ustu kirmizi'; return; }
+    var fark = r2(n - toplam);
+    u.className = 'pos-ustu mono ' + (fark < 0 ? 'kirmizi' : 'yesil');
+    u.textContent = fark < 0 ? 'Eksik ' + tl(-fark) : 'Para üstü ' + tl(fark);
+  }
+  function sepetCiz() {
+    var h = hesap(), adet = 0;
+    _POS.sepet.forEach(function (x) { adet += x.miktar; });
+    $('.pos-adet', el).textContent = _POS.sepet.length ? _POS.sepet.length + ' kalem · ' + miktar(adet) + ' adet' : '';
+    if (!_POS.sepet.length) satirKap.innerHTML = '<div class="bos"><div class="bos-ikon">🛒</div>Barkod okutun ya da ürüne tıklayın</div>';
+    else {
+      satirKap.innerHTML = _POS.sepet.map(function (x, i) {
+        var brut = paraYuvarla(h.satirlar[i].tutar + h.satirlar[i].kdv_tutar);
+        return '<div class="pos-satir' + (Number(x.stok_id) === Number(_POS.vurgu) ? ' vurgu' : '') + '" data-i="' + i + '"><div class="ps-ad">' + esc(x.aciklama) +
+          '<small class="soluk">' + esc(tl(x.fiyat)) + ' / ' + esc(x.birim) + '</small></div>' +
+          '<div class="ps-miktar"><button type="button" class="btn mini ps-eksi" title="Bir azalt">−</button>' +
+          '<input type="text" class="ps-m sag mono" inputmode="decimal" data-bicim="sayi" value="' + esc(sayiYaz(x.miktar)) + '" aria-label="Miktar">' +
+          '<button type="button" class="btn mini ps-arti" title="Bir artır">+</button></div>' +
+          '<div class="ps-tutar mono">' + esc(para(brut)) + '</div><button type="button" class="btn mini ps-sil" title="Sepetten çıkar">✕</button></div>';
+      }).join('');
+      var v = $('.pos-satir.vurgu', satirKap);
+      if (v) v.scrollIntoView({ block: 'nearest' });
+    }
+    $('.pos-toplam', el).textContent = tl(h.t.odenecek);
+    ustuGoster(h.t.odenecek);
+    $$('.pos-odeme .btn', el).forEach(function (b) { b.disabled = !_POS.sepet.length || satiyor; });
+  }
+  satirKap.addEventListener('click', function (e) {
+    var sat = e.target.closest('.pos-satir');
+    if (!sat) return;
+    var i = Number(sat.dataset.i), x = _POS.sepet[i];
+    if (e.target.closest('.ps-arti')) { x.miktar = Math.round((x.miktar + 1) * 1000) / 1000; _POS.vurgu = x.stok_id; sepetCiz(); }
+    else if (e.target.closest('.ps-eksi')) { if (x.miktar > 1) { x.miktar = Math.round((x.miktar - 1) * 1000) / 1000; _POS.vurgu = x.stok_id; } else _POS.sepet.splice(i, 1); sepetCiz(); }
+    else if (e.target.closest('.ps-sil')) { _POS.sepet.splice(i, 1); sepetCiz(); }
+  });
+  satirKap.addEventListener('change', function (e) {
+    if (!e.target.classList.contains('ps-m')) return;
+    var i = Number(e.target.closest('.pos-satir').dataset.i), n;
+    try { n = sayi(e.target.value); } catch (h) { bildir(h.message, 'hata'); sepetCiz(); return; }
+    if (!(n > 0)) _POS.sepet.splice(i, 1); else _POS.sepet[i].miktar = n;
+    sepetCiz();
+  });
+  satirKap.addEventListener('keydown', function (e) { if (e.key === 'Enter' && e.target.classList.contains('ps-m')) { e.preventDefault(); e.target.blur(); araG.focus(); } });
+  $('.pos-alinan-g', el).addEventListener('input', function () { ustuGoster(hesap().t.odenecek); });
+  $('.pos-bosalt', el).onclick = async function () {
+    if (!_POS.sepet.length) return;
+    if (!await onayla('Sepetteki ' + _POS.sepet.length + ' kalem çıkarılsın mı?', { baslik: 'Sepeti boşalt', evet: 'Boşalt' })) return;
+    _POS.sepet = []; sepetCiz(); araG.focus();
+  };
+
+  // okutma ya da arama metni ve Enter
+  var okutuluyor = false;
+  araG.addEventListener('keydown', async function (e) {
+    if (e.key !== 'Enter') return;
+    e.preventDefault();
+    var v = araG.value.trim();
+    if (!v || okutuluyor) return;
+    var adet = 1, m = /^(\d+(?:[.,]\d+)?)\s*[*xX×]\s*(.+)$/.exec(v);
+    if (m) { adet = sayi(m[1]); v = m[2].trim(); }
+    if (!(adet > 0)) { bildir('Miktar sıfırdan büyük olmalı', 'hata'); return; }
+    okutuluyor = true;
+    try {
+      var l = await apiGet('/k/stok', { barkod: v, aktif: 1 });
+      if (!sy.gecerli()) return;
+      if (!l.length) {
+        // barkod değilse: aramada tek ürün kaldıysa o eklenir
+        var a = await apiGet('/k/stok', { q: v, aktif: 1, limit: 2 });
+        if (!sy.gecerli()) return;
+        if (a.length === 1) l = a;
+      }
+      if (l.length) { araG.value = ''; ekle(l[0], adet); urunYukle(''); }
+      else { bildir('Bu barkod ya da adla ürün bulunamadı: ' + v, 'hata'); araG.select(); }
+    } catch (h) { bildir(h.message, 'hata'); } finally { okutuluyor = false; araG.focus(); }
+  });
+  ara(araG, function (v) { if (!/^\d{6,}$/.test(v)) urunYukle(v); }, 200);
+
+  async function sat(odeme) {
+    if (satiyor || !_POS.sepet.length) return;
+    _girdiBicimle(document.activeElement);
+    var c = secici.cari();
+    if (odeme === 'veresiye' && !c) { bildir('Veresiye satış için bir müşteri seçin', 'hata'); secici.odak(); return; }
+    var h = hesap(), g = { odeme: odeme, satirlar: h.satirlar };
+    if (c) g.cari_id = c.id;
+    var ks = $('.pos-kasa', el), bs = $('.pos-banka', el);
+    if (odeme === 'nakit' && ks) g.kasa_id = Number(ks.value);
+    if (odeme === 'kart') {
+      var banka = hl.filter(function (x) { return x.tur === 'banka'; });
+      if (!banka.length) { bildir('Kartla satış için önce bir banka hesabı ekleyin', 'hata'); return; }
+      g.banka_id = bs ? Number(bs.value) : banka[0].id;
+    }
+    var alinanG = $('.pos-alinan-g', el), alinan = 0;
+    try { alinan = alinanG.value.trim() ? sayi(alinanG.value) : 0; } catch (e) { alinan = 0; }
+    if (odeme === 'nakit' && alinan > 0 && alinan < h.t.odenecek) { bildir('Alınan tutar toplamdan az: ' + tl(r2(h.t.odenecek - alinan)) + ' eksik', 'hata'); alinanG.focus(); return; }
+    satiyor = true;
+    var dugme = $('.pos-odeme [data-odeme="' + odeme + '"]', el);
+    $$('.pos-odeme .btn', el).forEach(function (b) { b.disabled = true; });
+    dugme.classList.add('mesgul');
+    try {
+      var r = await apiPost('/pos', g);
+      var odemeAd = { nakit: 'Nakit', kart: 'Kredi Kartı', veresiye: 'Veresiye' }[odeme];
+      _POS.son = { id: r.id, no: r.no, toplam: r.toplam, odeme: odemeAd, alinan: odeme === 'nakit' ? alinan : 0 };
+      _POS.sepet = []; _POS.cari = null; _POS.vurgu = null;
+      bildir(r.no + ' kaydedildi: ' + tl(r.toplam) + ' (' + odemeAd + ')');
+      if (!sy.gecerli()) return;
+      secici.ayarla(null);
+      alinanG.value = '';
+      sonCiz();
+      if (lsAl('pv_pos_fis', '1') === '1') fisBas();
+    } catch (e) {
+      bildir(e.message, 'hata');
+    } finally {
+      satiyor = false;
+      dugme.classList.remove('mesgul');
+      if (sy.gecerli()) { sepetCiz(); araG.focus(); }
+    }
+  }
+  async function fisBas() {
+    var s = _POS.son;
+    if (!s) return;
+    try { fisYazdir(await apiGet('/belge/' + s.id), { odeme: s.odeme, alinan: s.alinan }); } catch (e) { bildir(e.message, 'hata'); }
+  }
+  function sonCiz() {
+    var s = _POS.son, k = $('.pos-son', el);
+    k.innerHTML = s ? '<div class="pos-son-bilgi"><span>Son satış <a href="#/belge/' + esc(s.id) + '">' + esc(s.no) + '</a> · <b class="mono">' + esc(tl(s.toplam)) + '</b> · ' + esc(s.odeme) + '</span>' +
+      '<button type="button" class="btn mini pos-fis">🧾 Fişi yazdır</button></div>' : '';
+    var b = $('.pos-fis', k);
+    if (b) b.onclick = fisBas;
+  }
+  var otoK = $('.pos-fis-oto input', el);
+  otoK.checked = lsAl('pv_pos_fis', '1') === '1';
+  otoK.onchange = function () { lsYaz('pv_pos_fis', otoK.checked ? '1' : '0'); };
+  $$('.pos-odeme .btn', el).forEach(function (b) { b.onclick = function () { sat(b.dataset.odeme); }; });
+  // sayfadan çıkınca dinleyici kendini kaldırır; sonra açılan satış ekranı kendi dinleyicisini kurar
+  var tuslar = function (e) {
+    if (!sy.gecerli()) { document.removeEventListener('keydown', tuslar); return; }
+    if (document.querySelector('#modalKatman .modal-arka')) return;
+    var o = { F8: 'nakit', F9: 'kart', F10: 'veresiye' }[e.key];
+    if (o) { e.preventDefault(); sat(o); }
+  };
+  document.addEventListener('keydown', tuslar);
+  sonCiz();
+  sepetCiz();
+  urunYukle('');
+  setTimeout(function () { if (sy.gecerli()) araG.focus(); }, 0);
+}
+
+/* ---------- Etiket ve barkod ---------- */
+
+var _ETIKET = { ogeler: [] };
+
+// Barkodun durumu: [rozet rengi, metin].
+function _barkodDurum(b) {
+  var s = String(b || '').trim();
+  if (!s) return ['', 'Barkod yok'];
+  if (/^(\d{8}|\d{13})$/.test(s)) return eanGecerli(s) ? ['yesil', 'EAN-' + s.length] : ['kirmizi', 'Kontrol basamağı hatalı'];
+  return ['sari', 'EAN değil'];
+}
+
+// Etiket ve barkod: stokları seçer, adetlerini yazar, barkodu olmayana mağaza
+// içi EAN-13 üretir, etiket sayfasını yazdırır; bir kodun kontrol basamağını
+// denetler. ?stok= ile o stok listeye eklenmiş açılır.
+async function sayfaEtiket(kap, p) {
+  var sy = _sayfa(kap, p), el = sy.el, q = (p && p.q) || {};
+  baslik('Etiket ve Barkod');
+  el.innerHTML = '<div class="etiket-sayfa"><div class="kart"><div class="kart-bas"><h3>Etiketlenecek ürünler</h3><span class="e-say soluk"></span></div>' +
+    '<div class="kart-govde"><div class="arac"><input type="search" class="e-ara" placeholder="Stok ekle: ad, kod ya da barkod — Enter ekler">' +
+    '<span class="bosluk"></span><button type="button" class="btn e-temizle">Listeyi temizle</button></div>' +
+    '<div class="e-liste"></div></div></div>' +
+    '<div class="e-yan"><div class="kart"><div class="kart-bas"><h3>Sayfa</h3></div><div class="kart-govde">' +
+    '<div class="form tek"><div class="alan"><label for="eSutun">Etiket düzeni</label><select id="eSutun" class="e-sutun">' +
+    '<option value="3:37">A4, 3 × 8 (70 × 37 mm)</option><option value="3:33.9">A4, 3 × 8 (70 × 33,9 mm)</option><option value="4:25.4">A4, 4 × 10 (52,5 × 25,4 mm)</option><option value="2:42.3">A4, 2 × 7 (105 × 42,3 mm)</option></select></div>' +
+    '<label class="secenek"><input type="checkbox" class="e-fiyat" checked> <span>Satış fiyatı yazılsın</span></label></div>' +
+    '<div class="e-onizleme"></div>' +
+    '<button type="button" class="btn ana-btn e-yazdir" style="width:100%;justify-content:center;margin-top:12px">🖨 Etiketleri Yazdır</button></div></div>' +
+    '<div class="kart"><div class="kart-bas"><h3>Barkod denetimi</h3></div><div class="kart-govde">' +
+    '<div class="alan"><label for="eDenet">EAN-13 ya da EAN-8 kodu (kontrol basamağıyla ya da onsuz)</label><input type="text" id="eDenet" class="e-denet mono" inputmode="numeric" maxlength="13"></div>' +
+    '<div class="e-denet-sonuc" style="margin-top:8px"></div></div></div></div></div>';
+  var listeK = $('.e-liste', el), araG = $('.e-ara', el);
+  function ciz() {
+    var toplam = 0;
+    _ETIKET.ogeler.forEach(function (x) { toplam += x.adet; });
+    $('.e-say', el).textContent = _ETIKET.ogeler.length ? _ETIKET.ogeler.length + ' ürün · ' + toplam + ' etiket' : '';
+    if (!_ETIKET.ogeler.length) {
+      listeK.innerHTML = '<div class="bos"><div class="bos-ikon">🏷</div><div>Etiketini basacağınız ürünleri ekleyin</div></div>';
+    } else {
+      listeK.innerHTML = '<div class="tablo-kap"><table class="t e-tablo"><thead><tr><th>Ürün</th><th>Barkod</th><th class="sag">Fiyat</th><th class="sag">Adet</th><th></th></tr></thead><tbody>' +
+        _ETIKET.ogeler.map(function (x, i) {
+          var s = x.stok, d = _barkodDurum(s.barkod);
+          return '<tr data-i="' + i + '"><td><span class="kalin">' + esc(s.ad) + '</span><br><small class="soluk">' + esc(s.kod || '') + '</small></td>' +
+            '<td><span class="mono">' + esc(s.barkod || '') + '</span> <span class="rozet ' + d[0] + '">' + esc(d[1]) + '</span>' +
+            (!s.barkod && !kasiyer() ? ' <button type="button" class="btn mini e-uret">Barkod üret</button>' : '') + '</td>' +
+            '<td class="sag mono nowrap">' + esc(tl(s.satis_fiyat)) + '</td>' +
+            '<td class="sag"><input type="text" class="e-adet sag mono" inputmode="numeric" value="' + esc(x.adet) + '" aria-label="Etiket adedi"></td>' +
+            '<td><button type="button" class="btn mini e-cikar" title="Listeden çıkar">✕</button></td></tr>';
+        }).join('') + '</tbody></table></div>';
+    }
+    onizle();
+  }
+  function onizle() {
+    var x = _ETIKET.ogeler[0], k = $('.e-onizleme', el);
+    if (!x) { k.innerHTML = ''; return; }
+    var s = x.stok, svg = s.barkod ? barkodSvg(s.barkod, { modul: 2, yukseklik: 44 }) : '';
+    k.innerHTML = '<div class="e-ornek"><div class="soluk" style="font-size:11px">' + esc(S.firma ? S.firma.unvan : '') + '</div><div class="kalin">' + esc(s.ad) + '</div>' +
+      ($('.e-fiyat', el).checked ? '<div class="e-ornek-fiyat">' + esc(tl(s.satis_fiyat)) + '</div>' : '') + (svg || '<div class="soluk mono">' + esc(s.barkod || s.kod || '') + '</div>') + '</div>';
+  }
+  function stokEkle(s) {
+    var var_ = _ETIKET.ogeler.find(function (x) { return Number(x.stok.id) === Number(s.id); });
+    if (var_) var_.adet += 1; else _ETIKET.ogeler.push({ stok: s, adet: 1 });
+    ciz();
+  }
+  otoTamamla(araG, {
+    ara: function (v) { return apiGet('/k/stok', { q: v, aktif: 1, limit: 15 }); },
+    etiket: function (s) { return s.ad; }, alt: function (s) { return [s.kod, s.barkod].filter(Boolean).join(' · '); },
+    sag: function (s) { return tl(s.satis_fiyat); },
+    sec: function (s) { araG.value = ''; stokEkle(s); araG.focus(); }
+  });
+  araG.addEventListener('keydown', async function (e) {
+    if (e.key !== 'Enter' || e.defaultPrevented) return;
+    e.preventDefault();
+    var v = araG.value.trim();
+    if (!v) return;
+    try {
+      var l = await apiGet('/k/stok', { barkod: v });
+      if (l.length) { araG.value = ''; stokEkle(l[0]); } else bildir('Bu barkod ya da kodla stok bulunamadı: ' + v, 'hata');
+    } catch (h) { bildir(h.message, 'hata'); }
+  });
+  listeK.addEventListener('click', async function (e) {
+    var tr = e.target.closest('tr[data-i]');
+    if (!tr) return;
+    var i = Number(tr.dataset.i), x = _ETIKET.ogeler[i];
+    if (e.target.closest('.e-cikar')) { _ETIKET.ogeler.splice(i, 1); ciz(); return; }
+    if (e.target.closest('.e-uret')) {
+      var kod = eanUret('2');
+      var s = await dene(function () { return apiPut('/k/stok/' + x.stok.id, { barkod: kod }); }, x.stok.ad + ': barkod ' + kod + ' kaydedildi');
+      if (s) { x.stok = s; ciz(); }
+    }
+  });
+  listeK.addEventListener('change', function (e) {
+    if (!e.target.classList.contains('e-adet')) return;
+    var i = Number(e.target.closest('tr').dataset.i), n = Math.trunc(Number(String(e.target.value).trim()));
+    if (!(n > 0) || n > 500) { bildir('Etiket adedi 1 ile 500 arasında olmalı', 'hata'); e.target.value = _ETIKET.ogeler[i].adet; return; }
+    _ETIKET.ogeler[i].adet = n;
+    ciz();
+  });
+  $('.e-temizle', el).onclick = function () { _ETIKET.ogeler = []; ciz(); araG.focus(); };
+  $('.e-fiyat', el).onchange = onizle;
+  $('.e-yazdir', el).onclick = function () {
+    if (!_ETIKET.ogeler.length) { bildir('Önce etiketlenecek ürünleri ekleyin', 'hata'); araG.focus(); return; }
+    var d = $('.e-sutun', el).value.split(':');
+    etiketYazdir(_ETIKET.ogeler, { sutun: Number(d[0]), yukseklik: Number(d[1]), fiyatYok: !$('.e-fiyat', el).checked });
+  };
+  var denet = $('.e-denet', el), sonuc = $('.e-denet-sonuc', el);
+  denet.addEventListener('input', function () {
+    var v = denet.value.replace(/\s+/g, '');
+    if (!v) { sonuc.innerHTML = ''; return; }
+    if (!/^\d+$/.test(v)) { sonuc.innerHTML = '<span class="rozet kirmizi">Yalnız rakam olmalı</span>'; return; }
+    if (v.length === 12 || v.length === 7) {
+      var tam = v + eanKontrol(v);
+      sonuc.innerHTML = 'Kontrol basamağı <b class="mono">' + esc(eanKontrol(v)) + '</b>: <span class="mono">' + esc(tam) + '</span>' + barkodSvg(tam, { modul: 2, yukseklik: 40 });
+    } else if (v.length === 13 || v.length === 8) {
+      sonuc.innerHTML = eanGecerli(v) ? '<span class="rozet yesil">Geçerli EAN-' + v.length + '</span>' + barkodSvg(v, { modul: 2, yukseklik: 40 })
+        : '<span class="rozet kirmizi">Kontrol basamağı hatalı: ' + esc(eanKontrol(v.slice(0, -1))) + ' olmalı</span>';
+    } else sonuc.innerHTML = '<span class="soluk">' + esc(v.length) + ' basamak: EAN-13 için 12 ya da 13, EAN-8 için 7 ya da 8 basamak yazın</span>';
+  });
+  if (/^\d+$/.test(q.stok || '')) {
+    try {
+      var s = await apiGet('/k/stok/' + q.stok);
+      if (sy.gecerli() && !_ETIKET.ogeler.some(function (x) { return Number(x.stok.id) === Number(s.id); })) _ETIKET.ogeler.push({ stok: s, adet: 1 });
+    } catch (e) { bildir(e.message, 'hata'); }
+  }
+  if (!sy.gecerli()) return;
+  // listedeki kartlar yeniden okunur: fiyat ya da barkod bu arada değişmiş olabilir
+  await Promise.all(_ETIKET.ogeler.map(function (x) { return apiGet('/k/stok/' + x.stok.id).then(function (s) { x.stok = s; }).catch(function () { /* eski hali kalır */ }); }));
+  if (!sy.gecerli()) return;
+  ciz();
+  araG.focus();
 }
 
 /* ---------- İçe aktarma ---------- */
@@ -1821,10 +2815,26 @@ function _editorCiz(sy, B, kdvVars) {
     } catch (e) { bildir(e.message, 'hata'); }
   }
 
+  // kayıtlı faturanın açık kalanı için bu faturaya bağlı tahsilat ya da ödeme
+  var odemeTur = B.yon === 'satis' || B.yon === 'alis_iade' ? 'tahsilat' : 'odeme';
+  var acikKalan = B.sunucu ? paraYuvarla(Number(B.sunucu.odenecek) - Number(B.sunucu.odenen || 0)) : 0;
+  var odemeAlinir = fatura && B.id && B.durum !== 'iptal' && !B.proforma && acikKalan > 0.004 && (!kasiyer() || odemeTur === 'tahsilat');
+  async function odemeAl() {
+    // değişmişse önce kaydedilir; kalan, sunucunun sakladığı faturadan
+    var d0 = B.sunucu;
+    if (kirli) { d0 = await kaydet(); if (!d0) return; }
+    var kalan = paraYuvarla(Number(d0.odenecek) - Number(d0.odenen || 0));
+    if (!(kalan > 0.004)) { bildir(d0.no + ' faturasının açık kalanı yok', 'bilgi'); return; }
+    var r = await finansFormu({ tur: odemeTur, cari: B.cari, belge_id: B.id, tutar: kalan, aciklama: d0.no + ' numaralı fatura' });
+    if (!r || !sy.gecerli()) return;
+    try { var d = await apiGet('/belge/' + B.id); if (sy.gecerli()) _editorCiz(sy, _belgedenDurum(d, kdvVars), kdvVars); } catch (e) { bildir(e.message, 'hata'); }
+  }
+
   var dk = $('.b-dugmeler', el);
   _dugmeler(dk, [
     { metin: 'Kaydet', sinif: 'ana-btn b-kaydet', baslik: 'Kaydet (Ctrl+S)', tik: kaydet },
-    { metin: 'Yazdır', sinif: 'b-yazdir', baslik: 'Yazdır (Ctrl+P)', tik: yazdir }
+    { metin: 'Yazdır', sinif: 'b-yazdir', baslik: 'Yazdır (Ctrl+P)', tik: yazdir },
+    odemeAlinir ? { metin: odemeTur === 'tahsilat' ? '💰 Tahsilat' : '💸 Ödeme', sinif: 'b-odeme-al', baslik: 'Kalan ' + tl(acikKalan) + ' için bu faturaya bağlı ' + (odemeTur === 'tahsilat' ? 'tahsilat' : 'ödeme'), tik: odemeAl } : null
   ].concat(B.id && B.durum !== 'iptal' ? (DONUSUM[B.tur] || []).map(function (h) {
     return { metin: '→ ' + turAd(h, B.yon), sinif: 'b-donustur', baslik: 'Bu belgeden ' + turAd(h, B.yon) + ' oluştur', tik: function () { donustur(h); } };
   }) : []).concat([

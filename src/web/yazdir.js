@@ -101,6 +101,9 @@ h2.liste-baslik { margin: 0 0 3mm 0; font-size: 14pt; color: #1e3a5f; }
 
 // govde'yi (esc ile kurulmuş HTML) baslik başlığıyla, kendi stil sayfasıyla bir
 // yazdırma penceresinde açar; resimler yüklenince yazdırma penceresini başlatır.
+// secenek: {otomatik (varsayılan true), css (A4 kurallarının ardına eklenen
+// kurallar, ör. fiş ya da etiket sayfası), sinif (gövdenin sınıfı), hazir(w, d)
+// (belge yazıldıktan sonra, yazdırmadan önce çağrılır)}.
 // Pencereyi verir; tarayıcı engellediyse null.
 function yazdirPencere(baslik, govde, secenek) {
   const ayar = Object.assign({ otomatik: true }, secenek || {});
@@ -112,13 +115,15 @@ function yazdirPencere(baslik, govde, secenek) {
   const d = w.document;
   d.open();
   d.write('<!DOCTYPE html><html lang="tr"><head><meta charset="utf-8"><title>' + esc(baslik) +
-    ' · Polvarine</title><style>' + YAZDIR_CSS + '</style></head><body>' +
+    ' · Polvarine</title><style>' + YAZDIR_CSS + (ayar.css || '') + '</style></head><body' +
+    (ayar.sinif ? ' class="' + esc(ayar.sinif) + '"' : '') + '>' +
     '<div class="arac-cubugu"><button type="button" class="ana" id="yzYazdir">Yazdır</button>' +
     '<button type="button" id="yzKapat">Kapat</button></div>' +
     '<div class="sayfa">' + govde + '</div></body></html>');
   d.close();
   d.getElementById('yzYazdir').addEventListener('click', () => w.print());
   d.getElementById('yzKapat').addEventListener('click', () => w.close());
+  if (ayar.hazir) ayar.hazir(w, d);
   if (ayar.otomatik) {
     const bas = () => setTimeout(() => { try { w.focus(); w.print(); } catch (e) { /* pencere kapanmış */ } }, 250);
     const resimler = Array.from(d.images).filter(i => !i.complete);
@@ -250,4 +255,138 @@ function tabloYazdir(baslik, kolonlar, satirlar, alt, secenek) {
     '</tbody>' + (alt ? '<tfoot><tr>' + kolonlar.map(k => '<td' + sinif(k) + '>' + esc(alt[k.ad] == null ? '' : alt[k.ad]) + '</td>').join('') + '</tr></tfoot>' : '') +
     '</table>' + dipNot();
   return yazdirPencere(baslik, govde, secenek);
+}
+
+/* ---------- Makbuz ---------- */
+
+const _MAKBUZ_BASLIK = { tahsilat: 'TAHSİLAT MAKBUZU', odeme: 'ÖDEME MAKBUZU', gelir: 'GELİR MAKBUZU', gider: 'GİDER MAKBUZU',
+  borc_dekont: 'BORÇ DEKONTU', alacak_dekont: 'ALACAK DEKONTU', virman: 'VİRMAN FİŞİ', acilis: 'AÇILIŞ FİŞİ' };
+const MAKBUZ_CSS = `
+.makbuz-tutar { font-size: 20pt; font-weight: 800; color: #1e3a5f; text-align: right; margin: 2mm 0 3mm; }
+table.makbuz { width: 100%; border-collapse: collapse; font-size: 10.5pt; margin-bottom: 4mm; }
+table.makbuz td { padding: 1.8mm 2mm; border-bottom: .6pt solid #e5e7eb; vertical-align: top; }
+table.makbuz td:first-child { width: 42mm; color: #6b7280; }
+`;
+
+// Bir para hareketinin makbuzu: f, GET /api/finans/<id> yanıtı ya da kimliği.
+// Firma bloğu, makbuz no ve tarih, cari, tutar rakamla ve yazıyla, ödeme
+// şekli (çekle ise çekin bilgileri), açıklama ve imza kutuları.
+async function makbuzYazdir(f, secenek) {
+  if (typeof f !== 'object' || f === null) f = await apiGet('/finans/' + encodeURIComponent(f));
+  const firma = (typeof S !== 'undefined' && S.firma) || {};
+  const baslik = _MAKBUZ_BASLIK[f.tur] || String(f.etiket || 'Makbuz').toLocaleUpperCase('tr-TR');
+  const no = f.belge_no || ('M' + String(f.id).padStart(6, '0'));
+  const hucre = (k, v) => v ? '<tr><td>' + esc(k) + '</td><td>' + esc(v) + '</td></tr>' : '';
+  const ust = '<div class="ust">' + firmaBlok(firma) + '<div class="belge-baslik"><h1>' + esc(baslik) + '</h1><table>' +
+    hucre('Makbuz No', no) + hucre('Tarih', tarihTR(f.tarih)) + '</table></div></div>';
+  const cek = f.cek_id ? [f.cek_tur === 'senet' ? 'Senet' : 'Çek', f.cek_no ? 'No ' + f.cek_no : '', f.cek_banka || '',
+    f.cek_vade ? 'Vade ' + tarihTR(f.cek_vade) : ''].filter(Boolean).join(' · ') : '';
+  const hesap = f.hesap_ad ? f.hesap_ad + (f.hedef_ad ? ' → ' + f.hedef_ad : '') : '';
+  const tablo = '<table class="makbuz">' +
+    hucre(f.tur === 'odeme' ? 'Ödenen' : 'Cari', f.cari_unvan ? f.cari_unvan + (f.cari_kod ? ' (' + f.cari_kod + ')' : '') : '') +
+    hucre('İşlem', f.etiket || f.tur) + hucre('Ödeme şekli', f.odeme_sekli) + hucre('Hesap', hesap) + hucre('Çek / senet', cek) +
+    hucre('İlgili belge', f.ilgili_belge_no) + hucre('Açıklama', f.aciklama) + '</table>';
+  const tutar = '<div class="makbuz-tutar">' + esc(tl(f.tutar)) + '</div>' +
+    '<div class="yaziyla"><b>Yalnız:</b> ' + esc(yaziyla(f.tutar)) + '</div>';
+  const imza = '<div class="imzalar"><div class="imza">' + (f.tur === 'odeme' ? 'Ödeyen' : 'Teslim Alan') + '<br>' + esc(firma.unvan || '') + '</div>' +
+    '<div class="imza">' + (f.tur === 'odeme' ? 'Teslim Alan' : 'Ödeyen') + (f.cari_unvan ? '<br>' + esc(f.cari_unvan) : '') + '</div></div>';
+  const dip = f.olusturan ? '<div class="not soluk">Düzenleyen: ' + esc(f.olusturan) + '</div>' : '';
+  return yazdirPencere(baslik + ' ' + no, ust + tablo + tutar + dip + imza + dipNot(), Object.assign({ css: MAKBUZ_CSS }, secenek || {}));
+}
+
+/* ---------- Satış fişi (80 mm) ---------- */
+
+const FIS_CSS = `
+@page { size: 80mm 200mm; margin: 3mm; @bottom-right { content: none; } }
+body.fis { background: #e5e7eb; font-size: 9pt; }
+body.fis .sayfa { width: 80mm; min-height: 0; padding: 4mm 3mm; margin: 6mm auto; font-family: "DejaVu Sans Mono", Consolas, "Courier New", monospace; }
+@media print { body.fis .sayfa { width: auto; padding: 0; margin: 0; } }
+.fis-firma { text-align: center; margin-bottom: 2mm; }
+.fis-firma .unvan { font-weight: 700; font-size: 11pt; }
+.fis-firma .satir { font-size: 8pt; }
+.fis-cizgi { border-top: 1px dashed #111; margin: 2mm 0; }
+.fis-bilgi { display: flex; justify-content: space-between; font-size: 8.5pt; }
+table.fis-satir { width: 100%; border-collapse: collapse; font-size: 8.5pt; }
+table.fis-satir td { padding: .6mm 0; vertical-align: top; }
+table.fis-satir td.sag { white-space: nowrap; padding-left: 2mm; }
+table.fis-satir .fis-ad { font-weight: 600; }
+.fis-top { display: flex; justify-content: space-between; font-size: 9pt; }
+.fis-genel { font-size: 13pt; font-weight: 800; }
+.fis-dip { text-align: center; font-size: 8pt; margin-top: 3mm; }
+`;
+
+// Rulo kâğıdın sayfası fişin boyu kadar: tarayıcı "auto" yüksekliği tanımadığından
+// içerik ölçülür (96 nokta/inç) ve sayfa kuralı o boyla yeniden yazılır.
+function _fisBoyu(w, d) {
+  const sayfa = d.querySelector('.sayfa');
+  const mm = Math.ceil(sayfa.scrollHeight * 25.4 / 96) + 8;
+  const st = d.createElement('style');
+  st.textContent = '@page { size: 80mm ' + Math.max(60, mm) + 'mm; }';
+  d.head.appendChild(st);
+}
+
+// Hızlı satışın fişi, 80 mm rulo yazıcı için: b, satış faturasının tamamı
+// (GET /api/belge/<id>); o: {odeme ('Nakit', 'Kredi Kartı', 'Veresiye'),
+// alinan (nakitte müşterinin verdiği), otomatik}.
+function fisYazdir(b, o) {
+  o = o || {};
+  const f = (typeof S !== 'undefined' && S.firma) || {};
+  const satir = (t) => t ? '<div class="satir">' + esc(t) + '</div>' : '';
+  const firma = '<div class="fis-firma"><div class="unvan">' + esc(f.unvan || '') + '</div>' + satir(f.adres) +
+    satir([f.ilce, f.il].filter(Boolean).join(' / ')) + satir(f.tel ? 'Tel: ' + f.tel : '') +
+    satir([f.vergi_dairesi ? 'V.D.: ' + f.vergi_dairesi : '', f.vergi_no ? 'V.No: ' + f.vergi_no : ''].filter(Boolean).join(' ')) + '</div>';
+  const bilgi = '<div class="fis-bilgi"><span>' + esc(tarihTR(b.tarih)) + (b.saat ? ' ' + esc(b.saat) : '') + '</span><span>' + esc(b.no || '') + '</span></div>' +
+    (b.cari_unvan && b.cari_kod !== 'PERAKENDE' ? '<div class="fis-bilgi"><span>Müşteri: ' + esc(b.cari_unvan) + '</span></div>' : '');
+  const kalem = '<table class="fis-satir"><tbody>' + (b.satirlar || []).map((s) => {
+    const adet = Number(s.miktar) === 1 ? '' : '<tr><td class="soluk">&nbsp;&nbsp;' + esc(miktar(s.miktar)) + ' ' + esc(s.birim || '') + ' × ' + esc(para(s.fiyat)) + '</td><td></td></tr>';
+    const brut = paraYuvarla(Number(s.tutar) + Number(s.kdv_tutar));
+    return '<tr><td class="fis-ad">' + esc(s.aciklama || s.stok_ad || '') + '</td><td class="sag">' + esc(para(brut)) + '</td></tr>' + adet;
+  }).join('') + '</tbody></table>';
+  const top = (k, v, sinif) => '<div class="fis-top' + (sinif ? ' ' + sinif : '') + '"><span>' + esc(k) + '</span><span>' + esc(v) + '</span></div>';
+  let toplam = kdvKirilim(b.satirlar).map((k) => top('KDV %' + miktar(k.oran), para(k.kdv))).join('') +
+    top('TOPLAM KDV', para(b.kdv_toplam)) + top('TOPLAM', tl(b.odenecek), 'fis-genel');
+  if (o.odeme) toplam += top('Ödeme', o.odeme);
+  const alinan = Number(o.alinan) || 0;
+  if (alinan > 0 && alinan >= Number(b.odenecek)) toplam += top('Alınan', tl(alinan)) + top('Para üstü', tl(paraYuvarla(alinan - Number(b.odenecek))));
+  const dip = '<div class="fis-dip">' + 'Bizi tercih ettiğiniz için teşekkür ederiz.' + '<br>Bu bir bilgi fişidir.</div>';
+  return yazdirPencere('Satış fişi ' + (b.no || ''), firma + '<div class="fis-cizgi"></div>' + bilgi + '<div class="fis-cizgi"></div>' + kalem +
+    '<div class="fis-cizgi"></div>' + toplam + dip, { css: FIS_CSS, sinif: 'fis', otomatik: o.otomatik !== false, hazir: _fisBoyu });
+}
+
+/* ---------- Etiket sayfası ---------- */
+
+const ETIKET_CSS = `
+@page { size: A4; margin: 8mm 7mm; @bottom-right { content: none; } }
+body.etiketler .sayfa { padding: 8mm 7mm; }
+@media print { body.etiketler .sayfa { padding: 0; } }
+.etiket-izgara { display: grid; grid-template-columns: repeat(var(--sutun, 3), 1fr); gap: 0; }
+.etiket { height: var(--yuk, 37mm); border: .4pt dashed #cbd5e1; padding: 2mm 3mm; display: flex; flex-direction: column;
+  justify-content: space-between; overflow: hidden; break-inside: avoid; }
+.etiket .e-firma { font-size: 6.5pt; color: #6b7280; white-space: nowrap; overflow: hidden; text-overflow: ellipsis; }
+.etiket .e-ad { font-size: 9pt; font-weight: 700; line-height: 1.15; max-height: 2.3em; overflow: hidden; }
+.etiket .e-alt { display: flex; align-items: flex-end; justify-content: space-between; gap: 2mm; }
+.etiket .e-fiyat { font-size: 14pt; font-weight: 800; white-space: nowrap; }
+.etiket .e-kod { font-size: 7pt; color: #374151; font-family: monospace; }
+.etiket svg.barkod { height: 15mm; width: auto; max-width: 36mm; display: block; }
+`;
+
+// Etiket sayfası (A4, varsayılan 3 sütun × 8 satır, 70 × 37 mm): ogeler
+// [{stok, adet}]; her etikette ürün adı, satış fiyatı ve barkod (geçerli EAN
+// ise çizgileriyle, değilse kod olarak). o: {sutun, yukseklik (mm), fiyatYok, otomatik}.
+function etiketYazdir(ogeler, o) {
+  o = o || {};
+  const f = (typeof S !== 'undefined' && S.firma) || {};
+  let h = '';
+  (ogeler || []).forEach((x) => {
+    const s = x.stok || {};
+    const svg = s.barkod ? barkodSvg(s.barkod, { modul: 2, yukseklik: 44 }) : '';
+    const tek = '<div class="etiket"><div class="e-firma">' + esc(f.unvan || '') + '</div>' +
+      '<div class="e-ad">' + esc(s.ad || '') + '</div><div class="e-alt"><div>' +
+      (o.fiyatYok ? '' : '<div class="e-fiyat">' + esc(tl(s.satis_fiyat)) + '</div>') +
+      '<div class="e-kod">' + esc(svg ? (s.kod || '') : (s.barkod || s.kod || '')) + '</div></div>' + svg + '</div></div>';
+    for (let i = 0; i < Math.max(0, Math.min(500, Math.trunc(Number(x.adet) || 0))); i++) h += tek;
+  });
+  const css = ETIKET_CSS + '.etiket-izgara { --sutun: ' + Math.max(1, Math.min(6, Math.trunc(Number(o.sutun) || 3))) + '; --yuk: ' +
+    Math.max(15, Math.min(100, Number(o.yukseklik) || 37)) + 'mm; }';
+  return yazdirPencere('Etiketler', '<div class="etiket-izgara">' + h + '</div>', { css: css, sinif: 'etiketler', otomatik: o.otomatik !== false });
 }

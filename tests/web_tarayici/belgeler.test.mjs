@@ -351,7 +351,7 @@ await senaryo('belgeler', {}, async ({ program, t, adim }) => {
   const dugmeDisari = `const k = document.querySelector(".belge-kart").getBoundingClientRect();
     return [...document.querySelectorAll(".b-dugmeler button")].filter(b => { const r = b.getBoundingClientRect();
       return r.left < Math.max(0, k.left) - 0.5 || r.right > Math.min(window.innerWidth, k.right) + 0.5; }).map(b => b.textContent);`;
-  esit(await t.js('return [...document.querySelectorAll(".b-dugmeler button")].map(b => b.textContent).join("|")'), 'Kaydet|Yazdır|+ Yeni|Sil', 'telefonda düğmeler');
+  esit(await t.js('return [...document.querySelectorAll(".b-dugmeler button")].map(b => b.textContent).join("|")'), 'Kaydet|Yazdır|💰 Tahsilat|+ Yeni|Sil', 'telefonda düğmeler');
   esit(JSON.stringify(await t.js(dugmeDisari)), '[]', '390 pikselde taşan düğme');
   await t.ekran('48-duzenleyici-390');
   await t.js('document.querySelector(".satir-kap").scrollIntoView({ block: "start" })');

@@ -71,4 +71,28 @@ assert.equal(eanGecerli('4006381333932'), false);
 assert.equal(eanGecerli('96385074'), true);
 for (let i = 0; i < 20; i++) assert.equal(eanGecerli(eanUret()), true);
 
+// Barkodun çizgileri, kodlamadan bağımsız bir çözücüyle okunur: çizilen kod
+// verilen koddur; geçersiz kodda çizim yok.
+const { kontrolBasamagi, eanCoz, modullar } = await import('./ean.mjs');
+const barkodSvg = f('barkodSvg'), eanKontrol = f('eanKontrol');
+const cizgiler = (svg) => [...svg.matchAll(/<rect x="(\d+)" y="0" width="(\d+)"/g)].map((m) => [Number(m[1]), Number(m[2])]);
+for (const [kod, modul] of [['4006381333931', 2], ['8690000000012', 3], ['0123456789012', 1], ['2000000000008', 2], ['96385074', 2], ['00000000', 1]]) {
+  const svg = barkodSvg(kod, { modul });
+  assert.ok(svg.startsWith('<svg'), 'çizim var: ' + kod);
+  assert.equal(eanCoz(modullar(cizgiler(svg), kod.length === 8 ? 67 : 95)), kod, 'çizgilerden okunan kod ' + kod);
+  assert.equal(cizgiler(svg).every(([x, w]) => x % modul === 0 && w === modul), true, 'her çizgi bir modül genişliğinde: ' + kod);
+}
+for (const kod of ['4006381333932', '400638133393', '12345', 'abcdefghijklm', '', null, '96385075']) assert.equal(barkodSvg(kod), '', 'geçersiz koda çizim yok: ' + kod);
+// Kontrol basamağı, standardın ağırlıklarıyla bağımsız hesaplananla aynı.
+for (const govde of ['400638133393', '869000000001', '000000000000', '999999999999', '9638507', '590123412345'])
+  assert.equal(eanKontrol(govde), kontrolBasamagi(govde), 'eanKontrol ' + govde);
+assert.equal(eanGecerli('4006381333931 '), true, 'kenardaki boşluk kırpılır');
+for (const kod of ['400638133393', '40063813339310', '4006381333a31', '']) assert.equal(eanGecerli(kod), false, 'geçersiz uzunluk ya da rakam dışı: ' + kod);
+for (let i = 0; i < 20; i++) {
+  const k = eanUret('2');
+  assert.match(k, /^2\d{12}$/);
+  assert.equal(Number(k[12]), kontrolBasamagi(k.slice(0, 12)), 'üretilen kodun kontrol basamağı');
+}
+assert.match(eanUret('869123'), /^869123\d{7}$/, 'önek korunur');
+
 console.log('core: tamam');

@@ -283,7 +283,7 @@ await senaryo('kartlar', {}, async ({ program, t, adim }) => {
   }
   await t.git(program.adres + '#/cari/' + cariId);
   await t.kosul('return document.querySelectorAll(".c-dugmeler button").length > 0', 'kasiyere cari sayfası');
-  esit(await t.js('return [...document.querySelectorAll(".c-dugmeler button")].map(b => b.textContent).join("|")'), '+ Satış Faturası|+ Teklif|✎ Düzenle|Pasif yap', 'kasiyerin cari eylemleri: satış belgeleri ve cari düzenleme, silme yok');
+  esit(await t.js('return [...document.querySelectorAll(".c-dugmeler button")].map(b => b.textContent).join("|")'), '+ Satış Faturası|+ Teklif|💰 Tahsilat|✎ Düzenle|Pasif yap', 'kasiyerin cari eylemleri: satış belgeleri, tahsilat ve cari düzenleme; ödeme ve silme yok');
   await t.ekran('29-kasiyer-cari');
   for (const g of [820, 390]) {
     await genislikAyarla(t, g, g === 390 ? 844 : 800);
