@@ -950,6 +950,7 @@ async function sayfaCari(kap, p) {
     _belgeTablosu($('.c-belgeler', el), l, { cariYok: true, turGoster: true, toplamYok: true, csv: 'cari-' + (c.kod || c.id) + '-belgeler.csv',
       bos: 'Bu cariye ait belge yok' });
   } catch (e) { if (sy.gecerli()) _hataKutusu($('.c-belgeler', el), e); }
+  if (sy.gecerli() && typeof ekstreKarti === 'function') ekstreKarti(el, 'cari', c);
 }
 
 async function sayfaStok(kap, p) {
@@ -987,6 +988,7 @@ async function sayfaStok(kap, p) {
     { metin: Number(s.aktif) ? 'Pasif yap' : 'Aktif yap', tik: async function () { if (await _kartAktif('stok', s, s.ad)) sayfaStok(kap, p); } },
     yonetici() ? { metin: 'Sil', sinif: 'tehlike', tik: async function () { if (await _kartSil('stok', s, s.ad)) _git('#/stoklar'); } } : null
   ]);
+  if (typeof ekstreKarti === 'function') ekstreKarti(el, 'stok', s);
 }
 
 // Bir kasa ya da banka hesabı: bilgileri ve bakiyesi.
@@ -1010,6 +1012,7 @@ async function sayfaHesap(kap, p) {
     { metin: Number(h.aktif) ? 'Pasif yap' : 'Aktif yap', tik: async function () { if (await _kartAktif(tur, h, h.ad)) sayfaHesap(kap, p); } },
     yonetici() ? { metin: 'Sil', sinif: 'tehlike', tik: async function () { if (await _kartSil(tur, h, h.ad)) _git(tur === 'banka' ? '#/bankalar' : '#/kasalar'); } } : null
   ]);
+  if (typeof ekstreKarti === 'function') ekstreKarti(el, tur, h);
 }
 
 /* ---------- İçe aktarma ---------- */
