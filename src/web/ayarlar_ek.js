@@ -93,11 +93,15 @@ function _yedekCiz(kap, d) {
     var govde = { siklik: sec ? sec.value : 'gunluk', ikinci_tur: kon ? kon.value : '', ikinci: $('#ykKlasor', kap).value };
     kaydet.disabled = true;
     kaydet.textContent = govde.ikinci_tur ? 'Kaydediliyor, ilk kopya gönderiliyor…' : 'Kaydediliyor…';
-    var yeni = await dene(function () { return apiPost('/yedek-ayar', govde); }, 'Yedek ayarları kaydedildi');
+    var yeni = null, hata = null;
+    try { yeni = await apiPost('/yedek-ayar', govde); } catch (e) { hata = e; }
     kaydet.disabled = false;
     kaydet.textContent = 'Yedek ayarlarını kaydet';
-    if (yeni) _yedekCiz(kap, yeni);
-    else if (govde.ikinci_tur) yedekSekmesi(kap); // ayar kaydedilmiş ama kopya gitmemiş olabilir
+    if (yeni) { bildir('Yedek ayarları kaydedildi'); _yedekCiz(kap, yeni); return; }
+    if (hata.kod === 401) return;
+    bildir(hata.message, 'hata');
+    // Ayar saklandı ama ilk kopya gitmediyse durum yeniden okunur; ret hâlinde seçimler yerinde kalır.
+    if (/^Ayar kaydedildi/.test(hata.message)) yedekSekmesi(kap);
   };
   var simdi = $('#ykSimdi', kap);
   simdi.onclick = async function () {
@@ -305,6 +309,6 @@ async function _guncellemeCiz(g, denetle) {
   if (typeof _AYAR_SEKMELER === 'undefined') return;
   var i = -1;
   _AYAR_SEKMELER.forEach(function (s, j) { if (s.ad === 'pencere') i = j; });
-  if (i >= 0) _AYAR_SEKMELER[i] = { ad: 'pencere', baslik: '🖥 Masaüstü', ciz: masaustuSekmesi, yonetici: true };
+  if (i >= 0) _AYAR_SEKMELER[i] = { ad: 'pencere', baslik: '💻 Masaüstü', ciz: masaustuSekmesi, yonetici: true };
   _AYAR_SEKMELER.splice(i >= 0 ? i : _AYAR_SEKMELER.length, 0, { ad: 'yedek', baslik: '💾 Yedekler', ciz: yedekSekmesi, yonetici: true });
 })();

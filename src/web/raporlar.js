@@ -540,7 +540,13 @@ function _raporCiz(kap, r, son) {
       '<div class="kart-govde sifir" data-tablo="' + i + '"></div></div>';
   });
   kap.innerHTML = h;
-  c.tablolar.forEach(function (t, i) { tablo($('[data-tablo="' + i + '"]', kap), t); });
+  c.tablolar.forEach(function (t, i) { _devirDip(tablo($('[data-tablo="' + i + '"]', kap), t), t); });
+}
+// Ekstrede dip satırının sayısı devir satırını saymaz.
+function _devirDip(nesne, t) {
+  var hucre_ = $('tfoot td', nesne.el);
+  if (!hucre_ || !t.satirlar.length || !t.satirlar[0]._devir) return;
+  hucre_.textContent = 'Dönem toplamı (' + (t.satirlar.length - 1) + ')';
 }
 function _raporYazdir(r, son) {
   var c = son.c;
@@ -659,7 +665,7 @@ function ekstreKarti(el, tur, kart) {
       : tur === 'cari' ? 'Devir ' + bakiyeMetin(v.devir) + ' · Borç ' + tl(v.toplam_borc) + ' · Alacak ' + tl(v.toplam_alacak) + ' · Bakiye ' + bakiyeMetin(v.bakiye)
         : 'Devir ' + tl(v.devir) + ' · Giriş ' + tl(v.toplam_giris) + ' · Çıkış ' + tl(v.toplam_cikis) + ' · Bakiye ' + tl(v.bakiye);
     $('.ek-ozet', d).textContent = ozet;
-    tablo($('.ek-tablo', d), t);
+    _devirDip(tablo($('.ek-tablo', d), t), t);
     $('.ek-csv', d).disabled = $('.ek-yazdir', d).disabled = false;
   }
   $('.ek-csv', d).onclick = function () {
