@@ -178,6 +178,26 @@ await senaryo('raporlar', { genislik: 1366, yukseklik: 768 }, async ({ program, 
   await t.ekran('63-kasa-ekstresi-koyu');
   await tema(t, false);
 
+  adim('kılavuz: menüdeki her sayfanın bölümü, arama ve bölüm bağlantısı');
+  await t.tikla('.yan-link[data-git="#/kilavuz"]');
+  await t.kosul('return document.querySelectorAll(".kl-bolum").length > 0', 'kılavuz bölümleri');
+  const eksik = await t.js(`const metin = trlow(document.querySelector('.kl-govde').textContent);
+    return MENU.flatMap(g => g.ogeler).concat(KASIYER_MENU).map(o => o.ad).filter(ad => !metin.includes(trlow(ad)));`);
+  esit(JSON.stringify(eksik), '[]', 'her menü sayfası kılavuzda geçer');
+  await t.yaz('.kl-ara', 'geri yükle');
+  await t.kosul('return [...document.querySelectorAll(".kl-bolum")].filter(s => !s.hidden).length >= 1 && !!document.querySelector(".kl-bolum[hidden]")', 'arama bölümleri süzer');
+  const gorunen = await t.js('return [...document.querySelectorAll(".kl-bolum")].filter(s => !s.hidden).map(s => s.id)');
+  dogru(gorunen.includes('kl-yedekler') && !gorunen.includes('kl-pos'), 'aramaya uyan bölümler: ' + gorunen.join(','));
+  await t.yaz('.kl-ara', 'qqzzxx');
+  await t.kosul('return !document.querySelector(".kl-bos").hidden', 'uyan bölüm yok');
+  await t.git(program.adres + '#/kilavuz/raporlar');
+  await t.kosul('return document.querySelector(".kl-icindekiler a.aktif") && document.querySelector(".kl-icindekiler a.aktif").dataset.bolum === "raporlar"', 'bölüm işaretli');
+  await t.kosul('return Math.abs(document.querySelector("#kl-raporlar").getBoundingClientRect().top - 76) < 40', 'bölüme kaydırıldı');
+  await t.ekran('65-kilavuz');
+  await tema(t, true);
+  await t.ekran('65-kilavuz-koyu');
+  await tema(t, false);
+
   adim('kasiyer: kendi paneli ve gün sonu raporu');
   const kas = await apiCagir(t, '/kullanicilar', 'POST', { ad: 'Kasa Görevlisi', kullanici_adi: 'kasiyer1', sifre: 'kasa1234', rol: 'kasiyer' });
   dogru(kas.id, 'kasiyer eklendi');
