@@ -154,14 +154,16 @@ async function sayfaKasiyerPanel(kap, p) {
   el.innerHTML = '<div class="panel-selam"><div><h2>' + esc(selam) + ', ' + esc(S.kul ? S.kul.ad : '') + '</h2>' +
     '<div class="soluk">' + esc(S.firma ? S.firma.unvan : '') + ' · ' + esc(tarihTR(bugun())) + '</div></div></div>' +
     '<div class="kasiyer-hizli">' +
-    '<a href="#/pos"><span>🛒</span>Hızlı Satış <small>F3</small></a>' +
-    '<a href="#/belge/fatura/satis/yeni"><span>🧾</span>Satış Faturası <small>F2</small></a>' +
-    '<button type="button" id="kpTahsilat"><span>💰</span>Tahsilat <small>F4</small></button>' +
+    // Yalnızca sayfası olan kısayollar gösterilir.
+    (typeof sayfaPos === 'function' ? '<a href="#/pos"><span>🛒</span>Hızlı Satış <small>F3</small></a>' : '') +
+    (typeof sayfaBelge === 'function' ? '<a href="#/belge/fatura/satis/yeni"><span>🧾</span>Satış Faturası <small>F2</small></a>' : '') +
+    (typeof finansFormu === 'function' ? '<button type="button" id="kpTahsilat"><span>💰</span>Tahsilat <small>F4</small></button>' : '') +
     '<a href="#/cariler"><span>👥</span>Cari Hesaplar</a>' +
     '<a href="#/stoklar"><span>📦</span>Stoklar</a>' +
     '<a href="#/rapor/kasiyer"><span>📊</span>Gün Sonu Raporu</a>' +
     '</div><div id="kpGun"><div class="bos">Yükleniyor…</div></div>';
-  $('#kpTahsilat', el).onclick = function () { if (typeof hizliTahsilat === 'function') hizliTahsilat(); };
+  var kt = $('#kpTahsilat', el);
+  if (kt) kt.onclick = function () { if (typeof hizliTahsilat === 'function') hizliTahsilat(); };
   var v;
   try { v = await apiGet('/rapor/kasiyer'); } catch (e) { if (e.kod === 401) throw e; if (sy.gecerli()) _hataKutusu($('#kpGun', el), e); return; }
   if (!sy.gecerli()) return;

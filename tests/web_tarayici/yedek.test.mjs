@@ -87,7 +87,20 @@ await senaryo('yedek', { genislik: 1366, yukseklik: 768, indirmeDizini }, async 
     await t.ekran('70-yedek-dar-acik');
     await genislikAyarla(t, 1366, 768);
 
+    adim('masaüstü sekmesi: pencere, oturumla başlatma ve güncelleme, bu kurulumda kapalı olanlar kapalı');
+    await t.git(program.adres + '#/ayarlar/pencere');
+    await t.kosul('return !!document.querySelector("#pencereAcik") && !!document.querySelector("#baslangicAcik") && !!document.querySelector("#guncDenetle")', 'masaüstü ayarları');
+    const baslangic = await apiCagir(t, '/baslangic');
+    esit(await t.js('return document.querySelector("#baslangicAcik").disabled'), !baslangic.etkin, 'oturumla başlatma anahtarı sunucuya göre');
+    esit(await t.js('return document.querySelector("#baslangicAcik").checked'), !!baslangic.acik, 'oturumla başlatma durumu');
+    const gunc = await apiCagir(t, '/guncelleme');
+    esit(await t.js('return document.querySelector("#guncDenetle").disabled'), !gunc.etkin, 'denetle düğmesi sunucuya göre');
+    dogru((await t.metin('.ms-guncelleme')).includes('Kurulu sürüm: Polvarine ' + gunc.surum), 'kurulu sürüm');
+    esit(await t.js('return document.querySelector("#hkSurum").textContent'), gunc.surum, 'Hakkında penceresindeki sürüm');
+    await t.ekran('72-masaustu');
+
     adim('yedeği indir: SQLite dosyası');
+    await yedekSekmesiAc(t, program);
     await t.tikla('#ykIndir');
     const indirilen = await dosyaBekle(indirmeDizini);
     await t.kosul(bildirimVar('Yedek indirildi: halvoren_yedek_'), 'indirildi bildirimi');
