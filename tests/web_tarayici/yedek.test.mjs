@@ -46,7 +46,7 @@ async function geriYukleVeGir(t) {
   await t.kosul('return !document.querySelector("#uygulama").hidden', 'yeniden giriş');
 }
 
-await senaryo('yedek', { genislik: 1366, yukseklik: 768, indirmeDizini }, async ({ program, t, adim }) => {
+await senaryo('yedek', { genislik: 1366, yukseklik: 768, indirmeDizini }, async ({ program, t, adim, yenidenBaslat }) => {
   try {
     adim('kurulum ve bir cari');
     await kurulumYap(t, program);
@@ -156,6 +156,25 @@ await senaryo('yedek', { genislik: 1366, yukseklik: 768, indirmeDizini }, async 
     // İndirilen andaki ayarlar değil, bu kurulumun ayarları korunur.
     esit(await t.js('return document.querySelector("input[name=ykSiklik]:checked").value'), 'haftalik', 'geri yüklemeden sonra sıklık');
     dogru(existsSync(indirilen), 'indirilen dosya yerinde');
+
+    adim('eski sürümün verisiyle açılış: yöneticiye bir kez "Program güncellendi" penceresi, kopya listede');
+    program.sql("UPDATE meta SET deger='0.9.2' WHERE anahtar='surum'");
+    program = await yenidenBaslat();
+    await t.git(program.adres + '#/');
+    await t.kosul('return !document.querySelector("#uygulama").hidden || !!document.querySelector("#girisForm")', 'açılış');
+    if (await t.js('return !!document.querySelector("#girisForm")')) await girisYap(t, 'ayse', 'gizli123');
+    await t.kosul('return [...document.querySelectorAll(".modal h3")].some(h => h.textContent === "Program güncellendi")', 'güncellendi penceresi');
+    const metin = await t.metin('.modal .modal-govde');
+    dogru(metin.includes('Polvarine 0.9.2 sürümünden') && metin.includes('guncelleme_oncesi_0.9.2_'), 'eski sürüm ve kopyanın adı: ' + metin);
+    await t.ekran('73-guncellendi');
+    await t.tikla('.modal .modal-ayak .ana-btn');
+    await t.kosul('return document.querySelectorAll("#modalKatman .modal-arka").length === 0', 'pencere kapandı');
+    await t.yenile();
+    await t.kosul('return !document.querySelector("#uygulama").hidden && document.querySelectorAll("#panelKpi > *").length === 8', 'yeniden yüklendi');
+    esit(await t.js('return document.querySelectorAll("#modalKatman .modal-arka").length'), 0, 'pencere ikinci kez açılmaz');
+    await yedekSekmesiAc(t, program);
+    const turler2 = await t.js('return [...document.querySelectorAll("#ykListe tbody tr")].map(tr => tr.cells[1].textContent)');
+    dogru(turler2.includes('Güncelleme öncesi'), 'güncelleme öncesi kopya listede: ' + turler2.join(','));
   } finally {
     rmSync(indirmeDizini, { recursive: true, force: true });
     rmSync(ikinciDizin, { recursive: true, force: true });
