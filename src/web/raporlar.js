@@ -90,7 +90,10 @@ async function sayfaPanel(kap, p) {
     _panelKart('Yılın en çok satanları', 'pEnCok', '#/rapor/satis_analiz', 'Satış analizi') +
     _panelKart('Son kasa ve banka hareketleri', 'pHareket', '#/finans', 'Para hareketleri') +
     '</div>';
-  cubukGrafik($('#panelGrafik', el), (v.aylik || []).map(function (a) {
+  var aylar = v.aylik || [];
+  if (!aylar.some(function (a) { return Number(a.satis) || Number(a.alis); })) {
+    $('#panelGrafik', el).innerHTML = '<div class="bos"><div class="bos-ikon">📊</div><div>Son on iki ayda fatura yok; ilk satış faturanızla grafik dolmaya başlar.</div></div>';
+  } else cubukGrafik($('#panelGrafik', el), aylar.map(function (a) {
     var m = Number(String(a.ay).slice(5, 7));
     return { etiket: (AYLAR[m - 1] || a.ay).slice(0, 3) + (m === 1 ? ' ' + String(a.ay).slice(2, 4) : ''), degerler: [a.satis, a.alis] };
   }), { seriler: [{ ad: 'Satış', renk: 'var(--brand2)' }, { ad: 'Alış', renk: 'var(--turuncu)' }] });

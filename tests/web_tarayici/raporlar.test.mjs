@@ -45,6 +45,7 @@ await senaryo('raporlar', { genislik: 1366, yukseklik: 768 }, async ({ program, 
   esit(bos['Bugünkü satış'], TL(0), 'boş panelde bugünkü satış');
   esit(bos['Kasa'], TL(0), 'boş panelde kasa');
   dogru(await t.js('return document.querySelector("#pSonBelge .bos").textContent.includes("Henüz belge yok")'), 'son belgeler boş durumu');
+  dogru(await t.js('return !!document.querySelector("#panelGrafik .bos") && !document.querySelector("#panelGrafik .grafik")'), 'faturasız grafik boş durumda');
 
   adim('bir satış faturası (20 adet × 50 ₺ + %20 KDV = 1.200 ₺) ve 500 ₺ nakit tahsilat');
   const bugun = await t.js('return S.bugun');
@@ -86,6 +87,9 @@ await senaryo('raporlar', { genislik: 1366, yukseklik: 768 }, async ({ program, 
   dogru(cubuk[2].endsWith(TL(1200)), 'çubuğun başlığında tutar: ' + cubuk[2]);
   esit(cubuk[3], '1%', 'eski ay boş');
   await t.ekran('60-panel-acik');
+  await t.js('document.querySelector(".panel-listeler").scrollIntoView()');
+  await t.ekran('60-panel-listeler');
+  await t.js('window.scrollTo(0, 0)');
   await tema(t, true);
   await t.ekran('60-panel-koyu');
   await genislikAyarla(t, 390, 800);
