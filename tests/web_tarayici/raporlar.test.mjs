@@ -2,6 +2,9 @@
 // panelin göstergeleri ve listeleri; cari sayfasındaki ekstre ve yazdırılışı;
 // rapor sayfası, dönem seçimi ve yazdırma; kasiyerin paneli. Gerçek program,
 // gerçek veritabanı ve başsız chromium ile.
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { senaryo, esit, dogru } from './wd.mjs';
 import { kurulumYap, girisYap, cikisYap, genislikAyarla, KOTU_UNVAN } from './ortak.mjs';
 
@@ -28,7 +31,18 @@ async function yazdirmaPenceresi(t, ana) {
   await t.pencereyeGec(yeni);
 }
 
-await senaryo('raporlar', { genislik: 1366, yukseklik: 768 }, async ({ program, t, adim }) => {
+const indirmeDizini = mkdtempSync(join(tmpdir(), 'pv-csv-'));
+async function csvBekle(sure = 15000) {
+  const son = Date.now() + sure;
+  while (Date.now() < son) {
+    const l = readdirSync(indirmeDizini).filter((f) => f.endsWith('.csv'));
+    if (l.length) return { ad: l[0], metin: readFileSync(join(indirmeDizini, l[0]), 'utf8') };
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error('CSV dosyası gelmedi');
+}
+
+await senaryo('raporlar', { genislik: 1366, yukseklik: 768, indirmeDizini }, async ({ program, t, adim }) => {
   adim('kurulum; telefonlu bir cari ve bir stok kartı');
   await kurulumYap(t, program);
   program.sql("INSERT INTO cari(firma_id, kod, unvan, tel, tur, aktif) VALUES(1, 'C001', 'Öztürk Kırtasiye', '0212 555 10 20', 'musteri', 1);" +
@@ -162,6 +176,12 @@ await senaryo('raporlar', { genislik: 1366, yukseklik: 768 }, async ({ program, 
   await t.kosul('return !!document.querySelector(".rapor-tablo .bos")', 'bakiyeli tedarikçi yok');
   await t.tikla('.rp-tur [data-d="musteri"]');
   await t.kosul('return document.querySelectorAll(".rapor-tablo tbody tr").length === 1', 'bakiyeli müşteri');
+  await t.tikla('#rpCsv');
+  const csv = await csvBekle();
+  esit(csv.ad, 'cari-bakiye-listesi.csv', 'CSV dosya adı');
+  const csvSatir = csv.metin.replace(/^\ufeff/, '').trim().split(/\r\n/);
+  esit(csvSatir[0], 'Kod;Ünvan;Tür;Grup;Telefon;Borç;Alacak;Bakiye', 'CSV başlığı');
+  esit(csvSatir.slice(1).join('|'), 'C001;Öztürk Kırtasiye;Müşteri;;0212 555 10 20;1200;500;700', 'CSV satırı: süzülen cari, Türkçe sayılar');
   await t.tikla('#rpYazdir');
   await yazdirmaPenceresi(t, ana);
   await t.kosul('return !!document.querySelector("table.liste tfoot")', 'basılı liste');
@@ -221,3 +241,4 @@ await senaryo('raporlar', { genislik: 1366, yukseklik: 768 }, async ({ program, 
   await t.kosul('return !!document.querySelector("#kasiyerKpi")', 'kasiyer paneli yeniden');
   await t.ekran('64-kasiyer-paneli');
 });
+rmSync(indirmeDizini, { recursive: true, force: true });
