@@ -964,6 +964,7 @@ async function sayfaCari(kap, p) {
       tik: async function (r) { if (await finansDetay(r.id) && sy.gecerli()) sayfaCari(kap, p); }
     });
   } catch (e) { if (sy.gecerli()) _hataKutusu($('.c-finans', el), e); }
+  if (sy.gecerli() && typeof ekstreKarti === 'function') ekstreKarti(el, 'cari', c);
 }
 
 async function sayfaStok(kap, p) {
@@ -1011,6 +1012,7 @@ async function sayfaStok(kap, p) {
     var ht = await _stokHareketleri($('.s-hareketler', el), s, yeniden);
     $('.s-har-csv', el).onclick = function () { if (ht) ht.csv(); };
   }
+  if (typeof ekstreKarti === 'function') ekstreKarti(el, 'stok', s);
 }
 
 // Bir kasa ya da banka hesabı: bilgileri ve bakiyesi.
@@ -1039,6 +1041,7 @@ async function sayfaHesap(kap, p) {
     { metin: Number(h.aktif) ? 'Pasif yap' : 'Aktif yap', tik: async function () { if (await _kartAktif(tur, h, h.ad)) sayfaHesap(kap, p); } },
     yonetici() ? { metin: 'Sil', sinif: 'tehlike', tik: async function () { if (await _kartSil(tur, h, h.ad)) _git(tur === 'banka' ? '#/bankalar' : '#/kasalar'); } } : null
   ]);
+  if (typeof ekstreKarti === 'function') ekstreKarti(el, tur, h);
 }
 
 /* ---------- Kasa ve banka hesapları ---------- */

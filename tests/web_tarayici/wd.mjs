@@ -124,7 +124,7 @@ export async function tarayiciAc(o = {}) {
     return j.value;
   }
   const oturum = await istek('POST', '/session', {
-    capabilities: { alwaysMatch: { browserName: 'chrome', 'goog:chromeOptions': { binary: tarayiciYolu, args, prefs: { 'intl.accept_languages': 'tr-TR,tr' } } } },
+    capabilities: { alwaysMatch: { browserName: 'chrome', 'goog:chromeOptions': { binary: tarayiciYolu, args, prefs: Object.assign({ 'intl.accept_languages': 'tr-TR,tr' }, o.indirmeDizini ? { 'download.default_directory': o.indirmeDizini, 'download.prompt_for_download': false } : {}) } } },
   });
   const s = `/session/${oturum.sessionId}`;
   const t = {

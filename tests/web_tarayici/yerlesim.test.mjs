@@ -32,6 +32,8 @@ await senaryo('yerlesim', {}, async ({ program, t, adim }) => {
   adim('dar ekranda ayarlar: çekmeceden seçilen sayfa çekmeceyi kapatır, form tek sütun');
   await t.tikla('#menuAc');
   await t.kosul(yanSol + ' === 0', 'çekmece açık');
+  // Menü uzun: öğe menünün kendi kaydırma alanında ortalanır, alt bağlantıların altında kalmaz.
+  await t.js('document.querySelector(\'#menu a[data-anahtar="ayarlar"]\').scrollIntoView({ block: "center" })');
   await t.tikla('#menu a[data-anahtar="ayarlar"]');
   await t.kosul('return location.hash === "#/ayarlar" && !document.querySelector("#yan").classList.contains("acik")', 'ayarlar açıldı, çekmece kapandı');
   await t.kosul('return document.querySelectorAll("#firmaTablo tbody tr").length === 1', 'firma listesi');
