@@ -53,11 +53,12 @@ async function resimKucult(dosya, o) {
 var _AYAR_SEKMELER = [
   { ad: 'firmalar', baslik: '🏢 Firmalar', ciz: _ayarFirmalar },
   { ad: 'kullanicilar', baslik: '👤 Kullanıcılar', ciz: _ayarKullanicilar, yonetici: true },
-  { ad: 'pencere', baslik: '🪟 Uygulama Penceresi', ciz: _ayarPencere, yonetici: true },
+  { ad: 'yedek', baslik: '💾 Yedekler', ciz: yedekSekmesi, yonetici: true },
+  { ad: 'pencere', baslik: '💻 Masaüstü', ciz: masaustuSekmesi, yonetici: true },
   { ad: 'gorunum', baslik: '🎨 Görünüm', ciz: _ayarGorunum }
 ];
 
-// Ayarlar sayfası: firmalar, kullanıcılar, uygulama penceresi, görünüm.
+// Ayarlar sayfası: firmalar, kullanıcılar, yedekler, masaüstü, görünüm.
 async function sayfaAyarlar(kap, p) {
   var sekmeler = _AYAR_SEKMELER.filter(function (s) { return !s.yonetici || yonetici(); });
   var sekme = sekmeler.filter(function (s) { return s.ad === p.sekme; })[0] || sekmeler[0];
@@ -2884,3 +2885,931 @@ window.addEventListener('hashchange', function (e) {
 window.addEventListener('beforeunload', function (e) {
   if (_BELGE && document.contains(_BELGE.el) && $('.belge-kart', _BELGE.el) && _BELGE.kirli()) { e.preventDefault(); e.returnValue = ''; }
 });
+
+/* ---------- Panel, kasiyer paneli, raporlar ve ekstreler ---------- */
+
+/* ---------- Yardımcılar ---------- */
+
+// Gösterge kutusunu bir bağlantı olarak verir (kutuya tıklayınca sayfası açılır).
+function _kpiBag(hash, ad, degerHtml, alt, renk) {
+  return kpi(ad, degerHtml, alt, renk).replace(/^<div/, '<a class="kpi-bag" href="' + esc(hash) + '"').replace(/<\/div>$/, '</a>');
+}
+function _tlHtml(v) { return '<span class="mono' + (Number(v) < 0 ? ' kirmizi' : '') + '">' + esc(tl(Number(v) || 0)) + '</span>'; }
+function _donemMetni(bas, bit) {
+  if (bas && bas <= '1900-01-01') bas = '';
+  if (bit && bit >= '2999-12-31') bit = '';
+  if (!bas && !bit) return 'Tüm zamanlar';
+  return (bas ? tarihTR(bas) : '…') + ' – ' + (bit ? tarihTR(bit) : '…');
+}
+// Tablo kolonundan yazdırma kolonu: hücre metni kolon türüne göre biçimlenir.
+function _yazKolon(k) {
+  var bicim = function (r) {
+    var v = r[k.ad];
+    if (typeof k.yaz === 'function') return k.yaz(r);
+    if (v === null || v === undefined || v === '') return '';
+    switch (k.tur) {
+      case 'para': return para(v);
+      case 'tl': return tl(v);
+      case 'miktar': case 'sayi': return miktar(v);
+      case 'tarih': return tarihTR(v);
+      case 'bakiye': return bakiyeMetin(v);
+      default: return String(v);
+    }
+  };
+  return { ad: k.ad, baslik: k.baslik, sag: sagMi(k), bicim: bicim };
+}
+// Dip satırı, yazdırma için: toplamı olan kolonların toplamı, ilk kolonda "Toplam".
+function _yazAlt(kolonlar, satirlar, ozel) {
+  var alt = {};
+  kolonlar.forEach(function (k, i) {
+    if (ozel && ozel[k.ad] !== undefined) { alt[k.ad] = ozel[k.ad]; return; }
+    if (k.toplam) {
+      var t = satirlar.reduce(function (s, r) { return s + (Number(r[k.ad]) || 0); }, 0);
+      alt[k.ad] = k.tur === 'miktar' || k.tur === 'sayi' ? miktar(Math.round(t * 1000) / 1000) : k.tur === 'bakiye' ? bakiyeMetin(r2(t)) : para(r2(t));
+    } else if (i === 0) alt[k.ad] = 'Toplam (' + satirlar.length + ')';
+  });
+  return alt;
+}
+function _dosyaAdi(ad) {
+  return String(ad || 'rapor').toLocaleLowerCase('tr-TR').replace(/ç/g, 'c').replace(/ğ/g, 'g').replace(/ı/g, 'i').replace(/ö/g, 'o')
+    .replace(/ş/g, 's').replace(/ü/g, 'u').replace(/[^a-z0-9]+/g, '-').replace(/^-+|-+$/g, '') || 'rapor';
+}
+
+/* ---------- Panel ---------- */
+
+// Yönetici ve kullanıcının ana sayfası: günün, ayın ve yılın göstergeleri, on iki
+// aylık grafik ve kısa listeler.
+async function sayfaPanel(kap, p) {
+  var sy = _sayfa(kap, p), el = sy.el;
+  baslik('Panel');
+  el.innerHTML = '<div class="bos">Yükleniyor…</div>';
+  var v;
+  try { v = await apiGet('/rapor/ozet'); } catch (e) { if (e.kod === 401) throw e; if (sy.gecerli()) _hataKutusu(el, e); return; }
+  if (!sy.gecerli()) return;
+  var saat = new Date().getHours();
+  var selam = saat < 6 ? 'İyi geceler' : saat < 12 ? 'Günaydın' : saat < 18 ? 'İyi günler' : 'İyi akşamlar';
+  var ay = AYLAR[Number(bugun().slice(5, 7)) - 1] || '';
+  var cek = (Number(v.cek_alinan) || 0);
+  el.innerHTML =
+    '<div class="panel-selam"><div><h2>' + esc(selam) + ', ' + esc(S.kul ? S.kul.ad : '') + '</h2>' +
+    '<div class="soluk">' + esc(S.firma ? S.firma.unvan : '') + ' · ' + esc(tarihTR(bugun())) + '</div></div>' +
+    '<div class="panel-sayilar soluk">' + esc(v.cari_sayi) + ' aktif cari · ' + esc(v.stok_sayi) + ' aktif stok</div></div>' +
+    '<div class="kpi kpi-panel" id="panelKpi">' +
+    _kpiBag('#/belgeler/fatura/satis', 'Bugünkü satış', _tlHtml(v.bugun_satis), tarihTR(bugun()), 'var(--turuncu)') +
+    _kpiBag('#/belgeler/fatura/satis', 'Bu ay satış', _tlHtml(v.ay_satis), ay + ' · yıl: ' + tl(v.yil_satis), 'var(--brand2)') +
+    _kpiBag('#/belgeler/fatura/alis', 'Bu ay alış', _tlHtml(v.ay_alis), ay, 'var(--info)') +
+    _kpiBag('#/kasalar', 'Kasa', _tlHtml(v.kasa), 'Tüm kasalar', 'var(--ok)') +
+    _kpiBag('#/bankalar', 'Banka', _tlHtml(v.banka), 'Tüm banka hesapları', 'var(--brand)') +
+    _kpiBag('#/rapor/cari_bakiye', 'Alacaklarımız', _tlHtml(v.alacak), 'Bize borçlu cariler', 'var(--warn)') +
+    _kpiBag('#/rapor/cari_bakiye', 'Borçlarımız', _tlHtml(v.borc), 'Borçlu olduğumuz cariler', 'var(--err)') +
+    _kpiBag('#/cekler', 'Portföydeki çekler', _tlHtml(cek), 'Verilen: ' + tl(v.cek_verilen), '#8b5cf6') +
+    '</div>' +
+    '<div class="kart"><div class="kart-bas"><h3>Son 12 ay: satış ve alış</h3><a class="soluk" href="#/rapor/satis_analiz">Satış analizi ›</a></div><div class="kart-govde" id="panelGrafik"></div></div>' +
+    '<div class="iz2 panel-listeler">' +
+    _panelKart('Son belgeler', 'pSonBelge', '#/belgeler/fatura/satis', 'Tümü') +
+    _panelKart('Borçlu cariler', 'pBorclu', '#/rapor/cari_bakiye', 'Bakiye listesi') +
+    _panelKart('Kritik stok', 'pKritik', '#/stoklar', 'Stoklar') +
+    _panelKart('Vadesi yaklaşan çek ve senetler', 'pCek', '#/cekler', 'Portföy') +
+    _panelKart('Yılın en çok satanları', 'pEnCok', '#/rapor/satis_analiz', 'Satış analizi') +
+    _panelKart('Son kasa ve banka hareketleri', 'pHareket', '#/finans', 'Para hareketleri') +
+    '</div>';
+  var aylar = v.aylik || [];
+  if (!aylar.some(function (a) { return Number(a.satis) || Number(a.alis); })) {
+    $('#panelGrafik', el).innerHTML = '<div class="bos"><div class="bos-ikon">📊</div><div>Son on iki ayda fatura yok; ilk satış faturanızla grafik dolmaya başlar.</div></div>';
+  } else cubukGrafik($('#panelGrafik', el), aylar.map(function (a) {
+    var m = Number(String(a.ay).slice(5, 7));
+    return { etiket: (AYLAR[m - 1] || a.ay).slice(0, 3) + (m === 1 ? ' ' + String(a.ay).slice(2, 4) : ''), degerler: [a.satis, a.alis] };
+  }), { seriler: [{ ad: 'Satış', renk: 'var(--brand2)' }, { ad: 'Alış', renk: 'var(--turuncu)' }] });
+  tablo($('#pSonBelge', el), {
+    kolonlar: [
+      { ad: 'tarih', baslik: 'Tarih', tur: 'tarih' }, { ad: 'no', baslik: 'No', sinif: 'nowrap mono' },
+      { ad: 'etiket', baslik: 'Tür' }, { ad: 'cari_unvan', baslik: 'Cari' }, { ad: 'genel_toplam', baslik: 'Tutar', tur: 'para' }
+    ],
+    satirlar: v.son_belgeler || [], bos: 'Henüz belge yok', tik: function (r) { _git('#/belge/' + r.id); },
+    satirSinif: function (r) { return r.durum === 'iptal' ? 'pasif' : ''; }
+  });
+  tablo($('#pBorclu', el), {
+    kolonlar: [
+      { ad: 'unvan', baslik: 'Cari' }, { ad: 'tel', baslik: 'Telefon', sinif: 'nowrap' },
+      { ad: 'son_tahsilat', baslik: 'Son tahsilat', tur: 'tarih' }, { ad: 'bakiye', baslik: 'Bakiye', tur: 'bakiye' }
+    ],
+    satirlar: v.borclu_cariler || [], bos: 'Borçlu cari yok', tik: function (r) { _git('#/cari/' + r.id); }
+  });
+  tablo($('#pKritik', el), {
+    kolonlar: [
+      { ad: 'ad', baslik: 'Stok' }, { ad: 'miktar', baslik: 'Eldeki', tur: 'miktar' },
+      { ad: 'min_stok', baslik: 'Kritik', tur: 'miktar' }, { ad: 'birim', baslik: 'Birim' }
+    ],
+    satirlar: v.kritik || [], bos: 'Kritik seviyede stok yok', tik: function (r) { _git('#/stok/' + r.id); }
+  });
+  tablo($('#pCek', el), {
+    kolonlar: [
+      { ad: 'vade', baslik: 'Vade', html: function (r) { return '<span class="nowrap' + (r.vade < bugun() ? ' kirmizi' : '') + '">' + esc(tarihTR(r.vade)) + '</span> <small class="soluk">' + esc(gunMetni(r.vade)) + '</small>'; } },
+      { ad: 'no', baslik: 'No', sinif: 'mono' },
+      { ad: 'yon', baslik: 'Yön', html: function (r) { return r.yon === 'verilen' ? '<span class="rozet turuncu">Verilen</span>' : '<span class="rozet mavi">Alınan</span>'; } },
+      { ad: 'cari_unvan', baslik: 'Cari' }, { ad: 'tutar', baslik: 'Tutar', tur: 'para' }
+    ],
+    satirlar: v.yaklasan_cek || [], bos: '15 gün içinde vadesi gelen çek ya da senet yok', tik: function () { _git('#/cekler'); }
+  });
+  tablo($('#pEnCok', el), {
+    kolonlar: [{ ad: 'ad', baslik: 'Stok' }, { ad: 'miktar', baslik: 'Miktar', tur: 'miktar' }, { ad: 'tutar', baslik: 'Tutar (KDV hariç)', tur: 'para' }],
+    satirlar: v.en_cok_satan || [], bos: 'Bu yıl stoklu satış yok', tik: function (r) { _git('#/stok/' + r.id); }
+  });
+  tablo($('#pHareket', el), {
+    kolonlar: [
+      { ad: 'tarih', baslik: 'Tarih', tur: 'tarih' }, { ad: 'islem', baslik: 'İşlem' }, { ad: 'hesap_ad', baslik: 'Hesap' },
+      { ad: 'cari_unvan', baslik: 'Cari' },
+      { ad: 'giris', baslik: 'Tutar', html: function (r) { var g = Number(r.giris) || 0, c = Number(r.cikis) || 0; return g ? '<span class="mono yesil">+' + esc(para(g)) + '</span>' : '<span class="mono kirmizi">−' + esc(para(c)) + '</span>'; } }
+    ],
+    satirlar: v.son_hareketler || [], bos: 'Kasa ve banka hareketi yok', tik: function (r) { _git('#/hesap/' + r.hesap_tur + '/' + r.hesap_id); }
+  });
+}
+function _panelKart(baslikMetni, id, hash, bag) {
+  return '<div class="kart"><div class="kart-bas"><h3>' + esc(baslikMetni) + '</h3><a class="soluk" href="' + esc(hash) + '">' + esc(bag) + ' ›</a></div>' +
+    '<div class="kart-govde sifir" id="' + esc(id) + '"></div></div>';
+}
+
+/* ---------- Kasiyer paneli ---------- */
+
+// Kasiyerin ana sayfası: satış kısayolları ve kendi günü.
+async function sayfaKasiyerPanel(kap, p) {
+  var sy = _sayfa(kap, p), el = sy.el;
+  baslik('Satış Ekranı');
+  var saat = new Date().getHours();
+  var selam = saat < 12 ? 'Günaydın' : saat < 18 ? 'İyi günler' : 'İyi akşamlar';
+  el.innerHTML = '<div class="panel-selam"><div><h2>' + esc(selam) + ', ' + esc(S.kul ? S.kul.ad : '') + '</h2>' +
+    '<div class="soluk">' + esc(S.firma ? S.firma.unvan : '') + ' · ' + esc(tarihTR(bugun())) + '</div></div></div>' +
+    '<div class="kasiyer-hizli">' +
+    // Yalnızca sayfası olan kısayollar gösterilir.
+    (typeof sayfaPos === 'function' ? '<a href="#/pos"><span>🛒</span>Hızlı Satış <small>F3</small></a>' : '') +
+    (typeof sayfaBelge === 'function' ? '<a href="#/belge/fatura/satis/yeni"><span>🧾</span>Satış Faturası <small>F2</small></a>' : '') +
+    (typeof finansFormu === 'function' ? '<button type="button" id="kpTahsilat"><span>💰</span>Tahsilat <small>F4</small></button>' : '') +
+    '<a href="#/cariler"><span>👥</span>Cari Hesaplar</a>' +
+    '<a href="#/stoklar"><span>📦</span>Stoklar</a>' +
+    '<a href="#/rapor/kasiyer"><span>📊</span>Gün Sonu Raporu</a>' +
+    '</div><div id="kpGun"><div class="bos">Yükleniyor…</div></div>';
+  var kt = $('#kpTahsilat', el);
+  if (kt) kt.onclick = function () { if (typeof hizliTahsilat === 'function') hizliTahsilat(); };
+  var v;
+  try { v = await apiGet('/rapor/kasiyer'); } catch (e) { if (e.kod === 401) throw e; if (sy.gecerli()) _hataKutusu($('#kpGun', el), e); return; }
+  if (!sy.gecerli()) return;
+  _kasiyerGunCiz($('#kpGun', el), v);
+}
+function _kasiyerGunCiz(kap, v) {
+  kap.innerHTML = '<div class="kpi" id="kasiyerKpi">' +
+    kpi('Bugünkü satışım', _tlHtml(v.satis), 'İadeler düşülmüş, KDV dahil', 'var(--turuncu)') +
+    kpi('Satış faturası', '<span class="mono">' + esc(v.satis_adet) + '</span>', 'Bugün kesilen', 'var(--brand2)') +
+    kpi('Tahsilatım', _tlHtml(v.tahsilat), 'Bugün alınan', 'var(--ok)') +
+    '</div><div class="iz2"><div class="kart"><div class="kart-bas"><h3>Bugünkü belgelerim</h3></div><div class="kart-govde sifir kg-belge"></div></div>' +
+    '<div class="kart"><div class="kart-bas"><h3>Bugünkü tahsilatlarım</h3></div><div class="kart-govde sifir kg-tahsilat"></div></div></div>';
+  tablo($('.kg-belge', kap), {
+    kolonlar: [{ ad: 'saat', baslik: 'Saat', sinif: 'mono' }, { ad: 'no', baslik: 'No', sinif: 'mono nowrap' }, { ad: 'etiket', baslik: 'Tür' },
+      { ad: 'cari_unvan', baslik: 'Cari' }, { ad: 'genel_toplam', baslik: 'Tutar', tur: 'para' }],
+    satirlar: v.belgeler || [], bos: 'Bugün belge kesmediniz', tik: function (r) { _git('#/belge/' + r.id); },
+    satirSinif: function (r) { return r.durum === 'iptal' ? 'pasif' : ''; }
+  });
+  tablo($('.kg-tahsilat', kap), {
+    kolonlar: [{ ad: 'cari_unvan', baslik: 'Cari' }, { ad: 'odeme_sekli', baslik: 'Ödeme şekli' }, { ad: 'tutar', baslik: 'Tutar', tur: 'para', toplam: true }],
+    satirlar: v.tahsilatlar || [], bos: 'Bugün tahsilat almadınız'
+  });
+}
+
+/* ---------- Rapor listesi ---------- */
+
+// Raporlar: ad (sunucudaki adı), başlık, simge, açıklama; donem: dönem seçilir;
+// kasiyer: kasiyere açık.
+var RAPOR_LISTE = [
+  { ad: 'cari_ekstre', baslik: 'Cari Hesap Ekstresi', ikon: '📒', aciklama: 'Bir carinin dönem hareketleri, devri ve yürüyen bakiyesi', donem: true, secim: 'cari', kasiyer: true },
+  { ad: 'hesap_ekstre', baslik: 'Kasa / Banka Ekstresi', ikon: '🏦', aciklama: 'Bir kasa ya da banka hesabının giriş ve çıkışları', donem: true, secim: 'hesap' },
+  { ad: 'stok_ekstre', baslik: 'Stok Ekstresi', ikon: '📦', aciklama: 'Bir stok kartının giriş, çıkış ve eldeki miktarı', donem: true, secim: 'stok', kasiyer: true },
+  { ad: 'cari_bakiye', baslik: 'Cari Bakiye Listesi', ikon: '👥', aciklama: 'Bütün carilerin borç, alacak ve bakiyeleri' },
+  { ad: 'stok_durum', baslik: 'Stok Durum ve Değer', ikon: '📊', aciklama: 'Eldeki miktarlar, alış ve satış fiyatıyla değerleri' },
+  { ad: 'kdv', baslik: 'KDV Raporu', ikon: '🧮', aciklama: 'Hesaplanan ve indirilecek KDV, tevkifat ve ödenecek fark', donem: true },
+  { ad: 'karzarar', baslik: 'Kâr / Zarar', ikon: '📈', aciklama: 'Ürün bazında satış, maliyet ve kâr; gelir ve giderlerle net kâr', donem: true },
+  { ad: 'satis_analiz', baslik: 'Satış Analizi', ikon: '🏆', aciklama: 'En çok satış yapılan cariler ve en çok satan ürünler', donem: true },
+  { ad: 'kasiyer', baslik: 'Gün Sonu Raporu', ikon: '🧾', aciklama: 'Bugün kendi kestiğiniz belgeler ve aldığınız tahsilatlar', kasiyer: true }
+];
+function _raporBul(ad) { return RAPOR_LISTE.filter(function (r) { return r.ad === ad; })[0] || null; }
+function _raporIzinli(r) { return !kasiyer() || !!r.kasiyer; }
+
+function sayfaRaporlar(kap, p) {
+  baslik('Raporlar');
+  var l = RAPOR_LISTE.filter(_raporIzinli);
+  kap.innerHTML = '<div class="rapor-liste">' + l.map(function (r) {
+    return '<a class="rapor-oge" href="#/rapor/' + esc(r.ad) + '"><span class="ro-ikon">' + esc(r.ikon) + '</span>' +
+      '<span class="ro-metin"><b>' + esc(r.baslik) + '</b><small>' + esc(r.aciklama) + '</small></span><span class="ro-ok">›</span></a>';
+  }).join('') + '</div>';
+}
+
+/* ---------- Rapor sayfası ---------- */
+
+// Her raporun çizimi: v sunucunun yanıtı, o seçili süzgeçler. Verilen:
+// {kpiler: [html], tablolar: [{baslik, kolonlar, satirlar, alt (yazdırma dip satırı)}], yazdir()}.
+var _RAPOR_CIZ = {
+  cari_ekstre: function (v) {
+    var t = _ekstreTablosu('cari', v);
+    return {
+      baslik: (v.cari.kod ? v.cari.kod + ' · ' : '') + v.cari.unvan,
+      kpiler: [kpi('Devir', bakiyeYaz(v.devir), tarihTR(v.bas) + ' öncesi'), kpi('Dönem borç', _tlHtml(v.toplam_borc), '', 'var(--err)'),
+        kpi('Dönem alacak', _tlHtml(v.toplam_alacak), '', 'var(--ok)'), kpi('Bakiye', bakiyeYaz(v.bakiye), tarihTR(v.bit) + ' itibarıyla', 'var(--turuncu)')],
+      tablolar: [t], yazdir: function () { return cariEkstreYazdir(v); }
+    };
+  },
+  hesap_ekstre: function (v) {
+    var t = _ekstreTablosu('hesap', v);
+    return {
+      baslik: v.hesap.ad,
+      kpiler: [kpi('Devir', _tlHtml(v.devir), tarihTR(v.bas) + ' öncesi'), kpi('Dönem giriş', _tlHtml(v.toplam_giris), '', 'var(--ok)'),
+        kpi('Dönem çıkış', _tlHtml(v.toplam_cikis), '', 'var(--err)'), kpi('Bakiye', _tlHtml(v.bakiye), tarihTR(v.bit) + ' itibarıyla', 'var(--turuncu)')],
+      tablolar: [t], yazdir: function () { return hesapEkstreYazdir(v); }
+    };
+  },
+  stok_ekstre: function (v) {
+    var t = _ekstreTablosu('stok', v);
+    var l = v.satirlar || [];
+    var son = l.length ? l[l.length - 1].bakiye : v.devir;
+    var b = v.stok.birim || '';
+    return {
+      baslik: (v.stok.kod ? v.stok.kod + ' · ' : '') + v.stok.ad,
+      kpiler: [kpi('Devir', '<span class="mono">' + esc(miktar(v.devir)) + '</span> ' + esc(b), tarihTR(v.bas) + ' öncesi'),
+        kpi('Dönem giriş', '<span class="mono">' + esc(miktar(v.toplam_giris)) + '</span> ' + esc(b), '', 'var(--ok)'),
+        kpi('Dönem çıkış', '<span class="mono">' + esc(miktar(v.toplam_cikis)) + '</span> ' + esc(b), '', 'var(--err)'),
+        kpi('Dönem sonu', '<span class="mono' + (Number(son) < 0 ? ' kirmizi' : '') + '">' + esc(miktar(son)) + '</span> ' + esc(b), tarihTR(v.bit) + ' itibarıyla', 'var(--turuncu)')],
+      tablolar: [t]
+    };
+  },
+  cari_bakiye: function (v) {
+    return {
+      kpiler: [kpi('Toplam borç', _tlHtml(v.borc), '', 'var(--err)'), kpi('Toplam alacak', _tlHtml(v.alacak), '', 'var(--ok)'),
+        kpi('Net bakiye', bakiyeYaz(v.bakiye), (v.satirlar || []).length + ' cari', 'var(--turuncu)')],
+      tablolar: [{
+        kolonlar: [{ ad: 'kod', baslik: 'Kod', sinif: 'mono' }, { ad: 'unvan', baslik: 'Ünvan' },
+          { ad: 'tur', baslik: 'Tür', html: function (r) { return esc(CARI_TUR[r.tur] || r.tur || ''); }, csv: function (r) { return CARI_TUR[r.tur] || r.tur; }, yaz: function (r) { return CARI_TUR[r.tur] || r.tur || ''; } },
+          { ad: 'grup_ad', baslik: 'Grup' }, { ad: 'tel', baslik: 'Telefon', sinif: 'nowrap' },
+          { ad: 'borc', baslik: 'Borç', tur: 'para', toplam: true }, { ad: 'alacak', baslik: 'Alacak', tur: 'para', toplam: true },
+          { ad: 'bakiye', baslik: 'Bakiye', tur: 'bakiye', toplam: true }],
+        satirlar: v.satirlar || [], tik: function (r) { _git('#/cari/' + r.id); },
+        satirSinif: function (r) { return Number(r.aktif) ? '' : 'pasif'; }, bos: 'Bu süzgece uyan cari yok',
+        alt: { borc: para(v.borc), alacak: para(v.alacak), bakiye: bakiyeMetin(v.bakiye) }
+      }]
+    };
+  },
+  stok_durum: function (v) {
+    var l = v.satirlar || [];
+    return {
+      kpiler: [kpi('Stok kalemi', '<span class="mono">' + l.length + '</span>', 'Aktif kartlar'),
+        kpi('Alış fiyatıyla değer', _tlHtml(v.deger_alis), '', 'var(--brand2)'),
+        kpi('Satış fiyatıyla değer', _tlHtml(v.deger_satis), '', 'var(--ok)'),
+        kpi('Kritik seviyede', '<span class="mono">' + l.filter(_kritikMi).length + '</span>', 'kalem', 'var(--err)')],
+      tablolar: [{
+        kolonlar: [{ ad: 'kod', baslik: 'Kod', sinif: 'mono' }, { ad: 'ad', baslik: 'Stok' }, { ad: 'grup_ad', baslik: 'Grup' },
+          { ad: 'miktar', baslik: 'Miktar', tur: 'miktar' }, { ad: 'birim', baslik: 'Birim' },
+          { ad: 'alis_fiyat', baslik: 'Alış fiyatı', tur: 'para' }, { ad: 'satis_fiyat', baslik: 'Satış fiyatı', tur: 'para' },
+          { ad: 'deger_alis', baslik: 'Alış değeri', tur: 'para', toplam: true }, { ad: 'deger_satis', baslik: 'Satış değeri', tur: 'para', toplam: true }],
+        satirlar: l, tik: function (r) { _git('#/stok/' + r.id); }, bos: 'Bu süzgece uyan stok yok',
+        satirSinif: function (r) { return _kritikMi(r) ? 'kritik' : ''; },
+        alt: { deger_alis: para(v.deger_alis), deger_satis: para(v.deger_satis) }
+      }]
+    };
+  },
+  kdv: function (v) {
+    var tev = v.tevkifat || {};
+    return {
+      kpiler: [kpi('Hesaplanan KDV', _tlHtml(v.hesaplanan), 'Satışlar − satış iadeleri', 'var(--err)'),
+        kpi('İndirilecek KDV', _tlHtml(v.indirilecek), 'Alışlar − alış iadeleri', 'var(--ok)'),
+        kpi('Tevkifat', _tlHtml(r2((Number(v.satis_tevkifat) || 0))), 'Satışta · alışta: ' + tl(v.alis_tevkifat), 'var(--info)'),
+        kpi(Number(v.fark) >= 0 ? 'Ödenecek KDV' : 'Devreden KDV', _tlHtml(Math.abs(Number(v.fark) || 0)), 'Dönem farkı', 'var(--turuncu)')],
+      tablolar: [{
+        kolonlar: [{ ad: 'yon', baslik: 'Yön', html: function (r) { return esc(YON_AD[r.yon] || r.yon); }, csv: function (r) { return YON_AD[r.yon] || r.yon; }, yaz: function (r) { return YON_AD[r.yon] || r.yon; } },
+          { ad: 'kdv_oran', baslik: 'KDV %', tur: 'sayi' }, { ad: 'adet', baslik: 'Fatura', tur: 'sayi' },
+          { ad: 'matrah', baslik: 'Matrah', tur: 'para' }, { ad: 'kdv', baslik: 'KDV', tur: 'para' },
+          { ad: '_tev', baslik: 'Tevkifat (yön)', tur: 'para', sirala: false }],
+        satirlar: (v.satirlar || []).map(function (r, i, l) {
+          var ilk = !l.slice(0, i).some(function (x) { return x.yon === r.yon; });
+          return Object.assign({}, r, { _tev: ilk && tev[r.yon] !== undefined ? tev[r.yon] : null });
+        }),
+        bos: 'Bu dönemde fatura yok'
+      }]
+    };
+  },
+  karzarar: function (v) {
+    return {
+      kpiler: [kpi('Net satış', _tlHtml(v.satis), 'KDV hariç', 'var(--brand2)'), kpi('Satılan malın maliyeti', _tlHtml(v.maliyet), 'Ağırlıklı ortalama alış', 'var(--warn)'),
+        kpi('Brüt kâr', _tlHtml(v.brut_kar), '', 'var(--ok)'),
+        kpi('Net kâr', _tlHtml(v.net_kar), '+ gelir ' + para(v.gelir) + ' − gider ' + para(v.gider) + ' − hizmet alımı ' + para(v.hizmet_alim), 'var(--turuncu)')],
+      tablolar: [{
+        kolonlar: [{ ad: 'kod', baslik: 'Kod', sinif: 'mono' }, { ad: 'ad', baslik: 'Stok' }, { ad: 'miktar', baslik: 'Miktar', tur: 'miktar' },
+          { ad: 'satis', baslik: 'Net satış', tur: 'para', toplam: true }, { ad: 'birim_maliyet', baslik: 'Birim maliyet', tur: 'para' },
+          { ad: 'maliyet', baslik: 'Maliyet', tur: 'para', toplam: true }, { ad: 'kar', baslik: 'Kâr', tur: 'para', toplam: true },
+          { ad: 'kar_oran', baslik: 'Kâr %', tur: 'sayi' }],
+        satirlar: v.satirlar || [], bos: 'Bu dönemde satış yok',
+        tik: function (r) { if (r.stok_id) _git('#/stok/' + r.stok_id); },
+        alt: { satis: para(v.satis), maliyet: para(v.maliyet), kar: para(v.brut_kar) }
+      }, {
+        baslik: 'Özet',
+        kolonlar: [{ ad: 'kalem', baslik: 'Kalem', sirala: false }, { ad: 'tutar', baslik: 'Tutar', tur: 'para', sirala: false }],
+        satirlar: [{ kalem: 'Net satış', tutar: v.satis }, { kalem: 'Satılan malın maliyeti', tutar: -v.maliyet }, { kalem: 'Brüt kâr', tutar: v.brut_kar },
+          { kalem: 'Diğer gelirler', tutar: v.gelir }, { kalem: 'Genel giderler', tutar: -v.gider }, { kalem: 'Hizmet ve diğer alımlar', tutar: -v.hizmet_alim },
+          { kalem: 'Net kâr', tutar: v.net_kar }]
+      }]
+    };
+  },
+  satis_analiz: function (v) {
+    var cl = v.cariler || [], ul = v.urunler || [];
+    var top = cl.reduce(function (s, r) { return s + (Number(r.toplam) || 0); }, 0);
+    return {
+      kpiler: [kpi('Satış yapılan cari', '<span class="mono">' + cl.length + '</span>', 'İlk 100'), kpi('Cari satışları', _tlHtml(r2(top)), 'KDV dahil, iadeler düşülmüş', 'var(--brand2)'),
+        kpi('Satılan ürün', '<span class="mono">' + ul.length + '</span>', 'İlk 100', 'var(--ok)')],
+      tablolar: [{
+        baslik: 'En çok satış yapılan cariler',
+        kolonlar: [{ ad: 'kod', baslik: 'Kod', sinif: 'mono' }, { ad: 'unvan', baslik: 'Ünvan' }, { ad: 'adet', baslik: 'Fatura', tur: 'sayi', toplam: true },
+          { ad: 'toplam', baslik: 'Toplam (KDV dahil)', tur: 'para', toplam: true }],
+        satirlar: cl, bos: 'Bu dönemde satış yok', tik: function (r) { _git('#/cari/' + r.id); }
+      }, {
+        baslik: 'En çok satan ürünler',
+        kolonlar: [{ ad: 'kod', baslik: 'Kod', sinif: 'mono' }, { ad: 'ad', baslik: 'Stok' }, { ad: 'miktar', baslik: 'Miktar', tur: 'miktar' },
+          { ad: 'tutar', baslik: 'Tutar (KDV hariç)', tur: 'para', toplam: true }],
+        satirlar: ul, bos: 'Bu dönemde stoklu satış yok', tik: function (r) { _git('#/stok/' + r.id); }
+      }]
+    };
+  },
+  kasiyer: function (v) {
+    return {
+      kpiler: [kpi('Bugünkü satışım', _tlHtml(v.satis), 'İadeler düşülmüş, KDV dahil', 'var(--turuncu)'),
+        kpi('Satış faturası', '<span class="mono">' + esc(v.satis_adet) + '</span>', '', 'var(--brand2)'), kpi('Tahsilatım', _tlHtml(v.tahsilat), '', 'var(--ok)')],
+      tablolar: [{
+        baslik: 'Bugünkü belgelerim',
+        kolonlar: [{ ad: 'saat', baslik: 'Saat', sinif: 'mono' }, { ad: 'no', baslik: 'No', sinif: 'mono nowrap' }, { ad: 'etiket', baslik: 'Tür' },
+          { ad: 'cari_unvan', baslik: 'Cari' }, { ad: 'genel_toplam', baslik: 'Tutar', tur: 'para' }],
+        satirlar: v.belgeler || [], bos: 'Bugün belge kesmediniz', tik: function (r) { _git('#/belge/' + r.id); }
+      }, {
+        baslik: 'Bugünkü tahsilatlarım',
+        kolonlar: [{ ad: 'cari_unvan', baslik: 'Cari' }, { ad: 'odeme_sekli', baslik: 'Ödeme şekli' }, { ad: 'tutar', baslik: 'Tutar', tur: 'para', toplam: true }],
+        satirlar: v.tahsilatlar || [], bos: 'Bugün tahsilat almadınız'
+      }]
+    };
+  }
+};
+
+// Ekstre tablosunun tanımı (cari, hesap ya da stok): en üstte devir satırı.
+function _ekstreTablosu(tur, v) {
+  var l = (v.satirlar || []).slice();
+  var devir = { _devir: true, tarih: v.bas, islem: 'Devir', bakiye: v.devir };
+  var kolonlar;
+  if (tur === 'cari') {
+    kolonlar = [{ ad: 'tarih', baslik: 'Tarih', tur: 'tarih', sirala: false }, { ad: 'belge_no', baslik: 'Belge No', sinif: 'mono nowrap', sirala: false },
+      { ad: 'islem', baslik: 'İşlem', sirala: false }, { ad: 'aciklama', baslik: 'Açıklama', sirala: false }, { ad: 'vade', baslik: 'Vade', tur: 'tarih', sirala: false },
+      { ad: 'borc', baslik: 'Borç', tur: 'para', toplam: true, sirala: false, html: _bosSifir('borc') },
+      { ad: 'alacak', baslik: 'Alacak', tur: 'para', toplam: true, sirala: false, html: _bosSifir('alacak') },
+      { ad: 'bakiye', baslik: 'Bakiye', tur: 'bakiye', sirala: false }];
+  } else if (tur === 'hesap') {
+    kolonlar = [{ ad: 'tarih', baslik: 'Tarih', tur: 'tarih', sirala: false }, { ad: 'islem', baslik: 'İşlem', sirala: false },
+      { ad: 'belge_no', baslik: 'Belge No', sinif: 'mono nowrap', sirala: false }, { ad: 'cari_unvan', baslik: 'Cari', sirala: false },
+      { ad: 'aciklama', baslik: 'Açıklama', sirala: false },
+      { ad: 'giris', baslik: 'Giriş', tur: 'para', toplam: true, sirala: false, html: _bosSifir('giris') },
+      { ad: 'cikis', baslik: 'Çıkış', tur: 'para', toplam: true, sirala: false, html: _bosSifir('cikis') },
+      { ad: 'bakiye', baslik: 'Bakiye', tur: 'para', sirala: false }];
+  } else {
+    kolonlar = [{ ad: 'tarih', baslik: 'Tarih', tur: 'tarih', sirala: false }, { ad: 'islem', baslik: 'İşlem', sirala: false },
+      { ad: 'belge_no', baslik: 'Belge No', sinif: 'mono nowrap', sirala: false }, { ad: 'cari_unvan', baslik: 'Cari', sirala: false },
+      { ad: 'giris', baslik: 'Giriş', tur: 'miktar', toplam: true, sirala: false, html: _bosSifir('giris', true) },
+      { ad: 'cikis', baslik: 'Çıkış', tur: 'miktar', toplam: true, sirala: false, html: _bosSifir('cikis', true) },
+      v.satirlar && v.satirlar.length && v.satirlar[0].birim_fiyat === undefined ? null : { ad: 'birim_fiyat', baslik: 'Birim fiyat', tur: 'para', sirala: false },
+      { ad: 'bakiye', baslik: 'Kalan', tur: 'miktar', sirala: false }].filter(Boolean);
+  }
+  return {
+    kolonlar: kolonlar, satirlar: [devir].concat(l), bos: 'Bu dönemde hareket yok',
+    satirSinif: function (r) { return r._devir ? 'devir' : ''; },
+    tik: function (r) {
+      if (r._devir) return;
+      if (tur === 'cari') _git(r.kaynak === 'belge' ? '#/belge/' + r.kaynak_id : '#/finans?id=' + r.kaynak_id);
+      else if (tur === 'stok') { if (r.kaynak === 'belge') _git('#/belge/' + r.kaynak_id); }
+      else if (r.finans_id) _git('#/finans?id=' + r.finans_id);
+    }
+  };
+}
+// Sıfır tutarlı hücre boş görünür (ekstrede borç ya da alacaktan yalnızca biri dolu).
+function _bosSifir(ad, miktarMi) {
+  return function (r) {
+    var v = Number(r[ad]) || 0;
+    if (!v) return '';
+    return '<span class="mono">' + esc(miktarMi ? miktar(v) : para(v)) + '</span>';
+  };
+}
+
+// Rapor sayfası: süzgeçler, göstergeler, tablolar, CSV ve yazdırma.
+async function sayfaRapor(kap, p) {
+  var r = _raporBul(p.ad);
+  var sy = _sayfa(kap, p), el = sy.el;
+  if (!r) { baslik('Raporlar'); el.innerHTML = '<div class="uyari">Böyle bir rapor yok.</div>'; return; }
+  baslik(r.baslik);
+  if (!_raporIzinli(r)) { el.innerHTML = '<div class="uyari">Bu rapor için yetkiniz yok.</div>'; return; }
+  var q = p.q || {};
+  el.innerHTML = '<div class="arac rapor-arac">' +
+    (kasiyer() ? '' : '<a class="btn kucuk" href="#/raporlar" title="Bütün raporlar">‹ Raporlar</a>') +
+    '<span class="rp-secim"></span><span class="rp-suzgec"></span><span class="rp-donem"></span>' +
+    '<span class="bosluk"></span>' +
+    '<button type="button" class="btn kucuk" id="rpCsv" disabled>⤓ CSV</button>' +
+    '<button type="button" class="btn kucuk ana-btn" id="rpYazdir" disabled title="Ctrl+P">🖨 Yazdır</button></div>' +
+    '<div class="rapor-govde"></div>';
+  var govde = $('.rapor-govde', el);
+  var parametre = {}, son = null, sayac = 0;
+  var donem = null;
+  if (r.donem) {
+    var onDonem = q.bas || q.bit ? 'ozel' : (r.secim ? 'yil' : 'ay');
+    donem = tarihFiltre($('.rp-donem', el), { on: onDonem, degisti: function () { yukle(); } });
+    if (q.bas) $('.tf-bas', el).value = q.bas;
+    if (q.bit) $('.tf-bit', el).value = q.bit;
+    if (onDonem === 'ozel') { $('.tf-bas', el).hidden = false; $('.tf-bit', el).hidden = false; }
+  }
+  // Kart seçimi (ekstreler).
+  var secimHazir = true;
+  if (r.secim === 'cari') {
+    var cs = cariSecici($('.rp-secim', el), { degisti: function (c) { parametre.cari_id = c ? c.id : ''; yukle(); } });
+    parametre.cari_id = q.cari_id || '';
+    if (q.cari_id) { try { cs.ayarla(await apiGet('/k/cari/' + encodeURIComponent(q.cari_id))); } catch (e) { if (e.kod === 401) throw e; } }
+  } else if (r.secim === 'stok') {
+    var ss = $('.rp-secim', el);
+    ss.innerHTML = '<input type="text" class="rp-stok" placeholder="Stok ara: ad, kod, barkod…" style="width:260px">';
+    var sg = $('.rp-stok', ss);
+    otoTamamla(sg, {
+      ara: function (x) { return apiGet('/k/stok', { q: x, limit: 20 }); },
+      etiket: function (s) { return s.ad; }, alt: function (s) { return [s.kod, s.barkod].filter(Boolean).join(' · '); },
+      sag: function (s) { return miktar(s.miktar) + ' ' + (s.birim || ''); },
+      sec: function (s) { sg.value = s.ad; parametre.stok_id = s.id; yukle(); }
+    });
+    parametre.stok_id = q.stok_id || '';
+  } else if (r.secim === 'hesap') {
+    var hs = $('.rp-secim', el);
+    hs.innerHTML = '<select class="rp-hesap" style="width:240px"><option value="">Kasa ya da banka seçin…</option></select>';
+    var sel = $('.rp-hesap', hs);
+    try {
+      var ll = await Promise.all([apiGet('/k/kasa'), apiGet('/k/banka')]);
+      if (!sy.gecerli()) return;
+      sel.innerHTML += [['kasa', 'Kasalar', ll[0]], ['banka', 'Bankalar', ll[1]]].map(function (g) {
+        return '<optgroup label="' + esc(g[1]) + '">' + (g[2] || []).map(function (h) {
+          return '<option value="' + esc(g[0] + ':' + h.id) + '">' + esc(h.ad) + '</option>';
+        }).join('') + '</optgroup>';
+      }).join('');
+    } catch (e) { if (e.kod === 401) throw e; }
+    if (q.hesap_tur && q.hesap_id) sel.value = q.hesap_tur + ':' + q.hesap_id;
+    var hesapAyarla = function () { var x = sel.value.split(':'); parametre.hesap_tur = x[0] || ''; parametre.hesap_id = x[1] || ''; };
+    hesapAyarla();
+    sel.onchange = function () { hesapAyarla(); yukle(); };
+  }
+  // Liste süzgeçleri.
+  if (r.ad === 'cari_bakiye') {
+    var sz = $('.rp-suzgec', el);
+    sz.innerHTML = '<span class="rp-tur"></span><label class="secenek"><input type="checkbox" id="rpBakiyeli"> Yalnız bakiyeli</label>';
+    parametre.tur = q.tur || '';
+    _cipler($('.rp-tur', sz), [['', 'Tümü'], ['musteri', 'Müşteriler'], ['tedarikci', 'Tedarikçiler']], parametre.tur, function (d) { parametre.tur = d; yukle(); });
+    $('#rpBakiyeli', sz).onchange = function () { parametre.bakiyeli = this.checked ? '1' : ''; yukle(); };
+  } else if (r.ad === 'stok_durum') {
+    var sz2 = $('.rp-suzgec', el);
+    sz2.innerHTML = '<label class="secenek"><input type="checkbox" id="rpKritik"' + (q.kritik === '1' ? ' checked' : '') + '> Yalnız kritik stok</label>';
+    parametre.kritik = q.kritik === '1' ? '1' : '';
+    $('#rpKritik', sz2).onchange = function () { parametre.kritik = this.checked ? '1' : ''; yukle(); };
+  }
+
+  function eksikSecim() {
+    if (r.secim === 'cari' && !parametre.cari_id) return 'Ekstresini görmek istediğiniz cariyi seçin.';
+    if (r.secim === 'stok' && !parametre.stok_id) return 'Ekstresini görmek istediğiniz stok kartını seçin.';
+    if (r.secim === 'hesap' && !parametre.hesap_id) return 'Ekstresini görmek istediğiniz kasa ya da banka hesabını seçin.';
+    return '';
+  }
+  async function yukle() {
+    var benim = ++sayac;
+    $('#rpCsv', el).disabled = $('#rpYazdir', el).disabled = true;
+    son = null;
+    var eksik = eksikSecim();
+    if (eksik) { govde.innerHTML = '<div class="kart"><div class="bos"><div class="bos-ikon">🔎</div><div>' + esc(eksik) + '</div></div></div>'; return; }
+    var prm = Object.assign({}, parametre);
+    if (donem) { var d = donem.deger(); prm.bas = d.bas || (r.donem ? '1900-01-01' : ''); prm.bit = d.bit || (r.donem ? '2999-12-31' : ''); }
+    govde.classList.add('yukleniyor');
+    var v;
+    try { v = await apiGet('/rapor/' + r.ad, prm); } catch (e) {
+      if (e.kod === 401) return;
+      if (benim === sayac && sy.gecerli()) { govde.classList.remove('yukleniyor'); _hataKutusu(govde, e); }
+      return;
+    }
+    if (benim !== sayac || !sy.gecerli()) return;
+    govde.classList.remove('yukleniyor');
+    son = { v: v, c: _RAPOR_CIZ[r.ad](v), prm: prm };
+    _raporCiz(govde, r, son);
+    $('#rpCsv', el).disabled = $('#rpYazdir', el).disabled = false;
+  }
+  $('#rpCsv', el).onclick = function () {
+    if (!son) return;
+    son.c.tablolar.forEach(function (t, i) {
+      var ad = _dosyaAdi(r.baslik + (son.c.baslik ? ' ' + son.c.baslik : '') + (t.baslik && i ? ' ' + t.baslik : '')) + (son.prm.bas ? '-' + _donemDosya(son.prm) : '') + '.csv';
+      csvIndir(ad, t.kolonlar, t.satirlar);
+    });
+  };
+  $('#rpYazdir', el).onclick = function () { if (son) _raporYazdir(r, son); };
+  // Ctrl+P bu sayfada raporu yazdırır; sayfa değişince dinleyici kalkar.
+  var tusDinle = function (e) {
+    if (!document.contains(el) || !$('#rpYazdir', el)) { document.removeEventListener('keydown', tusDinle); return; }
+    if ((e.ctrlKey || e.metaKey) && (e.key === 'p' || e.key === 'P') && son) { e.preventDefault(); _raporYazdir(r, son); }
+  };
+  document.addEventListener('keydown', tusDinle);
+  await yukle();
+}
+function _donemDosya(prm) {
+  var b = prm.bas && prm.bas !== '1900-01-01' ? prm.bas : '', s = prm.bit && prm.bit !== '2999-12-31' ? prm.bit : '';
+  return [b, s].filter(Boolean).join('_') || 'tum';
+}
+function _raporCiz(kap, r, son) {
+  var c = son.c;
+  var h = (c.baslik ? '<div class="rapor-bas"><h2>' + esc(c.baslik) + '</h2><span class="soluk">' + esc(r.donem ? _donemMetni(son.v.bas, son.v.bit) : tarihTR(bugun())) + '</span></div>' :
+    (r.donem ? '<div class="rapor-bas"><span class="soluk">Dönem: ' + esc(_donemMetni(son.v.bas, son.v.bit)) + '</span></div>' : '')) +
+    '<div class="kpi rapor-kpi">' + c.kpiler.join('') + '</div>';
+  c.tablolar.forEach(function (t, i) {
+    h += '<div class="kart rapor-tablo"><div class="kart-bas"><h3>' + esc(t.baslik || r.baslik) + '</h3><span class="soluk">' + esc(t.satirlar.filter(function (x) { return !x._devir; }).length) + ' satır</span></div>' +
+      '<div class="kart-govde sifir" data-tablo="' + i + '"></div></div>';
+  });
+  kap.innerHTML = h;
+  c.tablolar.forEach(function (t, i) { _devirDip(tablo($('[data-tablo="' + i + '"]', kap), t), t); });
+}
+// Ekstrede dip satırının sayısı devir satırını saymaz.
+function _devirDip(nesne, t) {
+  var hucre_ = $('tfoot td', nesne.el);
+  if (!hucre_ || !t.satirlar.length || !t.satirlar[0]._devir) return;
+  hucre_.textContent = 'Dönem toplamı (' + (t.satirlar.length - 1) + ')';
+}
+function _raporYazdir(r, son) {
+  var c = son.c;
+  if (c.yazdir) return c.yazdir();
+  var donem = r.donem ? ' (' + _donemMetni(son.v.bas, son.v.bit) + ')' : r.ad === 'kasiyer' ? ' (' + tarihTR(bugun()) + (S.kul ? ' · ' + S.kul.ad : '') + ')' : '';
+  var t = c.tablolar[0];
+  var bas = r.baslik + (c.baslik ? ' — ' + c.baslik : '') + donem;
+  if (c.tablolar.length === 1) {
+    return tabloYazdir(bas, t.kolonlar.map(_yazKolon), t.satirlar.map(function (x) { return x._devir ? Object.assign({}, x, { tarih: '' }) : x; }), _yazAlt(t.kolonlar, t.satirlar.filter(function (x) { return !x._devir; }), t.alt));
+  }
+  // Birden çok tablo: her biri kendi başlığıyla tek sayfada.
+  var f = (typeof S !== 'undefined' && S.firma) || {};
+  var govde = '<div class="ust">' + firmaBlok(f) + '</div><h2 class="liste-baslik">' + esc(bas) + '</h2>';
+  c.tablolar.forEach(function (tt) {
+    var k = tt.kolonlar.map(_yazKolon), alt = tt.kolonlar.some(function (x) { return x.toplam; }) ? _yazAlt(tt.kolonlar, tt.satirlar, tt.alt) : null;
+    govde += '<h3 class="alt-baslik">' + esc(tt.baslik || '') + '</h3>' + _yazTablo(k, tt.satirlar, alt);
+  });
+  return yazdirPencere(bas, govde + dipNot());
+}
+function _yazTablo(k, satirlar, alt) {
+  var sinif = function (x) { return x.sag ? ' class="sag"' : ''; };
+  return '<table class="liste"><thead><tr>' + k.map(function (x) { return '<th' + sinif(x) + '>' + esc(x.baslik) + '</th>'; }).join('') + '</tr></thead><tbody>' +
+    satirlar.map(function (r) { return '<tr>' + k.map(function (x) { return '<td' + sinif(x) + '>' + esc(x.bicim(r)) + '</td>'; }).join('') + '</tr>'; }).join('') +
+    '</tbody>' + (alt ? '<tfoot><tr>' + k.map(function (x) { return '<td' + sinif(x) + '>' + esc(alt[x.ad] == null ? '' : alt[x.ad]) + '</td>'; }).join('') + '</tr></tfoot>' : '') + '</table>';
+}
+
+/* ---------- Ekstre yazdırma ---------- */
+
+
+// Kart sayfasının altına dönem seçimli ekstre kartı ekler. tur: 'cari', 'stok',
+// 'kasa' ya da 'banka'; kart: kartın kaydı.
+function ekstreKarti(el, tur, kart) {
+  if (tur === 'kasa' || tur === 'banka') { if (kasiyer()) return; }
+  var ad = tur === 'cari' ? 'cari_ekstre' : tur === 'stok' ? 'stok_ekstre' : 'hesap_ekstre';
+  var prm = tur === 'cari' ? { cari_id: kart.id } : tur === 'stok' ? { stok_id: kart.id } : { hesap_tur: tur, hesap_id: kart.id };
+  var d = document.createElement('div');
+  d.className = 'kart ekstre-kart';
+  d.style.marginTop = '16px';
+  d.innerHTML = '<div class="kart-bas"><h3>Ekstre</h3><span class="ek-donem"></span><span class="bosluk"></span>' +
+    '<button type="button" class="btn kucuk ek-csv" disabled>⤓ CSV</button><button type="button" class="btn kucuk ana-btn ek-yazdir" disabled>🖨 Ekstre Yazdır</button>' +
+    '<a class="btn kucuk ek-tam" href="#">Rapor ›</a></div>' +
+    '<div class="ek-ozet soluk"></div><div class="kart-govde sifir ek-tablo"><div class="bos">Yükleniyor…</div></div>';
+  el.appendChild(d);
+  var son = null, sayac = 0;
+  var donem = tarihFiltre($('.ek-donem', d), { on: 'yil', degisti: function () { yukle(); } });
+  async function yukle() {
+    var benim = ++sayac;
+    var dd = donem.deger();
+    var q = Object.assign({}, prm, { bas: dd.bas || '1900-01-01', bit: dd.bit || '2999-12-31' });
+    $('.ek-tam', d).href = '#/rapor/' + ad + '?' + qs(Object.assign({}, prm, { bas: dd.bas, bit: dd.bit }));
+    $('.ek-csv', d).disabled = $('.ek-yazdir', d).disabled = true;
+    var v;
+    try { v = await apiGet('/rapor/' + ad, q); } catch (e) { if (e.kod !== 401 && benim === sayac) _hataKutusu($('.ek-tablo', d), e); return; }
+    if (benim !== sayac || !document.contains(d)) return;
+    son = _RAPOR_CIZ[ad](v);
+    son.v = v;
+    var t = son.tablolar[0];
+    var ozet = tur === 'stok' ? 'Devir ' + miktar(v.devir) + ' · Giriş ' + miktar(v.toplam_giris) + ' · Çıkış ' + miktar(v.toplam_cikis)
+      : tur === 'cari' ? 'Devir ' + bakiyeMetin(v.devir) + ' · Borç ' + tl(v.toplam_borc) + ' · Alacak ' + tl(v.toplam_alacak) + ' · Bakiye ' + bakiyeMetin(v.bakiye)
+        : 'Devir ' + tl(v.devir) + ' · Giriş ' + tl(v.toplam_giris) + ' · Çıkış ' + tl(v.toplam_cikis) + ' · Bakiye ' + tl(v.bakiye);
+    $('.ek-ozet', d).textContent = ozet;
+    _devirDip(tablo($('.ek-tablo', d), t), t);
+    $('.ek-csv', d).disabled = $('.ek-yazdir', d).disabled = false;
+  }
+  $('.ek-csv', d).onclick = function () {
+    if (!son) return;
+    csvIndir(_dosyaAdi('ekstre ' + (kart.kod || kart.ad || kart.unvan || kart.id)) + '-' + _donemDosya(son.v) + '.csv', son.tablolar[0].kolonlar, son.tablolar[0].satirlar);
+  };
+  $('.ek-yazdir', d).onclick = function () {
+    if (!son) return;
+    var r = _raporBul(ad);
+    _raporYazdir(r, { v: son.v, c: son });
+  };
+  yukle();
+  return d;
+}
+
+/* ---------- Ayarlar: yedekler ve masaüstü ---------- */
+
+var YEDEK_SIKLIK = [
+  ['acilis', 'Her açılışta', 'Program her açıldığında bir yedek alınır.'],
+  ['gunluk', 'Günde bir', 'Her gün ilk açılışta ve çalışırken günde bir kez.'],
+  ['haftalik', 'Haftada bir', 'Son yedek bir haftadan eskiyse.']
+];
+var _YEDEK_KONUM = [
+  ['', '🚫', 'Yok', 'Yedekler yalnızca bu bilgisayarın veri klasöründe tutulur.'],
+  ['onedrive', '☁', 'OneDrive', ''],
+  ['gdrive', '☁', 'Google Drive', ''],
+  ['klasor', '📁', 'Başka bir klasör', 'USB bellek, ikinci disk ya da ağ klasörü.']
+];
+
+function _boyutMetni(b) {
+  var n = Number(b) || 0;
+  if (n < 1024) return n + ' B';
+  if (n < 1024 * 1024) return miktar(Math.round(n / 102.4) / 10) + ' KB';
+  return miktar(Math.round(n / 104857.6) / 10) + ' MB';
+}
+
+// Ayarların yedek sekmesi (yöneticiye).
+async function yedekSekmesi(kap) {
+  kap.innerHTML = '<div class="bos">Yükleniyor…</div>';
+  var d;
+  try { d = await apiGet('/yedekler'); } catch (e) { if (e.kod === 401) throw e; _hataKutusu(kap, e); return; }
+  if (!document.contains(kap)) return;
+  _yedekCiz(kap, d);
+}
+
+function _yedekDurumKutusu(d) {
+  var dosyalar = d.dosyalar || [];
+  var son = d.son || (dosyalar[0] && dosyalar[0].tarih) || '';
+  var sinif = 'ok', baslikMetni, alt = [];
+  if (!son) { sinif = 'uyari'; baslikMetni = 'Henüz yedek alınmadı'; }
+  else {
+    var gun = Math.floor((Date.now() - Date.parse(son)) / 86400000);
+    baslikMetni = 'Son yedek: ' + tarihSaat(son) + (gun >= 1 ? ' (' + gun + ' gün önce)' : '');
+    if (gun >= 8) sinif = 'uyari';
+  }
+  alt.push('Yedek klasörü: ' + (d.klasor || ''));
+  if (d.ikinci_tur) {
+    if (d.ikinci_hata) { sinif = 'hata'; alt.push('İkinci konuma kopyalanamadı: ' + d.ikinci_hata); }
+    else if (d.ikinci_son) alt.push('İkinci konuma son kopya: ' + tarihSaat(d.ikinci_son) + (d.ikinci_klasor ? ' — ' + d.ikinci_klasor : ''));
+    else if (d.ikinci_klasor) alt.push('İkinci konum: ' + d.ikinci_klasor);
+  }
+  return '<div class="yk-durum ' + sinif + '" id="ykDurum"><b>' + esc(baslikMetni) + '</b>' +
+    alt.map(function (a) { return '<div class="soluk yk-alt">' + esc(a) + '</div>'; }).join('') + '</div>';
+}
+
+function _yedekCiz(kap, d) {
+  var bulut = d.bulut || {};
+  var tur = d.ikinci_tur || '';
+  var siklik = d.siklik || 'gunluk';
+  kap.innerHTML = _yedekDurumKutusu(d) +
+    '<div class="arac yk-arac"><button type="button" class="btn ana-btn" id="ykSimdi">💾 Şimdi yedekle</button>' +
+    '<button type="button" class="btn" id="ykIndir">⤓ Yedeği bilgisayarıma indir</button>' +
+    '<button type="button" class="btn tehlike" id="ykDosya">⤒ Dosyadan geri yükle…</button>' +
+    '<input type="file" id="ykDosyaGirdi" accept=".db,application/octet-stream" hidden></div>' +
+    '<div class="iz2">' +
+    '<div class="kart"><div class="kart-bas"><h3>Otomatik yedek</h3></div><div class="kart-govde">' +
+    '<div class="secenekler yk-siklik">' + YEDEK_SIKLIK.map(function (s) {
+      return '<label class="secenek" title="' + esc(s[2]) + '"><input type="radio" name="ykSiklik" value="' + esc(s[0]) + '"' + (s[0] === siklik ? ' checked' : '') + '> ' + esc(s[1]) + '</label>';
+    }).join('') + '</div>' +
+    '<p class="soluk" style="margin:10px 0 0">Son 7 günlük, 4 haftalık ve 12 aylık otomatik yedek saklanır; eskileri kendiliğinden silinir.</p>' +
+    '</div></div>' +
+    '<div class="kart"><div class="kart-bas"><h3>İkinci yedek konumu</h3></div><div class="kart-govde">' +
+    '<div class="yk-konumlar">' + _YEDEK_KONUM.map(function (k) {
+      var yol = k[0] === 'onedrive' ? bulut.onedrive : k[0] === 'gdrive' ? bulut.gdrive : null;
+      var yok = (k[0] === 'onedrive' || k[0] === 'gdrive') && !yol;
+      var alt = k[3] || (yol ? yol : 'Bu bilgisayarda bulunamadı');
+      return '<label class="yk-kart' + (yok ? ' yok' : '') + '"><input type="radio" name="ykKonum" value="' + esc(k[0]) + '"' + (k[0] === tur ? ' checked' : '') + (yok && k[0] !== tur ? ' disabled' : '') + '>' +
+        '<span class="yk-ikon">' + esc(k[1]) + '</span><span class="yk-metin"><b>' + esc(k[2]) + '</b><small>' + esc(alt) + '</small></span></label>';
+    }).join('') + '</div>' +
+    '<div class="alan yk-klasor"' + (tur === 'klasor' ? '' : ' hidden') + '><label for="ykKlasor">Klasörün tam yolu</label>' +
+    '<input type="text" id="ykKlasor" placeholder="ör. E:\\Yedekler" value="' + esc(tur === 'klasor' ? d.ikinci || '' : '') + '"></div>' +
+    '<p class="soluk" style="margin:8px 0 0">Her yedek ayrıca buraya kopyalanır. Kaydederken klasöre yazılabildiği denenir ve ilk kopya hemen gönderilir.</p>' +
+    '</div></div></div>' +
+    '<div class="arac" style="margin-top:12px"><button type="button" class="btn ana-btn" id="ykKaydet">Yedek ayarlarını kaydet</button></div>' +
+    '<div class="kart" style="margin-top:16px"><div class="kart-bas"><h3>Alınan yedekler</h3><span class="soluk">' + esc((d.dosyalar || []).length) + ' dosya</span></div>' +
+    '<div class="kart-govde sifir" id="ykListe"></div></div>';
+
+  $$('input[name=ykKonum]', kap).forEach(function (r) {
+    r.onchange = function () { $('.yk-klasor', kap).hidden = r.value !== 'klasor'; if (r.value === 'klasor') $('#ykKlasor', kap).focus(); };
+  });
+  var kaydet = $('#ykKaydet', kap);
+  kaydet.onclick = async function () {
+    var sec = $('input[name=ykSiklik]:checked', kap), kon = $('input[name=ykKonum]:checked', kap);
+    var govde = { siklik: sec ? sec.value : 'gunluk', ikinci_tur: kon ? kon.value : '', ikinci: $('#ykKlasor', kap).value };
+    kaydet.disabled = true;
+    kaydet.textContent = govde.ikinci_tur ? 'Kaydediliyor, ilk kopya gönderiliyor…' : 'Kaydediliyor…';
+    var yeni = null, hata = null;
+    try { yeni = await apiPost('/yedek-ayar', govde); } catch (e) { hata = e; }
+    kaydet.disabled = false;
+    kaydet.textContent = 'Yedek ayarlarını kaydet';
+    if (yeni) { bildir('Yedek ayarları kaydedildi'); _yedekCiz(kap, yeni); return; }
+    if (hata.kod === 401) return;
+    bildir(hata.message, 'hata');
+    // Ayar saklandı ama ilk kopya gitmediyse durum yeniden okunur; ret hâlinde seçimler yerinde kalır.
+    if (/^Ayar kaydedildi/.test(hata.message)) yedekSekmesi(kap);
+  };
+  var simdi = $('#ykSimdi', kap);
+  simdi.onclick = async function () {
+    simdi.disabled = true;
+    simdi.textContent = 'Yedek alınıyor…';
+    var yeni = await dene(function () { return apiPost('/yedek-simdi', {}); });
+    simdi.disabled = false;
+    simdi.textContent = '💾 Şimdi yedekle';
+    if (!yeni) return;
+    var s = yeni.sonuc || {};
+    if (s.ikinci_hata) bildir('Yedek alındı (' + s.dosya + ') ancak ikinci konuma kopyalanamadı: ' + s.ikinci_hata, 'hata');
+    else bildir('Yedek alındı: ' + (s.dosya || ''));
+    _yedekCiz(kap, yeni);
+  };
+  var indirB = $('#ykIndir', kap);
+  indirB.onclick = async function () {
+    indirB.disabled = true;
+    indirB.textContent = 'Hazırlanıyor…';
+    try { await yedekIndir(); } catch (e) { if (e.kod !== 401) bildir(e.message, 'hata'); }
+    indirB.disabled = false;
+    indirB.textContent = '⤓ Yedeği bilgisayarıma indir';
+  };
+  var girdi = $('#ykDosyaGirdi', kap);
+  $('#ykDosya', kap).onclick = function () { girdi.value = ''; girdi.click(); };
+  girdi.onchange = function () {
+    var f = girdi.files && girdi.files[0];
+    if (f) _geriYukleOnay({ dosya: f, ad: f.name, boyut: f.size });
+  };
+  tablo($('#ykListe', kap), {
+    kolonlar: [
+      { ad: 'tarih', baslik: 'Tarih', html: function (r) { return '<span class="nowrap">' + esc(tarihSaat(r.tarih)) + '</span>'; } },
+      { ad: 'tur', baslik: 'Tür', html: function (r) { return '<span class="rozet ' + (/öncesi/.test(r.tur) ? 'sari' : r.tur === 'Diğer' ? '' : 'mavi') + '">' + esc(r.tur) + '</span>'; } },
+      { ad: 'ad', baslik: 'Dosya', sinif: 'mono yk-ad' },
+      { ad: 'boyut', baslik: 'Boyut', sag: true, html: function (r) { return '<span class="mono">' + esc(_boyutMetni(r.boyut)) + '</span>'; } },
+      { ad: '_is', baslik: '', sirala: false, csv: false, html: function (r, _v) { return '<button type="button" class="btn mini tehlike" data-geri="' + esc(r.ad) + '">Geri yükle</button>'; } }
+    ],
+    satirlar: d.dosyalar || [],
+    bos: 'Henüz yedek yok: "Şimdi yedekle" ile ilk yedeği alın'
+  });
+  $('#ykListe', kap).addEventListener('click', function (e) {
+    var b = e.target.closest('[data-geri]');
+    if (!b) return;
+    var f = (d.dosyalar || []).filter(function (x) { return x.ad === b.dataset.geri; })[0];
+    if (f) _geriYukleOnay({ ad: f.ad, tarih: f.tarih, boyut: f.boyut, kayitli: true });
+  });
+}
+
+// Canlı veritabanının taze bir kopyasını indirir.
+async function yedekIndir() {
+  var r;
+  try { r = await fetch(API_KOK + '/yedek', { headers: { 'X-PV-Istek': '1' }, credentials: 'same-origin' }); } catch (e) { throw new Error('Sunucuya ulaşılamadı'); }
+  if (!r.ok) {
+    var j = null;
+    try { j = await r.json(); } catch (e) { /* yanıt JSON değil */ }
+    var h = new Error(j && j.hata ? j.hata : 'Yedek indirilemedi (' + r.status + ')');
+    h.kod = r.status;
+    if (r.status === 401) oturumBitti(h.message);
+    throw h;
+  }
+  var ad = 'polvarine_yedek.db';
+  var cd = r.headers.get('Content-Disposition') || '';
+  var m = /filename\*=UTF-8''([^;]+)|filename="?([^";]+)"?/i.exec(cd);
+  if (m) { try { ad = decodeURIComponent(m[1] || m[2]); } catch (e) { ad = m[1] || m[2]; } }
+  var blob = await r.blob();
+  indir(blob, ad);
+  bildir('Yedek indirildi: ' + ad);
+  return ad;
+}
+
+// Geri yükleme onayı: ne olacağını açıkça söyler; onaylanınca ilerlemeyle yükler.
+function _geriYukleOnay(o) {
+  var g = document.createElement('div');
+  g.innerHTML = '<div class="uyari yk-uyari"><b>Dikkat: şu anki bütün veriler bu yedekteki verilerle değiştirilecek.</b>' +
+    '<div>Bütün firmalar, kullanıcılar, kartlar, belgeler ve para hareketleri yedeğin alındığı ana döner; ondan sonra girilen kayıtlar bu kopyada olmaz. ' +
+    'İşlemden önce şu anki verilerin bir kopyası yedek klasörüne "Geri yükleme öncesi" olarak alınır. Geri yüklemeden sonra yeniden giriş yapmanız gerekir.</div></div>' +
+    '<div class="bilgi-satir"><span>Dosya</span><span class="mono yk-secilen"></span>' + (o.tarih ? '<span>Tarih</span><span>' + esc(tarihSaat(o.tarih)) + '</span>' : '') +
+    '<span>Boyut</span><span>' + esc(_boyutMetni(o.boyut)) + '</span></div>' +
+    '<label class="secenek yk-onay-kutu"><input type="checkbox" id="ykOnay"> Şu anki verilerin değiştirileceğini anladım</label>' +
+    '<div class="yk-ilerleme" hidden><div class="yk-cubuk"><i style="width:0%"></i></div><div class="soluk yk-adim">Hazırlanıyor…</div></div>';
+  $('.yk-secilen', g).textContent = o.ad;
+  var bitti = false;
+  modal({
+    baslik: 'Yedekten geri yükle', govde: g, boyut: 'dar', odak: 0,
+    butonlar: [
+      { metin: 'Vazgeç' },
+      {
+        metin: 'Geri yükle', sinif: 'tehlike yk-basla', tik: async function (m) {
+          if (!$('#ykOnay', g).checked) { bildir('Devam etmek için onay kutusunu işaretleyin', 'hata'); $('#ykOnay', g).focus(); return false; }
+          $('#ykOnay', g).disabled = true;
+          $('.yk-ilerleme', g).hidden = false;
+          var cubuk = $('.yk-cubuk i', g), adim = $('.yk-adim', g);
+          try {
+            if (o.kayitli) {
+              cubuk.style.width = '50%';
+              cubuk.parentNode.classList.add('belirsiz');
+              adim.textContent = 'Yedek geri yükleniyor; lütfen sayfayı kapatmayın…';
+              await apiPost('/yedek-geri-yukle', { ad: o.ad });
+            } else {
+              await _yedekYukle(o.dosya, function (oran) {
+                cubuk.style.width = Math.round(oran * 100) + '%';
+                adim.textContent = oran < 1 ? 'Dosya gönderiliyor: %' + Math.round(oran * 100) : 'Dosya denetleniyor ve geri yükleniyor; lütfen sayfayı kapatmayın…';
+                if (oran >= 1) cubuk.parentNode.classList.add('belirsiz');
+              });
+            }
+          } catch (e) {
+            $('#ykOnay', g).disabled = false;
+            $('.yk-ilerleme', g).hidden = true;
+            cubuk.parentNode.classList.remove('belirsiz');
+            if (e.kod !== 401) bildir(e.message, 'hata');
+            return false;
+          }
+          cubuk.parentNode.classList.remove('belirsiz');
+          cubuk.style.width = '100%';
+          bitti = true;
+        }
+      }
+    ],
+    kapaninca: function () {
+      if (!bitti) return;
+      // Sunucu oturumu kapattı: yedekteki kullanıcılarla yeniden giriş.
+      oturumBitti('Yedek geri yüklendi. Lütfen yeniden giriş yapın.');
+      bildir('Yedek geri yüklendi: ' + o.ad);
+    }
+  });
+}
+
+// Dosyayı ham gövde olarak gönderir; gönderim ilerlemesini bildirir.
+function _yedekYukle(dosya, ilerleme) {
+  return new Promise(function (coz, red) {
+    var x = new XMLHttpRequest();
+    x.open('POST', API_KOK + '/geri-yukle');
+    x.setRequestHeader(YAZMA_BASLIGI, YAZMA_DEGERI);
+    x.setRequestHeader('Content-Type', 'application/octet-stream');
+    x.upload.onprogress = function (e) { if (e.lengthComputable) ilerleme(e.loaded / e.total); };
+    x.upload.onload = function () { ilerleme(1); };
+    x.onerror = function () { red(new Error('Sunucuya ulaşılamadı')); };
+    x.onload = function () {
+      var j = null;
+      try { j = JSON.parse(x.responseText); } catch (e) { /* JSON değil */ }
+      if (x.status >= 200 && x.status < 300) { coz(j); return; }
+      var h = new Error(j && j.hata ? j.hata : 'Geri yükleme başarısız (' + x.status + ')');
+      h.kod = x.status;
+      if (x.status === 401) oturumBitti(h.message);
+      red(h);
+    };
+    x.send(dosya);
+  });
+}
+
+/* ---------- Masaüstü: pencere, oturumla başlatma, güncelleme ---------- */
+
+async function masaustuSekmesi(kap) {
+  kap.innerHTML = '<div class="ms-pencere"></div><div class="kart" style="margin-top:16px"><div class="kart-bas"><h3>Oturum açılınca başlat</h3></div><div class="kart-govde ms-baslangic"><div class="soluk">Yükleniyor…</div></div></div>' +
+    '<div class="kart" style="margin-top:16px"><div class="kart-bas"><h3>Güncellemeler</h3></div><div class="kart-govde ms-guncelleme"><div class="soluk">Yükleniyor…</div></div></div>';
+  await Promise.all([_ayarPencere($('.ms-pencere', kap)), _baslangicCiz($('.ms-baslangic', kap)), _guncellemeCiz($('.ms-guncelleme', kap))]);
+}
+
+async function _baslangicCiz(g) {
+  var d;
+  try { d = await apiGet('/baslangic'); } catch (e) { if (e.kod === 401) throw e; _hataKutusu(g, e); return; }
+  g.innerHTML = '<div class="ayar-satir"><div class="ayar-metin"><b>Bilgisayar açılınca Polvarine\'i başlat</b>' +
+    '<small>Açıkken program, bu kullanıcı bilgisayarda oturum açtığında kendiliğinden ve panel açılmadan arka planda başlar; diğer bilgisayarlar hemen bağlanabilir.</small></div>' +
+    '<label class="anahtar" title="Oturumla başlat"><input type="checkbox" id="baslangicAcik"' + (d.acik ? ' checked' : '') + (d.etkin ? '' : ' disabled') + '><span></span></label></div>' +
+    (d.etkin ? '' : '<div class="bilgi">Bu kurulumda oturumla başlatma kullanılamıyor.</div>');
+  var k = $('#baslangicAcik', g);
+  k.onchange = async function () {
+    k.disabled = true;
+    var r = await dene(function () { return apiPost('/baslangic', { acik: k.checked }); });
+    k.disabled = false;
+    if (r) { k.checked = !!r.acik; bildir(r.acik ? 'Program oturum açılınca başlayacak' : 'Program oturum açılınca başlamayacak'); }
+    else k.checked = !k.checked;
+  };
+}
+
+async function _guncellemeCiz(g, denetle) {
+  var d;
+  try { d = await apiGet('/guncelleme', denetle ? { denetle: 1 } : null); } catch (e) { if (e.kod === 401) throw e; _hataKutusu(g, e); return; }
+  var son = d.son || null;
+  var durum;
+  if (!d.etkin) durum = '<div class="bilgi">Bu kurulumda güncelleme denetimi kapalı.</div>';
+  else if (d.yeni && son) durum = '<div class="yk-durum uyari"><b>Yeni sürüm hazır: Polvarine ' + esc(son.surum) + '</b>' + (son.tarih ? ' <span class="soluk">(' + esc(tarihTR(son.tarih)) + ')</span>' : '') +
+    (son.notlar ? '<div class="gn-notlar"></div>' : '') +
+    (son.indir && /^https?:\/\//i.test(String(son.indir)) ? '<div style="margin-top:8px"><a class="btn ana-btn kucuk" target="_blank" rel="noopener" href="' + esc(son.indir) + '">İndir</a></div>' : '') + '</div>';
+  else if (d.hata) durum = '<div class="yk-durum hata"><b>Son denetim başarısız</b><div class="soluk gn-hata"></div></div>';
+  else if (son) durum = '<div class="yk-durum ok"><b>Program güncel</b></div>';
+  else durum = '<div class="soluk">Henüz denetlenmedi.</div>';
+  g.innerHTML = '<div class="ayar-satir"><div class="ayar-metin"><b>Kurulu sürüm: Polvarine ' + esc(d.surum || S.surum || '') + '</b>' +
+    '<small>' + esc(d.zaman ? 'Son denetim: ' + tarihSaat(d.zaman) : 'Program güncellemeleri arka planda günde iki kez denetler.') + '</small></div>' +
+    '<button type="button" class="btn" id="guncDenetle"' + (d.etkin ? '' : ' disabled') + '>⟳ Şimdi denetle</button></div>' + durum;
+  var n = $('.gn-notlar', g);
+  if (n) { n.style.whiteSpace = 'pre-wrap'; n.style.marginTop = '6px'; n.textContent = son.notlar; }
+  var h = $('.gn-hata', g);
+  if (h) h.textContent = d.hata;
+  if (d.yeni && son && typeof guncellemeBildir === 'function') guncellemeBildir(son);
+  var b = $('#guncDenetle', g);
+  b.onclick = async function () {
+    b.disabled = true;
+    b.textContent = 'Denetleniyor…';
+    await _guncellemeCiz(g, true).catch(function (e) { if (e.kod !== 401) bildir(e.message, 'hata'); });
+  };
+}

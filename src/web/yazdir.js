@@ -390,3 +390,62 @@ function etiketYazdir(ogeler, o) {
     Math.max(15, Math.min(100, Number(o.yukseklik) || 37)) + 'mm; }';
   return yazdirPencere('Etiketler', '<div class="etiket-izgara">' + h + '</div>', { css: css, sinif: 'etiketler', otomatik: o.otomatik !== false });
 }
+
+// Ekstre yazıcıları: cari ve kasa/banka ekstresi.
+// Cari hesap ekstresi: v, GET /api/rapor/cari_ekstre yanıtı.
+function cariEkstreYazdir(v, secenek) {
+  var f = (typeof S !== 'undefined' && S.firma) || {};
+  var c = v.cari || {};
+  var yer = [c.ilce, c.il].filter(Boolean).join(' / ');
+  var cs = function (t) { return t ? '<div class="satir">' + esc(t) + '</div>' : ''; };
+  var ust = '<div class="ust">' + firmaBlok(f) + '<div class="belge-baslik"><h1>CARİ HESAP EKSTRESİ</h1><table>' +
+    '<tr><td>Dönem</td><td>' + esc(_donemMetni(v.bas, v.bit)) + '</td></tr>' +
+    '<tr><td>Cari Kodu</td><td>' + esc(c.kod || '') + '</td></tr></table></div></div>';
+  var kutu = '<div class="kutular"><div class="kutu"><h3>Sayın</h3><div class="unvan">' + esc(c.unvan || '') + '</div>' + cs(c.adres) + cs(yer) +
+    cs([c.vergi_dairesi ? 'Vergi Dairesi: ' + c.vergi_dairesi : '', c.vergi_no ? 'Vergi No: ' + c.vergi_no : ''].filter(Boolean).join('   ')) +
+    cs([c.tel ? 'Tel: ' + c.tel : '', c.eposta || ''].filter(Boolean).join('  ·  ')) + '</div>' +
+    '<div class="kutu"><h3>Özet</h3><table class="toplam" style="width:100%">' +
+    '<tr><td>Devir</td><td>' + esc(bakiyeMetin(v.devir)) + '</td></tr><tr><td>Dönem borç</td><td>' + esc(tl(v.toplam_borc)) + '</td></tr>' +
+    '<tr><td>Dönem alacak</td><td>' + esc(tl(v.toplam_alacak)) + '</td></tr><tr class="ara"><td><b>Bakiye</b></td><td><b>' + esc(bakiyeMetin(v.bakiye)) + '</b></td></tr></table></div></div>';
+  var bos = function (x) { return Number(x) ? para(x) : ''; };
+  var satir = '<tr><td class="nowrap">' + esc(tarihTR(v.bas)) + '</td><td></td><td class="kalin">Devir</td><td></td><td></td><td></td><td></td><td class="sag nowrap">' + esc(bakiyeMetin(v.devir)) + '</td></tr>' +
+    (v.satirlar || []).map(function (r) {
+      return '<tr><td class="nowrap">' + esc(tarihTR(r.tarih)) + '</td><td class="nowrap">' + esc(r.belge_no || '') + '</td><td>' + esc(r.islem || '') + '</td>' +
+        '<td>' + esc(r.aciklama || '') + '</td><td class="nowrap">' + esc(r.vade ? tarihTR(r.vade) : '') + '</td>' +
+        '<td class="sag nowrap">' + esc(bos(r.borc)) + '</td><td class="sag nowrap">' + esc(bos(r.alacak)) + '</td><td class="sag nowrap">' + esc(bakiyeMetin(r.bakiye)) + '</td></tr>';
+    }).join('');
+  var tablo_ = '<table class="kalem"><thead><tr><th>Tarih</th><th>Belge No</th><th>İşlem</th><th>Açıklama</th><th>Vade</th><th class="sag">Borç</th><th class="sag">Alacak</th><th class="sag">Bakiye</th></tr></thead>' +
+    '<tbody>' + satir + '</tbody><tfoot><tr><td colspan="5">Dönem toplamı (' + esc((v.satirlar || []).length) + ' hareket)</td><td class="sag nowrap">' + esc(para(v.toplam_borc)) + '</td>' +
+    '<td class="sag nowrap">' + esc(para(v.toplam_alacak)) + '</td><td class="sag nowrap">' + esc(bakiyeMetin(v.bakiye)) + '</td></tr></tfoot></table>';
+  var not = '<div class="alt"><div class="sol"><div class="not">' + esc(tarihTR(v.bit) + ' tarihi itibarıyla bakiyeniz ' + bakiyeMetin(v.bakiye) + ' olarak görünmektedir. ' +
+    'Mutabık değilseniz lütfen bizimle iletişime geçin.') + '</div></div></div>';
+  var imza = '<div class="imzalar"><div class="imza">' + esc(f.unvan || 'Firma') + '</div><div class="imza">' + esc(c.unvan || 'Cari') + '</div></div>';
+  return yazdirPencere('Cari Hesap Ekstresi ' + (c.unvan || ''), ust + kutu + tablo_ + not + imza + dipNot(), secenek);
+}
+
+// Kasa ya da banka ekstresi: v, GET /api/rapor/hesap_ekstre yanıtı.
+function hesapEkstreYazdir(v, secenek) {
+  var f = (typeof S !== 'undefined' && S.firma) || {};
+  var h = v.hesap || {};
+  var banka = v.hesap_tur === 'banka';
+  var ust = '<div class="ust">' + firmaBlok(f) + '<div class="belge-baslik"><h1>' + (banka ? 'BANKA HESAP EKSTRESİ' : 'KASA EKSTRESİ') + '</h1><table>' +
+    '<tr><td>Dönem</td><td>' + esc(_donemMetni(v.bas, v.bit)) + '</td></tr>' +
+    '<tr><td>' + (banka ? 'Hesap' : 'Kasa') + '</td><td>' + esc(h.ad || '') + '</td></tr>' +
+    (h.iban ? '<tr><td>IBAN</td><td>' + esc(h.iban) + '</td></tr>' : '') + '</table></div></div>';
+  var bos = function (x) { return Number(x) ? para(x) : ''; };
+  var satir = '<tr><td class="nowrap">' + esc(tarihTR(v.bas)) + '</td><td class="kalin">Devir</td><td></td><td></td><td></td><td></td><td></td><td class="sag nowrap">' + esc(para(v.devir)) + '</td></tr>' +
+    (v.satirlar || []).map(function (r) {
+      return '<tr><td class="nowrap">' + esc(tarihTR(r.tarih)) + '</td><td>' + esc(r.islem || '') + '</td><td class="nowrap">' + esc(r.belge_no || '') + '</td>' +
+        '<td>' + esc(r.cari_unvan || '') + '</td><td>' + esc(r.aciklama || '') + '</td>' +
+        '<td class="sag nowrap">' + esc(bos(r.giris)) + '</td><td class="sag nowrap">' + esc(bos(r.cikis)) + '</td><td class="sag nowrap' + (Number(r.bakiye) < 0 ? ' kirmizi' : '') + '">' + esc(para(r.bakiye)) + '</td></tr>';
+    }).join('');
+  var t = '<table class="kalem"><thead><tr><th>Tarih</th><th>İşlem</th><th>Belge No</th><th>Cari</th><th>Açıklama</th><th class="sag">Giriş</th><th class="sag">Çıkış</th><th class="sag">Bakiye</th></tr></thead>' +
+    '<tbody>' + satir + '</tbody><tfoot><tr><td colspan="5">Dönem toplamı (' + esc((v.satirlar || []).length) + ' hareket)</td><td class="sag nowrap">' + esc(para(v.toplam_giris)) + '</td>' +
+    '<td class="sag nowrap">' + esc(para(v.toplam_cikis)) + '</td><td class="sag nowrap">' + esc(para(v.bakiye)) + '</td></tr></tfoot></table>';
+  var ozet = '<div class="alt"><div class="sol"></div><table class="toplam"><tr><td>Devir</td><td>' + esc(tl(v.devir)) + '</td></tr>' +
+    '<tr><td>Giriş</td><td>' + esc(tl(v.toplam_giris)) + '</td></tr><tr><td>Çıkış</td><td>' + esc(tl(v.toplam_cikis)) + '</td></tr>' +
+    '<tr class="buyuk"><td>Dönem sonu bakiye</td><td>' + esc(tl(v.bakiye)) + '</td></tr></table></div>';
+  return yazdirPencere((banka ? 'Banka Ekstresi ' : 'Kasa Ekstresi ') + (h.ad || ''), ust + t + ozet + dipNot(), secenek);
+}
+
+/* ---------- Kart sayfalarındaki ekstre ---------- */
