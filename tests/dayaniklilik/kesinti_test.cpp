@@ -6,7 +6,10 @@
 // is stored, reads go on and the same save succeeds once the fault is gone.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
+#include <fstream>
+#include <sstream>
 #include <cmath>
 #include <iostream>
 
@@ -98,6 +101,8 @@ class Kesinti : public ::testing::Test {
   static void SetUpTestSuite() { HataVfs::kur(); }
 
   void SetUp() override {
+    // The program's error reports of thousands of refused requests.
+    eski_cerr_ = std::cerr.rdbuf(sessiz_.rdbuf());
     HataVfs::temizle();
     sablon_ = calisma_.yol() / "sablon";
     fs::create_directories(sablon_);
@@ -122,7 +127,10 @@ class Kesinti : public ::testing::Test {
     con.kapat();
     o.kapat();
   }
-  void TearDown() override { HataVfs::temizle(); }
+  void TearDown() override {
+    HataVfs::temizle();
+    std::cerr.rdbuf(eski_cerr_);
+  }
 
   // A fresh copy of the prepared folder.
   std::unique_ptr<Ortam> kopya() {
@@ -160,13 +168,14 @@ class Kesinti : public ::testing::Test {
     return adimlar;
   }
 
-  // A power cut at every `adim`-th step of the whole path.
-  void kesinti_taramasi(const Yol& y, int64_t adim) {
+  // A power cut at about `kisa` steps of the whole path (every step on request).
+  void kesinti_taramasi(const Yol& y, int64_t kisa) {
     const std::vector<int64_t> adimlar = kuru_calisma(y);
     if (HasFailure()) return;
     const int64_t toplam = adimlar.back();
     int64_t denenen = 0, kesilen = 0, cevaplanan = 0;
-    for (int64_t n = 1; n <= toplam && !HasFailure(); n += adim) {
+    for (const int64_t n : noktalar(toplam, kisa)) {
+      if (HasFailure()) break;
       SCOPED_TRACE(y.ad + ": kesinti adımı " + std::to_string(n));
       auto o = kopya();
       o->ac();
@@ -198,16 +207,17 @@ class Kesinti : public ::testing::Test {
               << " kesildi, " << cevaplanan << " cevaplanmış kayıt denetlendi" << std::endl;
   }
 
-  // A full disk (kept until cleared) or a single I/O error at every
-  // `adim`-th step of each request of the path.
-  void hata_taramasi(const Yol& y, int kod, bool kalici, int64_t adim) {
+  // A full disk (kept until cleared) or a single I/O error at about `kisa`
+  // steps of each request of the path (every step on request).
+  void hata_taramasi(const Yol& y, int kod, bool kalici, int64_t kisa) {
     const std::vector<int64_t> adimlar = kuru_calisma(y);
     if (HasFailure()) return;
     int64_t denenen = 0, reddedilen = 0;
     for (int i = 0; i < y.tekrar && !HasFailure(); ++i) {
       const int64_t bas = i == 0 ? 0 : adimlar[size_t(i - 1)];
       const int64_t adet = adimlar[size_t(i)] - bas;
-      for (int64_t n = 1; n <= adet && !HasFailure(); n += adim) {
+      for (const int64_t n : noktalar(adet, kisa)) {
+      if (HasFailure()) break;
         SCOPED_TRACE(y.ad + ": istek " + std::to_string(i) + ", hata adımı " + std::to_string(n));
         auto o = kopya();
         o->ac();
@@ -248,6 +258,8 @@ class Kesinti : public ::testing::Test {
               << "): " << denenen << " nokta denendi, " << reddedilen << " istek reddedildi" << std::endl;
   }
 
+  std::ostringstream sessiz_;
+  std::streambuf* eski_cerr_ = nullptr;
   GeciciKlasor calisma_;
   fs::path sablon_;
   Kimlik k_;
@@ -385,20 +397,367 @@ const Tarama YOLLAR[] = {{"belge", belge_yolu}, {"para", para_yolu}, {"pos", pos
 TEST_F(Kesinti, KesintidenSonraKayitlarYerinde) {
   for (const Tarama& t : YOLLAR) {
     SCOPED_TRACE(t.ad);
-    kesinti_taramasi(t.yol(), tarama_adimi(3));
+    kesinti_taramasi(t.yol(), 24);
   }
 }
 
 TEST_F(Kesinti, DiskDoluykenKayitReddedilirVeYerAcilincaYapilir) {
   for (const Tarama& t : YOLLAR) {
     SCOPED_TRACE(t.ad);
-    hata_taramasi(t.yol(), SQLITE_FULL, true, tarama_adimi(2));
+    hata_taramasi(t.yol(), SQLITE_FULL, true, 8);
   }
 }
 
 TEST_F(Kesinti, GirdiCiktiHatasiTekIstegiDurdurur) {
   for (const Tarama& t : YOLLAR) {
     SCOPED_TRACE(t.ad);
-    hata_taramasi(t.yol(), SQLITE_IOERR, false, tarama_adimi(2));
+    hata_taramasi(t.yol(), SQLITE_IOERR, false, 8);
   }
+}
+
+namespace {
+
+// The names in a folder (none when it is missing), sorted.
+std::vector<std::string> adlar(const fs::path& klasor) {
+  std::vector<std::string> v;
+  std::error_code ec;
+  for (const auto& g : fs::directory_iterator(klasor, ec)) v.push_back(g.path().filename().string());
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+void dosya_yaz(const fs::path& p, const std::string& icerik) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << icerik;
+}
+
+// Every automatic backup in `klasor` is a whole database.
+void yedekler_butun(const fs::path& klasor) {
+  for (const std::string& ad : adlar(klasor)) {
+    if (ad.rfind("otomatik_2099", 0) == 0 || ad.size() < 3 || ad.compare(ad.size() - 3, 3, ".db") != 0) continue;
+    if (ad.rfind("otomatik_2024", 0) == 0) continue;  // the placed old names
+    Baglanti k = Baglanti::ac((klasor / ad).string(), 1000);
+    EXPECT_EQ(tek_satir(k, "PRAGMA integrity_check")["integrity_check"], "ok") << ad;
+    EXPECT_GE(tek_satir(k, "SELECT count(*) AS n FROM cari")["n"].get<int64_t>(), 1) << ad;
+  }
+}
+
+}  // namespace
+
+// A backup with its rotation and the copy to a chosen second folder: a
+// fault anywhere in it is answered in plain words, leaves no new file in
+// either folder and deletes none; the next backup succeeds.
+TEST_F(Kesinti, YedekHatasiDosyaBirakmazRotasyonSilmez) {
+  // Old automatic backups of one month, most of which the rotation deletes.
+  auto hazirla = [&](Ortam& o) {
+    const fs::path usb = o.klasor().string() + "_usb";
+    fs::create_directories(usb);
+    for (int g = 1; g <= 9; ++g) {
+      const std::string ad = "otomatik_202401" + std::string(g < 10 ? "0" : "") + std::to_string(g) + "_120000.db";
+      dosya_yaz(o.klasor() / "yedek" / ad, "eski");
+      dosya_yaz(usb / "Polvarine Yedek" / ad, "eski");
+    }
+    Baglanti con = o.db().baglan();
+    meta_yaz(con, "yedek_ikinci_tur", "klasor");
+    meta_yaz(con, "yedek_ikinci", usb.string());
+    con.commit();
+    return usb / "Polvarine Yedek";
+  };
+  auto yedekle = [&](Ortam& o) { return o.post("/api/yedek-simdi", Json::object()); };
+
+  int64_t toplam = 0;
+  {
+    auto o = kopya();
+    o->ac();
+    const fs::path ikinci = hazirla(*o);
+    HataVfs::temizle();
+    Cevap c = yedekle(*o);
+    ASSERT_EQ(c.durum, 200) << c.govde;
+    toplam = HataVfs::adim();
+    const std::string ad = c.json()["sonuc"]["dosya"];
+    EXPECT_EQ(c.json()["sonuc"]["ikinci_hata"], "");
+    EXPECT_TRUE(fs::exists(o->klasor() / "yedek" / ad));
+    EXPECT_TRUE(fs::exists(ikinci / ad));
+    EXPECT_LT(adlar(o->klasor() / "yedek").size(), 10u) << "the rotation deleted nothing";
+    yedekler_butun(o->klasor() / "yedek");
+    yedekler_butun(ikinci);
+    sil(*o);
+    fs::remove_all(ikinci.parent_path());
+  }
+  int64_t reddedilen = 0, denenen = 0;
+  for (const auto& [kod, kalici] : {std::pair{SQLITE_FULL, true}, std::pair{SQLITE_IOERR, false}}) {
+    for (const int64_t n : noktalar(toplam, 16)) {
+      if (HasFailure()) break;
+      SCOPED_TRACE(std::string(sqlite3_errstr(kod)) + ", adım " + std::to_string(n));
+      auto o = kopya();
+      o->ac();
+      const fs::path ikinci = hazirla(*o);
+      const auto yerel_once = adlar(o->klasor() / "yedek");
+      const auto ikinci_once = adlar(ikinci);
+      HataVfs::hata(n, kod, kalici);
+      Cevap c = yedekle(*o);
+      ++denenen;
+      if (c.durum != 200) {
+        ++reddedilen;
+        EXPECT_EQ(hata_metni(c), disk_hatasi_metni(kod)) << c.govde;
+        EXPECT_EQ(adlar(o->klasor() / "yedek"), yerel_once) << "a failed backup left a file or rotated";
+        EXPECT_EQ(adlar(ikinci), ikinci_once);
+        EXPECT_EQ(o->get("/api/yedekler").durum, 200);
+        HataVfs::temizle();
+        c = yedekle(*o);
+        EXPECT_EQ(c.durum, 200) << "the backup once the disk is back: " << c.govde;
+      }
+      HataVfs::temizle();
+      yedekler_butun(o->klasor() / "yedek");
+      yedekler_butun(ikinci);
+      Baglanti con = o->db().baglan();
+      defter_tutarli(con);
+      con.kapat();
+      sil(*o);
+      fs::remove_all(ikinci.parent_path());
+    }
+  }
+  std::cout << "[disk hatası] yedek: " << toplam << " adım, " << denenen << " nokta denendi, " << reddedilen
+            << " reddedildi" << std::endl;
+
+  // Power cuts: the live books stay sound and every backup under a
+  // backup name is whole.
+  int64_t kesilen = 0;
+  for (const int64_t n : noktalar(toplam, 16)) {
+      if (HasFailure()) break;
+    SCOPED_TRACE("kesinti adımı " + std::to_string(n));
+    auto o = kopya();
+    o->ac();
+    const fs::path ikinci = hazirla(*o);
+    HataVfs::kesinti(n);
+    yedekle(*o);
+    kesilen += HataVfs::kesildi();
+    o->kapat();
+    HataVfs::kesintiyi_uygula();
+    o->ac();
+    Baglanti con = o->db().baglan();
+    defter_tutarli(con);
+    con.kapat();
+    yedekler_butun(o->klasor() / "yedek");
+    yedekler_butun(ikinci);
+    sil(*o);
+    fs::remove_all(ikinci.parent_path());
+  }
+  std::cout << "[kesinti] yedek: " << kesilen << " kesinti denendi" << std::endl;
+}
+
+// A restore of an uploaded backup: after a fault the books are the old
+// ones, whole; after a power cut either the old or the restored ones,
+// never a mixture.
+TEST_F(Kesinti, GeriYuklemeYaEskiYaYeniKitaplar) {
+  std::string yedek;
+  {
+    Ortam o(sablon_);
+    o.token = token_;
+    o.ac();
+    Cevap c = o.get("/api/yedek");
+    ASSERT_EQ(c.durum, 200) << c.govde;
+    yedek = c.govde;
+    Baglanti con = o.db().baglan();
+    con.calistir("INSERT INTO cari(firma_id,kod,unvan) VALUES(?,'C9','Sonradan Gelen')", Json::array({k_.firma}));
+    con.commit();
+    con.kapat();
+    o.kapat();
+  }
+  auto yukle = [&](Ortam& o) {
+    return o.istek("POST", "/api/geri-yukle", yedek, {{"Content-Type", "application/octet-stream"}});
+  };
+  auto kodlar = [](Ortam& o) {
+    Baglanti con = o.db().baglan();
+    const Json r = tek_satir(con, "SELECT group_concat(kod) AS k FROM (SELECT kod FROM cari ORDER BY kod)");
+    return r["k"].get<std::string>();
+  };
+  int64_t toplam = 0;
+  {
+    auto o = kopya();
+    o->ac();
+    HataVfs::temizle();
+    Cevap c = yukle(*o);
+    ASSERT_EQ(c.durum, 200) << c.govde;
+    toplam = HataVfs::adim();
+    EXPECT_EQ(kodlar(*o), "C1");
+    sil(*o);
+  }
+  int64_t denenen = 0, reddedilen = 0, kesilen = 0, yeni = 0, cikis = 0;
+  for (const auto& [kod, kalici] : {std::pair{SQLITE_FULL, true}, std::pair{SQLITE_IOERR, false}}) {
+    for (const int64_t n : noktalar(toplam, 12)) {
+      if (HasFailure()) break;
+      SCOPED_TRACE(std::string(sqlite3_errstr(kod)) + ", adım " + std::to_string(n));
+      auto o = kopya();
+      o->ac();
+      HataVfs::hata(n, kod, kalici);
+      Cevap c = yukle(*o);
+      ++denenen;
+      if (c.durum != 200) {
+        ++reddedilen;
+        EXPECT_EQ(hata_metni(c), disk_hatasi_metni(kod)) << c.govde;
+        EXPECT_EQ(kodlar(*o), "C1,C9") << "a failed restore changed the books";
+        Cevap r = o->get("/api/k/cari/" + std::to_string(k_.cari));
+        if (r.durum == 401) {
+          // A failure after the content was replaced puts the safety copy
+          // back, which carries no sessions: the user signs in again.
+          ++cikis;
+          Baglanti con = o->db().baglan();
+          con.calistir("INSERT INTO oturum(token,kullanici_id,firma_id,bitis) "
+                       "SELECT ?, id, ?, ? FROM kullanici",
+                       Json::array({oturum_ozeti(token_), k_.firma, unix_simdi() + OTURUM_SURE}));
+          con.commit();
+          r = o->get("/api/k/cari/" + std::to_string(k_.cari));
+        }
+        EXPECT_EQ(r.durum, 200) << r.govde;
+        HataVfs::temizle();
+        c = yukle(*o);
+        EXPECT_EQ(c.durum, 200) << "the restore once the disk is back: " << c.govde;
+      }
+      HataVfs::temizle();
+      EXPECT_EQ(kodlar(*o), "C1");
+      Baglanti con = o->db().baglan();
+      defter_tutarli(con);
+      con.kapat();
+      sil(*o);
+    }
+  }
+  for (const int64_t n : noktalar(toplam, 12)) {
+      if (HasFailure()) break;
+    SCOPED_TRACE("kesinti adımı " + std::to_string(n));
+    auto o = kopya();
+    o->ac();
+    HataVfs::kesinti(n);
+    Cevap c = yukle(*o);
+    kesilen += HataVfs::kesildi();
+    o->kapat();
+    HataVfs::kesintiyi_uygula();
+    o->ac();
+    const std::string k = kodlar(*o);
+    if (c.durum == 200) {
+      EXPECT_EQ(k, "C1") << "an answered restore was lost";
+    }
+    EXPECT_TRUE(k == "C1" || k == "C1,C9") << k;
+    yeni += k == "C1";
+    Baglanti con = o->db().baglan();
+    defter_tutarli(con);
+    con.kapat();
+    sil(*o);
+  }
+  std::cout << "[geri yükleme] " << toplam << " adım; disk hatası: " << denenen << " nokta, " << reddedilen
+            << " reddedildi (" << cikis << " kez oturum kapandı); kesinti: " << kesilen << " kesildi, " << yeni << " kez yeni kitaplar" << std::endl;
+}
+
+// The schema completion at start-up over a file that lacks an index and a
+// view: a cut or a disk fault anywhere in it leaves a file that the next
+// start completes, with every row kept.
+TEST_F(Kesinti, SemaTamamlamaKesintiyeDayanir) {
+  {
+    Baglanti con = Baglanti::ac((sablon_ / "halvoren.db").string(), 1000);
+    con.betik("DROP INDEX ix_finans_hesap_tarih; DROP VIEW v_stok_hareket;");
+    con.kapat();
+  }
+  auto tamam_mi = [&](const std::string& yol) {
+    Baglanti con = Baglanti::ac(yol, 1000);
+    EXPECT_EQ(tek_satir(con, "PRAGMA integrity_check")["integrity_check"], "ok");
+    EXPECT_EQ(tek_satir(con, "SELECT count(*) AS n FROM sqlite_master WHERE name IN "
+                             "('ix_finans_hesap_tarih','v_stok_hareket')")["n"],
+              2);
+    EXPECT_EQ(tek_satir(con, "SELECT count(*) AS n FROM cari")["n"], 1);
+    EXPECT_EQ(tek_satir(con, "SELECT count(*) AS n FROM oturum")["n"], 1);
+  };
+  int64_t toplam = 0;
+  {
+    auto o = kopya();
+    HataVfs::temizle();
+    { Veritabani db(o->db_yolu()); }
+    toplam = HataVfs::adim();
+    tamam_mi(o->db_yolu());
+    sil(*o);
+  }
+  int64_t kesilen = 0, reddedilen = 0;
+  for (const int64_t n : noktalar(toplam, 16)) {
+      if (HasFailure()) break;
+    SCOPED_TRACE("adım " + std::to_string(n));
+    for (int tur = 0; tur < 3; ++tur) {
+      auto o = kopya();
+      if (tur == 0) HataVfs::kesinti(n);
+      else HataVfs::hata(n, tur == 1 ? SQLITE_FULL : SQLITE_IOERR, tur == 1);
+      try {
+        Veritabani db(o->db_yolu());
+      } catch (const VeritabaniHatasi& e) {
+        ++reddedilen;
+        EXPECT_NE(disk_hatasi_metni(e.kod), nullptr) << e.what();
+      }
+      if (tur == 0) {
+        kesilen += HataVfs::kesildi();
+        HataVfs::kesintiyi_uygula();
+      }
+      HataVfs::temizle();
+      { Veritabani db(o->db_yolu()); }
+      tamam_mi(o->db_yolu());
+      sil(*o);
+    }
+  }
+  std::cout << "[şema tamamlama] " << toplam << " adım, " << kesilen << " kesinti, " << reddedilen
+            << " başlangıç hatası" << std::endl;
+}
+
+// The fault layer itself: a commit that was synced survives a cut, one
+// that was never synced (synchronous=OFF) is gone, and a full disk fails
+// exactly the planned step.
+TEST(HataVfsKendisi, EsitlenmeyenYazilarKesintideKaybolur) {
+  HataVfs::kur();
+  GeciciKlasor k;
+  struct D {
+    const char* esitleme;
+    int64_t kalan;
+  };
+  for (const D& d : {D{"FULL", 2}, D{"OFF", 1}}) {
+    SCOPED_TRACE(d.esitleme);
+    const std::string yol = k.dosya(std::string("a_") + d.esitleme + ".db");
+    {
+      Baglanti con = Baglanti::ac(yol, 1000);
+      con.betik("PRAGMA journal_mode=WAL; CREATE TABLE t(x); INSERT INTO t VALUES(1);");
+      con.kapat();  // the last close checkpoints into the database file
+    }
+    Baglanti con = Baglanti::ac(yol, 1000);
+    con.calistir(std::string("PRAGMA synchronous=") + d.esitleme);
+    HataVfs::temizle();
+    con.calistir("INSERT INTO t VALUES(2)");
+    con.commit();
+    HataVfs::kesinti(1);
+    EXPECT_THROW(
+        {
+          con.calistir("INSERT INTO t VALUES(3)");
+          con.commit();
+          con.calistir("INSERT INTO t VALUES(4)");
+          con.commit();
+        },
+        VeritabaniHatasi);
+    EXPECT_TRUE(HataVfs::kesildi());
+    con.kapat();
+    HataVfs::kesintiyi_uygula();
+    Baglanti yeni = Baglanti::ac(yol, 1000);
+    EXPECT_EQ(tek_satir(yeni, "PRAGMA integrity_check")["integrity_check"], "ok");
+    EXPECT_EQ(tek_satir(yeni, "SELECT count(*) AS n FROM t")["n"], d.kalan);
+  }
+
+  const std::string yol = k.dosya("b.db");
+  Baglanti con = Baglanti::ac(yol, 1000);
+  con.betik("CREATE TABLE t(x);");
+  HataVfs::hata(1, SQLITE_FULL, false);
+  try {
+    con.calistir("INSERT INTO t VALUES(1)");
+    con.commit();
+    ADD_FAILURE() << "the full disk was not reported";
+  } catch (const VeritabaniHatasi& e) {
+    EXPECT_EQ(e.kod & 0xff, SQLITE_FULL) << e.what();
+  }
+  con.rollback();
+  EXPECT_EQ(HataVfs::verilen_hata(), 1);
+  con.calistir("INSERT INTO t VALUES(1)");
+  con.commit();
+  EXPECT_EQ(tek_satir(con, "SELECT count(*) AS n FROM t")["n"], 1);
+  HataVfs::temizle();
 }

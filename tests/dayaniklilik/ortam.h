@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
+#include <algorithm>
 
 #include "ortak/hata_vfs.h"
 #include "ortak/sunucu.h"
@@ -24,10 +26,18 @@
 
 namespace fs = std::filesystem;
 
-// The sweep's stride: every point when PV_KESINTI_HEPSI is set, else `kisa`.
-inline int64_t tarama_adimi(int64_t kisa) {
+// The fault points of a sweep over `toplam` steps: every one when
+// PV_KESINTI_HEPSI is set, else about `kisa` of them spread evenly, the
+// first and the last step always among them.
+inline std::vector<int64_t> noktalar(int64_t toplam, int64_t kisa) {
   const char* h = std::getenv("PV_KESINTI_HEPSI");
-  return h && *h && std::string(h) != "0" ? 1 : kisa;
+  const bool hepsi = h && *h && std::string(h) != "0";
+  std::vector<int64_t> v;
+  if (toplam <= 0) return v;
+  const int64_t adim = hepsi ? 1 : std::max<int64_t>(1, toplam / std::max<int64_t>(1, kisa));
+  for (int64_t n = 1; n <= toplam; n += adim) v.push_back(n);
+  if (v.back() != toplam) v.push_back(toplam);
+  return v;
 }
 
 // One database folder with the real server over it.
