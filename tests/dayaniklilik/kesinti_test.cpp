@@ -168,13 +168,15 @@ class Kesinti : public ::testing::Test {
     return adimlar;
   }
 
-  // A power cut at about `kisa` steps of the whole path (every step on request).
+  // A power cut at about `kisa` steps of the whole path (every step on
+  // request), and one after its last step, when only what was never
+  // synced is lost.
   void kesinti_taramasi(const Yol& y, int64_t kisa) {
     const std::vector<int64_t> adimlar = kuru_calisma(y);
     if (HasFailure()) return;
     const int64_t toplam = adimlar.back();
     int64_t denenen = 0, kesilen = 0, cevaplanan = 0;
-    for (const int64_t n : noktalar(toplam, kisa)) {
+    for (const int64_t n : noktalar(toplam + 1, kisa)) {
       if (HasFailure()) break;
       SCOPED_TRACE(y.ad + ": kesinti adımı " + std::to_string(n));
       auto o = kopya();
@@ -523,7 +525,7 @@ TEST_F(Kesinti, YedekHatasiDosyaBirakmazRotasyonSilmez) {
   // Power cuts: the live books stay sound and every backup under a
   // backup name is whole.
   int64_t kesilen = 0;
-  for (const int64_t n : noktalar(toplam, 16)) {
+  for (const int64_t n : noktalar(toplam + 1, 16)) {
       if (HasFailure()) break;
     SCOPED_TRACE("kesinti adımı " + std::to_string(n));
     auto o = kopya();
@@ -622,7 +624,7 @@ TEST_F(Kesinti, GeriYuklemeYaEskiYaYeniKitaplar) {
       sil(*o);
     }
   }
-  for (const int64_t n : noktalar(toplam, 12)) {
+  for (const int64_t n : noktalar(toplam + 1, 12)) {
       if (HasFailure()) break;
     SCOPED_TRACE("kesinti adımı " + std::to_string(n));
     auto o = kopya();
@@ -644,6 +646,7 @@ TEST_F(Kesinti, GeriYuklemeYaEskiYaYeniKitaplar) {
     con.kapat();
     sil(*o);
   }
+  EXPECT_GT(yeni, 0) << "a cut after the answered restore lost it";
   std::cout << "[geri yükleme] " << toplam << " adım; disk hatası: " << denenen << " nokta, " << reddedilen
             << " reddedildi (" << cikis << " kez oturum kapandı); kesinti: " << kesilen << " kesildi, " << yeni << " kez yeni kitaplar" << std::endl;
 }
