@@ -764,3 +764,36 @@ TEST(HataVfsKendisi, EsitlenmeyenYazilarKesintideKaybolur) {
   EXPECT_EQ(tek_satir(con, "SELECT count(*) AS n FROM t")["n"], 1);
   HataVfs::temizle();
 }
+
+// A session near its end is renewed by the next request; on a full disk
+// the renewal cannot be written, and the read is served all the same.
+TEST_F(Kesinti, DiskDoluykenOturumYenilenemesedeOkumaSurer) {
+  auto o = kopya();
+  o->ac();
+  const auto bitis = [&] {
+    Baglanti con = o->db().baglan();
+    return tek_satir(con, "SELECT bitis FROM oturum")["bitis"].get<double>();
+  };
+  {
+    Baglanti con = o->db().baglan();
+    con.calistir("UPDATE oturum SET bitis=?", Json::array({unix_simdi() + 100}));
+    con.commit();
+  }
+  const double once = bitis();
+  for (const int kod : {SQLITE_FULL, SQLITE_IOERR}) {
+    SCOPED_TRACE(sqlite3_errstr(kod));
+    HataVfs::hata(1, kod, true);
+    Cevap c = o->get("/api/k/cari/" + std::to_string(k_.cari));
+    EXPECT_EQ(c.durum, 200) << c.govde;
+    EXPECT_GE(HataVfs::verilen_hata(), 1) << "the renewal was not tried";
+    c = o->post("/api/not", {{"metin", "Dolu diske not"}});
+    EXPECT_EQ(c.durum, (kod & 0xff) == SQLITE_FULL ? 507 : 503) << c.govde;
+    EXPECT_EQ(hata_metni(c), disk_hatasi_metni(kod));
+    HataVfs::temizle();
+    EXPECT_EQ(bitis(), once);
+  }
+  EXPECT_EQ(o->get("/api/k/cari/" + std::to_string(k_.cari)).durum, 200);
+  EXPECT_GT(bitis(), once + OTURUM_SURE / 2) << "renewed once the disk is back";
+  ASSERT_EQ(o->post("/api/not", {{"metin", "Yer açıldı"}}).durum, 200);
+  sil(*o);
+}
