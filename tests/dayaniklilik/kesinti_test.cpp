@@ -585,7 +585,7 @@ TEST_F(Kesinti, GeriYuklemeYaEskiYaYeniKitaplar) {
     EXPECT_EQ(kodlar(*o), "C1");
     sil(*o);
   }
-  int64_t denenen = 0, reddedilen = 0, kesilen = 0, yeni = 0, cikis = 0;
+  int64_t denenen = 0, reddedilen = 0, kesilen = 0, yeni = 0;
   for (const auto& [kod, kalici] : {std::pair{SQLITE_FULL, true}, std::pair{SQLITE_IOERR, false}}) {
     for (const int64_t n : noktalar(toplam, 12)) {
       if (HasFailure()) break;
@@ -599,18 +599,8 @@ TEST_F(Kesinti, GeriYuklemeYaEskiYaYeniKitaplar) {
         ++reddedilen;
         EXPECT_EQ(hata_metni(c), disk_hatasi_metni(kod)) << c.govde;
         EXPECT_EQ(kodlar(*o), "C1,C9") << "a failed restore changed the books";
+        // A refused restore signs nobody out.
         Cevap r = o->get("/api/k/cari/" + std::to_string(k_.cari));
-        if (r.durum == 401) {
-          // A failure after the content was replaced puts the safety copy
-          // back, which carries no sessions: the user signs in again.
-          ++cikis;
-          Baglanti con = o->db().baglan();
-          con.calistir("INSERT INTO oturum(token,kullanici_id,firma_id,bitis) "
-                       "SELECT ?, id, ?, ? FROM kullanici",
-                       Json::array({oturum_ozeti(token_), k_.firma, unix_simdi() + OTURUM_SURE}));
-          con.commit();
-          r = o->get("/api/k/cari/" + std::to_string(k_.cari));
-        }
         EXPECT_EQ(r.durum, 200) << r.govde;
         HataVfs::temizle();
         c = yukle(*o);
@@ -648,7 +638,7 @@ TEST_F(Kesinti, GeriYuklemeYaEskiYaYeniKitaplar) {
   }
   EXPECT_GT(yeni, 0) << "a cut after the answered restore lost it";
   std::cout << "[geri yükleme] " << toplam << " adım; disk hatası: " << denenen << " nokta, " << reddedilen
-            << " reddedildi (" << cikis << " kez oturum kapandı); kesinti: " << kesilen << " kesildi, " << yeni << " kez yeni kitaplar" << std::endl;
+            << " reddedildi; kesinti: " << kesilen << " kesildi, " << yeni << " kez yeni kitaplar" << std::endl;
 }
 
 // The schema completion at start-up over a file that lacks an index and a
