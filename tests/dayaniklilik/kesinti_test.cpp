@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
+#include <tuple>
 #include <cmath>
 #include <iostream>
 
@@ -786,4 +789,59 @@ TEST_F(Kesinti, DiskDoluykenOturumYenilenemesedeOkumaSurer) {
   EXPECT_GT(bitis(), once + OTURUM_SURE / 2) << "renewed once the disk is back";
   ASSERT_EQ(o->post("/api/not", {{"metin", "Yer açıldı"}}).durum, 200);
   sil(*o);
+}
+
+// A power cut while eight clients save documents, quick sales and counts
+// at once: every save answered before the cut is there whole.
+TEST_F(Kesinti, EszamanliKayitlardaKesinti) {
+  const std::vector<Yol> yollar = {belge_yolu(), pos_yolu(), sayim_yolu()};
+  int64_t cevaplanan = 0, denenen = 0;
+  // The steps of eight clients interleave differently every time: a few
+  // cut points spread over the run (sixty in the long sweep).
+  std::vector<int64_t> kesintiler;
+  for (int64_t j = 0, adet = hepsi_mi() ? 60 : 6; j <= adet; ++j) kesintiler.push_back(1 + j * 2000 / adet);
+  for (const int64_t n : kesintiler) {
+    if (HasFailure()) break;
+    SCOPED_TRACE("kesinti adımı " + std::to_string(n));
+    auto o = kopya();
+    o->ac();
+    HataVfs::kesinti(n);
+    std::mutex mu;
+    std::vector<std::tuple<size_t, int, Json>> cevaplar;  // path, request, answer
+    std::atomic<int> erken{0};                            // refused before the cut
+    std::vector<std::thread> is;
+    for (int t = 0; t < 8; ++t) {
+      is.emplace_back([&, t] {
+        const size_t yi = size_t(t) % yollar.size();
+        const Yol& y = yollar[yi];
+        for (int tur = 0; tur < 40; ++tur) {
+          const int i = tur % y.tekrar;
+          Cevap c = y.istek(*o, k_, i, {});
+          if (c.durum != 200) {
+            // A count that finds the quantity already right is refused.
+            if (!HataVfs::kesildi() && y.ad != "stok sayımı") ++erken;
+            if (HataVfs::kesildi()) return;
+            continue;
+          }
+          std::lock_guard<std::mutex> k(mu);
+          cevaplar.emplace_back(yi, i, c.json());
+        }
+      });
+    }
+    for (auto& t : is) t.join();
+    EXPECT_EQ(erken.load(), 0);
+    ++denenen;
+    o->kapat();
+    HataVfs::kesintiyi_uygula();
+    o->ac();
+    Baglanti con = o->db().baglan();
+    defter_tutarli(con);
+    for (const auto& [yi, i, j] : cevaplar) yollar[yi].tam(con, k_, i, j);
+    bakiyeler_tutarli(*o, con, k_);
+    cevaplanan += int64_t(cevaplar.size());
+    con.kapat();
+    sil(*o);
+  }
+  std::cout << "[kesinti] eşzamanlı: " << denenen << " kesinti, " << cevaplanan << " cevaplanmış kayıt denetlendi"
+            << std::endl;
 }

@@ -29,9 +29,12 @@ namespace fs = std::filesystem;
 // The fault points of a sweep over `toplam` steps: every one when
 // PV_KESINTI_HEPSI is set, else about `kisa` of them spread evenly, the
 // first and the last step always among them.
-inline std::vector<int64_t> noktalar(int64_t toplam, int64_t kisa) {
+inline bool hepsi_mi() {
   const char* h = std::getenv("PV_KESINTI_HEPSI");
-  const bool hepsi = h && *h && std::string(h) != "0";
+  return h && *h && std::string(h) != "0";
+}
+inline std::vector<int64_t> noktalar(int64_t toplam, int64_t kisa) {
+  const bool hepsi = hepsi_mi();
   std::vector<int64_t> v;
   if (toplam <= 0) return v;
   const int64_t adim = hepsi ? 1 : std::max<int64_t>(1, toplam / std::max<int64_t>(1, kisa));
