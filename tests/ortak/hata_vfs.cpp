@@ -106,21 +106,19 @@ int x_read(sqlite3_file* p, void* b, int n, sqlite3_int64 o) {
 }
 int x_write(sqlite3_file* p, const void* b, int n, sqlite3_int64 o) {
   Dosya* f = reinterpret_cast<Dosya*>(p);
-  {
-    std::lock_guard<std::mutex> k(D().m);
-    if (int rc = adim_say(SQLITE_IOERR_WRITE)) return rc;
-    sakla(f, o, n);
-  }
+  // Under the lock to the end, so that no sync of another handle can fall
+  // between keeping the old bytes and writing the new ones.
+  std::lock_guard<std::mutex> k(D().m);
+  if (int rc = adim_say(SQLITE_IOERR_WRITE)) return rc;
+  sakla(f, o, n);
   return f->alt->pMethods->xWrite(f->alt, b, n, o);
 }
 int x_truncate(sqlite3_file* p, sqlite3_int64 n) {
   Dosya* f = reinterpret_cast<Dosya*>(p);
-  {
-    std::lock_guard<std::mutex> k(D().m);
-    if (int rc = adim_say(SQLITE_IOERR_TRUNCATE)) return rc;
-    const int64_t cur = boyut(f->alt);
-    if (cur > n) sakla(f, n, cur - n);
-  }
+  std::lock_guard<std::mutex> k(D().m);
+  if (int rc = adim_say(SQLITE_IOERR_TRUNCATE)) return rc;
+  const int64_t cur = boyut(f->alt);
+  if (cur > n) sakla(f, n, cur - n);
   return f->alt->pMethods->xTruncate(f->alt, n);
 }
 int x_sync(sqlite3_file* p, int flags) {
@@ -200,12 +198,11 @@ int v_open(sqlite3_vfs*, sqlite3_filename ad, sqlite3_file* p, int flags, int* c
   if (rc == SQLITE_OK && f->alt->pMethods) f->taban.pMethods = &YONTEM;
   return rc;
 }
+// A deleted file counts as gone for good: its pending writes are dropped.
 int v_delete(sqlite3_vfs*, const char* ad, int dir_sync) {
-  {
-    std::lock_guard<std::mutex> k(D().m);
-    if (D().kesildi) return SQLITE_IOERR_DELETE;
-    D().bekleyen.erase(ad);
-  }
+  std::lock_guard<std::mutex> k(D().m);
+  if (D().kesildi) return SQLITE_IOERR_DELETE;
+  D().bekleyen.erase(ad);
   return ALT()->xDelete(ALT(), ad, dir_sync);
 }
 int v_access(sqlite3_vfs*, const char* ad, int fl, int* r) { return ALT()->xAccess(ALT(), ad, fl, r); }
