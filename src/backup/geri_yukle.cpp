@@ -194,8 +194,13 @@ Yanit r_geri_yukle(Baglam& c) {
       (fs::path(yedek_klasoru()) / ("geri_yukleme_oncesi_" + simdi().bicim("%Y%m%d_%H%M%S") + ".db")).string();
   yedek_dosyasi_yaz(guvenlik);
 
+  // Whether the new content has replaced the live one. A failed copy
+  // changes nothing, so only a failure after it needs the safety copy put
+  // back (which carries no sessions and so signs everybody out).
+  bool konuldu = false;
   try {
     _icerigi_koy(c.con, g.yol);
+    konuldu = true;
     if (geri_yukleme_kancasi) geri_yukleme_kancasi("kopyalandi");
     if (yedek_ic::denetle(c.con, "PRAGMA quick_check") != "ok" || meta_al(c.con, "surum", "") != VERSION)
       throw std::runtime_error("Geri yüklenen veri denetimden geçmedi");
@@ -203,7 +208,7 @@ Yanit r_geri_yukle(Baglam& c) {
   } catch (...) {
     try {
       c.con.rollback();
-      _icerigi_koy(c.con, guvenlik);
+      if (konuldu) _icerigi_koy(c.con, guvenlik);
     } catch (const std::exception& e) {
       std::cerr << "Geri yükleme öncesi yedek geri konamadı (" << guvenlik << "): " << e.what() << std::endl;
     }

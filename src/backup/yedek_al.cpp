@@ -223,7 +223,7 @@ namespace {
 // system and the checks' own messages are turned into that text, anything
 // else reaches the caller.
 std::string _ikinci_kopya(const fs::path& kaynak, const std::string& ad, const std::string& tur,
-                          const std::string& secilen, const std::string& siklik) {
+                          const std::string& secilen, fs::path& konan) {
   const std::optional<std::string> hedef = ikinci_konum_coz(tur, secilen);
   std::string hata;
   try {
@@ -241,13 +241,13 @@ std::string _ikinci_kopya(const fs::path& kaynak, const std::string& ad, const s
       fs::last_write_time(gecici, fs::last_write_time(kaynak));
       yedek_ic::esitle(gecici.string());
       fs::rename(gecici, fs::path(*hedef) / ad);
+      konan = fs::path(*hedef) / ad;
       yedek_ic::esitle(*hedef);
     } catch (...) {
       std::error_code e2;
       fs::remove(gecici, e2);
       throw;
     }
-    yedek_temizle(*hedef, siklik, ad);
     return "";
   } catch (const KonumHatasi& e) {
     hata = e.what();
@@ -276,14 +276,30 @@ YedekSonucu yedek_al() {
   s.dosya = "otomatik_" + simdi().bicim("%Y%m%d_%H%M%S") + ".db";
   const fs::path hedef = klasor / s.dosya;
   yedek_dosyasi_yaz(hedef.string());
-  yedek_temizle(klasor.string(), siklik, s.dosya);
-  if (!tur.empty()) s.ikinci_hata = _ikinci_kopya(hedef, s.dosya, tur, secilen, siklik);
-  {
+  // Both rotations wait for the markers: a backup whose markers cannot be
+  // written (a full disk) takes its new files away again and deletes no
+  // older backup.
+  fs::path ikinci;  // the copy in the second location, once placed
+  try {
+    if (!tur.empty()) s.ikinci_hata = _ikinci_kopya(hedef, s.dosya, tur, secilen, ikinci);
     Baglanti con = DB->baglan();
     meta_yaz(con, "yedek_son", simdi().iso_saniye());
     meta_yaz(con, "yedek_ikinci_hata", s.ikinci_hata);
     if (s.ikinci_hata.empty() && !tur.empty()) meta_yaz(con, "yedek_ikinci_son", simdi().iso_saniye());
     con.commit();
+  } catch (...) {
+    std::error_code ec;
+    fs::remove(hedef, ec);
+    if (!ikinci.empty()) fs::remove(ikinci, ec);
+    throw;
+  }
+  yedek_temizle(klasor.string(), siklik, s.dosya);
+  if (!ikinci.empty()) {
+    try {
+      yedek_temizle(ikinci.parent_path().string(), siklik, s.dosya);
+    } catch (const std::system_error& e) {
+      std::cout << "İkinci konumdaki eski yedekler temizlenemedi: " << e.code().message() << std::endl;
+    }
   }
   return s;
 }

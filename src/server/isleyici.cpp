@@ -1,6 +1,7 @@
 #include "server/isleyici.h"
 
 #include <arpa/inet.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <iostream>
@@ -335,6 +336,11 @@ Gonderi Isleyici::isle(const IstekBasi& bas, std::string govde) {
     con->rollback();
     if (e.kisit()) {
       hata = _hata(400, std::string("Kayıt kurallara uymuyor: ") + e.what());
+    } else if (const char* disk = disk_hatasi_metni(e.kod)) {
+      // A full disk or a failing drive is the user's to mend: say so in
+      // plain words (the database's own text is for the log).
+      std::cerr << "Disk hatası (" << metod << " " << yol << "): " << e.what() << std::endl;
+      hata = _hata((e.kod & 0xff) == SQLITE_FULL ? 507 : 503, disk);
     } else {
       std::cerr << "Beklenmeyen hata (" << metod << " " << yol << "): " << e.what() << std::endl;
       hata = _hata(500, std::string("Beklenmeyen hata: ") + e.what());

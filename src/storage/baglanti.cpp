@@ -144,6 +144,17 @@ void _parametreler(sqlite3* db, sqlite3_stmt* st, const Json& p) {
 
 }  // namespace
 
+const char* disk_hatasi_metni(int kod) {
+  switch (kod & 0xff) {
+    case SQLITE_FULL:
+      return "Diskte yer kalmadı, kayıt yapılamadı. Diskte yer açıp yeniden deneyin.";
+    case SQLITE_IOERR:
+      return "Disk okunurken ya da yazılırken hata oluştu, kayıt yapılamadı. Diski denetleyip yeniden deneyin.";
+    default:
+      return nullptr;
+  }
+}
+
 VeritabaniHatasi::VeritabaniHatasi(int kod_, const std::string& mesaj)
     : std::runtime_error(mesaj), kod(kod_), sinif(_sinif(kod_)) {}
 

@@ -38,6 +38,11 @@ class VeritabaniHatasi : public std::runtime_error {
   bool islem() const { return sinif == Sinif::islem; }
 };
 
+// The user's words for a database error that the disk caused: a full disk
+// (SQLITE_FULL) or a failing read or write (SQLITE_IOERR and its extended
+// codes). Null for every other code.
+const char* disk_hatasi_metni(int kod);
+
 class Baglanti;
 // The prepared statements a connection keeps for reuse (baglanti.cpp).
 struct DeyimDeposu;

@@ -4,7 +4,8 @@
 // every answered save is stored exactly once, with the totals its lines
 // give; document numbers are unique per kind, direction and number;
 // each current account's balance equals the sum of its saved invoices;
-// and no request failed or waited longer than the busy time-out.
+// and no request failed or waited longer than the busy time-out. A second
+// load does the same over the money writes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <random>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "ortak/sunucu.h"
@@ -160,6 +162,153 @@ TEST(Eszamanli, KarisikYukAltindaKayitlarTamVeTek) {
     Cevap c = s.get("/api/k/cari/" + std::to_string(cari), tok);
     ASSERT_EQ(c.durum, 200);
     EXPECT_NEAR(c.json()["bakiye"].get<double>(), bakiye[cari], 0.0051) << "cari " << cari;
+  }
+}
+
+// The money writes under the same load: 32 keep-alive clients mix
+// invoices, collections into a cash box, payments from a bank account,
+// transfers between them, stock counts and report reads. Afterwards every
+// current account's statement closes on its list balance and on the sum of
+// what was answered; every cash box and bank account's list balance equals
+// its statement and the answered movements; numbers are unique; and no
+// request was answered 500.
+TEST(Eszamanli, ParaYazilariAltindaBakiyelerTutar) {
+  TestSunucu s;
+  const std::string tok = s.oturum_hazirla();
+  std::vector<int64_t> cariler, stoklar;
+  for (int i = 0; i < 6; ++i)
+    cariler.push_back(s.post("/api/k/cari", {{"unvan", "Cari " + std::to_string(i)}}, tok).json()["id"].get<int64_t>());
+  for (int i = 0; i < 3; ++i)
+    stoklar.push_back(s.post("/api/k/stok", {{"ad", "Ürün " + std::to_string(i)}}, tok).json()["id"].get<int64_t>());
+  const int64_t kasa = s.post("/api/k/kasa", {{"ad", "Merkez Kasa"}}, tok).json()["id"].get<int64_t>();
+  const int64_t banka = s.post("/api/k/banka", {{"ad", "Ziraat"}}, tok).json()["id"].get<int64_t>();
+  ASSERT_GT(kasa, 0);
+  ASSERT_GT(banka, 0);
+
+  std::mutex mu;
+  std::map<int64_t, double> cari_bek;   // the answered movements' sum, per account
+  double kasa_bek = 0, banka_bek = 0;
+  std::map<std::string, int> sayi;      // answered requests per kind
+  std::atomic<int64_t> bes_yuz{0}, reddedilen{0};
+  const auto bitis = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+  constexpr int EN_COK = 400;  // requests per client at most
+
+  auto istemci = [&](int t) {
+    std::mt19937_64 r(static_cast<uint64_t>(t) * 104729 + 3);
+    const Basliklar oku = {{"Cookie", std::string(CEREZ) + "=" + tok}};
+    const Basliklar yaz = {{YAZMA_BASLIGI, YAZMA_DEGERI},
+                           {"Cookie", std::string(CEREZ) + "=" + tok},
+                           {"Content-Type", "application/json"}};
+    Istemci ist(s.port());
+    for (int n = 0; n < EN_COK && std::chrono::steady_clock::now() < bitis; ++n) {
+      const int secim = static_cast<int>(r() % 6);
+      const int64_t cari = cariler[r() % cariler.size()];
+      const double tutar = static_cast<double>(1 + r() % 20000) / 100;
+      std::string metod = "POST", hedef, tur;
+      Json g;
+      switch (secim) {
+        case 0:
+          tur = "fatura";
+          hedef = "/api/belge";
+          g = {{"tur", "fatura"}, {"yon", "satis"}, {"tarih", "2025-03-15"}, {"cari_id", cari},
+               {"satirlar", {{{"stok_id", stoklar[r() % stoklar.size()]}, {"miktar", 1}, {"fiyat", tutar}, {"kdv_oran", 0}}}}};
+          break;
+        case 1:
+          tur = "tahsilat";
+          hedef = "/api/finans";
+          g = {{"tur", "tahsilat"}, {"tarih", "2025-03-15"}, {"tutar", tutar}, {"cari_id", cari}, {"hesap_tur", "kasa"}, {"hesap_id", kasa}};
+          break;
+        case 2:
+          tur = "odeme";
+          hedef = "/api/finans";
+          g = {{"tur", "odeme"}, {"tarih", "2025-03-15"}, {"tutar", tutar}, {"cari_id", cari}, {"hesap_tur", "banka"}, {"hesap_id", banka}};
+          break;
+        case 3:
+          tur = "virman";
+          hedef = "/api/finans";
+          g = {{"tur", "virman"}, {"tarih", "2025-03-15"}, {"tutar", tutar}, {"hesap_tur", "kasa"}, {"hesap_id", kasa},
+               {"hedef_tur", "banka"}, {"hedef_id", banka}};
+          break;
+        case 4:
+          tur = "sayim";
+          hedef = "/api/stokhareket";
+          g = {{"stok_id", stoklar[r() % stoklar.size()]}, {"tur", "sayim"}, {"miktar", static_cast<double>(r() % 50)}};
+          break;
+        default: {
+          metod = "GET";
+          tur = "rapor";
+          const int k = static_cast<int>(r() % 4);
+          hedef = k == 0   ? "/api/rapor/cari_ekstre?bas=2000-01-01&bit=2099-12-31&cari_id=" + std::to_string(cari)
+                  : k == 1 ? "/api/rapor/hesap_ekstre?bas=2000-01-01&bit=2099-12-31&hesap_tur=kasa&hesap_id=" +
+                                 std::to_string(kasa)
+                  : k == 2 ? std::string("/api/rapor/cari_bakiye")
+                           : std::string("/api/rapor/ozet");
+        }
+      }
+      Cevap c;
+      try {
+        c = ist.istek(metod, hedef, metod == "GET" ? "" : g.dump(), metod == "GET" ? oku : yaz);
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << metod << " " << hedef << ": " << e.what();
+        return;
+      }
+      if (c.durum >= 500) {
+        ++bes_yuz;
+        ADD_FAILURE() << metod << " " << hedef << ": " << c.durum << " " << c.govde.substr(0, 300);
+        continue;
+      }
+      if (c.durum != 200) {
+        // A count that finds the quantity already right writes nothing.
+        ++reddedilen;
+        EXPECT_EQ(tur, "sayim") << hedef << " " << g.dump() << ": " << c.govde.substr(0, 300);
+        continue;
+      }
+      std::lock_guard<std::mutex> k(mu);
+      ++sayi[tur];
+      if (tur == "fatura") cari_bek[cari] += tutar;
+      if (tur == "tahsilat") cari_bek[cari] -= tutar, kasa_bek += tutar;
+      if (tur == "odeme") cari_bek[cari] += tutar, banka_bek -= tutar;
+      if (tur == "virman") kasa_bek -= tutar, banka_bek += tutar;
+    }
+  };
+  std::vector<std::thread> is;
+  for (int t = 0; t < ISTEMCI; ++t) is.emplace_back(istemci, t);
+  for (auto& t : is) t.join();
+  for (auto& [k, v] : sayi) std::printf("  %s: %d cevap\n", k.c_str(), v);
+  EXPECT_EQ(bes_yuz.load(), 0);
+  for (const char* k : {"fatura", "tahsilat", "odeme", "virman", "sayim", "rapor"}) EXPECT_GT(sayi[k], 10) << k;
+
+  const std::string donem = "bas=2000-01-01&bit=2099-12-31";
+  // Current accounts: list balance, statement closing and answered sum agree.
+  const Json liste = s.get("/api/k/cari", tok).json();
+  ASSERT_TRUE(liste.is_array());
+  for (const Json& row : liste) {
+    const int64_t id = row["id"].get<int64_t>();
+    Cevap e = s.get("/api/rapor/cari_ekstre?" + donem + "&cari_id=" + std::to_string(id), tok);
+    ASSERT_EQ(e.durum, 200) << e.govde;
+    EXPECT_NEAR(e.json()["bakiye"].get<double>(), row["bakiye"].get<double>(), 0.0051) << "cari " << id;
+    EXPECT_NEAR(row["bakiye"].get<double>(), cari_bek[id], 0.0051) << "cari " << id;
+  }
+  // Cash box and bank account likewise.
+  for (const auto& [tur, id, bek] : {std::tuple{std::string("kasa"), kasa, kasa_bek}, std::tuple{std::string("banka"), banka, banka_bek}}) {
+    const Json l = s.get("/api/k/" + tur, tok).json();
+    ASSERT_EQ(l.size(), 1u);
+    Cevap e = s.get("/api/rapor/hesap_ekstre?" + donem + "&hesap_tur=" + tur + "&hesap_id=" + std::to_string(id), tok);
+    ASSERT_EQ(e.durum, 200) << e.govde;
+    EXPECT_NEAR(e.json()["bakiye"].get<double>(), l[0]["bakiye"].get<double>(), 0.0051) << tur;
+    EXPECT_NEAR(l[0]["bakiye"].get<double>(), bek, 0.0051) << tur;
+  }
+  Baglanti con = s.baglan();
+  EXPECT_EQ(tek(con, "SELECT count(*) FROM (SELECT 1 FROM belge GROUP BY firma_id, tur, yon, no HAVING count(*) > 1)"), 0);
+  EXPECT_EQ(tek(con, "SELECT count(*) FROM (SELECT 1 FROM finans WHERE belge_no IS NOT NULL AND belge_no<>'' "
+                     "GROUP BY firma_id, tur, belge_no HAVING count(*) > 1)"),
+            0);
+  // Stock quantities as the list answers them equal the movements' sum.
+  for (const Json& row : s.get("/api/k/stok", tok).json()) {
+    const double m = tek(con, "SELECT coalesce(sum(giris-cikis),0) FROM v_stok_hareket WHERE stok_id=?",
+                         Json::array({row["id"]}))
+                         .get<double>();
+    EXPECT_NEAR(row["miktar"].get<double>(), m, 1e-9) << row.dump();
   }
 }
 
