@@ -39,23 +39,4 @@ inline bool yonetici_mi(const Baglam& c) { return c.kul.value("rol", "") == "yon
 // The digits of a path group as an id; none when too large to name any row.
 inline std::optional<int64_t> yol_id(const Baglam& c) { return yol_sayisi(c.m.at(0)); }
 
-// One consistent view of the database across the reads of one answer: a
-// read transaction through a savepoint, released at the end.
-class Okuma {
- public:
-  explicit Okuma(Baglanti& con) : con_(con) { con_.calistir("SAVEPOINT isb_okuma"); }
-  ~Okuma() {
-    try {
-      con_.calistir("RELEASE isb_okuma");
-    } catch (...) {
-      // Nothing was written; the connection's owner ends what is left.
-    }
-  }
-  Okuma(const Okuma&) = delete;
-  Okuma& operator=(const Okuma&) = delete;
-
- private:
-  Baglanti& con_;
-};
-
 }  // namespace isb

@@ -104,7 +104,7 @@ Yanit r_sohbet_mesajlar(Baglam& c) {
   const std::optional<int64_t> once_ = tamsayi(_sorgu(c, "once"));
   const int64_t once = once_.value_or(UST_SINIR);
 
-  isb::Okuma okuma(c.con);
+  Okuma okuma(c.con);
   std::string kosul;
   Json p = Json::array();
   if (kanal) {

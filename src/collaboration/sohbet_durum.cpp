@@ -72,7 +72,7 @@ int64_t _sayi(const Json& v) { return v.is_number_integer() ? v.get<int64_t>() :
 Yanit r_sohbet_durum(Baglam& c) {
   const int64_t ben = isb::ben(c);
   const double an = SOHBET_GORULDU.gordu(ben);
-  isb::Okuma okuma(c.con);
+  Okuma okuma(c.con);
 
   std::vector<Json> kisiler;
   std::vector<int64_t> ids;

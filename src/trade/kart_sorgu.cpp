@@ -118,25 +118,6 @@ namespace {
 // Lists of at most this many cards sum the movements card by card.
 constexpr size_t DAR_SINIR = 20;
 
-// Holds one consistent state of the database over the statements of one
-// answer: a read transaction through a savepoint, released at the end.
-class Okuma {
- public:
-  explicit Okuma(Baglanti& con) : con_(con) { con_.calistir("SAVEPOINT kart_okuma"); }
-  ~Okuma() {
-    try {
-      con_.calistir("RELEASE kart_okuma");
-    } catch (...) {
-      // Nothing was written; the connection's owner ends what is left.
-    }
-  }
-  Okuma(const Okuma&) = delete;
-  Okuma& operator=(const Okuma&) = delete;
-
- private:
-  Baglanti& con_;
-};
-
 // A whole number given in the query: optional blanks around, an optional
 // sign and decimal digits. Anything else is refused with the value as sent.
 // A number beyond 64 bits is held at the nearest end of the range.
