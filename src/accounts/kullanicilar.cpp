@@ -60,7 +60,7 @@ Yanit r_kullanici_kaydet(Baglam& c) {
   }
   if (ad.empty() || kadi.empty()) throw Hata("Ad ve kullanıcı adı zorunludur");
   const bool duzenleme = yok || id != 0;
-  const int64_t ben = c.kul["id"].get<int64_t>();
+  const int64_t ben = kullanici_id(c);
 
   if (duzenleme) {
     if (!yok && id == ben && (rol != "yonetici" || aktif == 0))
@@ -121,7 +121,7 @@ Yanit r_kullanici_kaydet(Baglam& c) {
 // POST /api/sifre-degistir: the caller's own password, after the current
 // one. The caller's other sessions end; this one goes on.
 Yanit r_sifre(Baglam& c) {
-  const int64_t uid = c.kul["id"].get<int64_t>();
+  const int64_t uid = kullanici_id(c);
   const auto satir = [&] {
     auto q = c.con.calistir("SELECT sifre_hash, tuz FROM kullanici WHERE id=?", Json::array({uid}));
     auto r = q.satir();

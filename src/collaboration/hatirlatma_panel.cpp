@@ -265,7 +265,7 @@ Json otomatik_hatirlatmalar(Baglam& c, const std::string& bugun_s) {
 Yanit r_hatirlatmalar(Baglam& c) {
   Okuma okuma(c.con);
   const std::string bugun_s = bugun();
-  const int64_t ben = isb::ben(c);
+  const int64_t ben = kullanici_id(c);
   const int64_t fid = c.fid();
 
   std::set<std::string> ertelenen;

@@ -32,10 +32,6 @@ inline std::string metin(const Json& g, const char* ad) {
   return kirp(it->get_ref<const std::string&>());
 }
 
-// The caller of a signed-in request.
-inline int64_t ben(const Baglam& c) { return c.kul.at("id").get<int64_t>(); }
-inline bool yonetici_mi(const Baglam& c) { return c.kul.value("rol", "") == "yonetici"; }
-
 // The digits of a path group as an id; none when too large to name any row.
 inline std::optional<int64_t> yol_id(const Baglam& c) { return yol_sayisi(c.m.at(0)); }
 

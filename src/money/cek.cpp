@@ -33,12 +33,12 @@ Yanit r_cek_liste(Baglam& c) {
   std::string where = "k.firma_id=?";
   Json p = Json::array({c.fid()});
   for (const char* ad : {"yon", "durum", "tur"}) {
-    if (auto v = sorgu(c, ad)) {
+    if (auto v = sorgu_dolu(c, ad)) {
       where += std::string(" AND k.") + ad + "=?";
       p.push_back(*v);
     }
   }
-  if (auto v = sorgu(c, "vade_bit")) {
+  if (auto v = sorgu_dolu(c, "vade_bit")) {
     if (auto t = tarih_al(Json(*v))) {
       where += " AND k.vade<=?";
       p.push_back(*t);

@@ -29,18 +29,8 @@ inline std::string metin(const Json& g, const char* ad) {
 // A text or null, as a column value: the empty text is stored as null.
 inline Json bos_ise_null(const std::string& s) { return s.empty() ? Json(nullptr) : Json(s); }
 
-// A query value, or null when absent or empty.
-inline const std::string* sorgu(const Baglam& c, const char* ad) {
-  auto it = c.q.find(ad);
-  return it == c.q.end() || it->second.empty() ? nullptr : &it->second;
-}
-
 // The id of the path's first group; an id beyond 64 bits names no row.
 inline std::optional<int64_t> yol_id(const Baglam& c) { return c.m.empty() ? std::nullopt : yol_sayisi(c.m[0]); }
-
-inline bool yonetici_mi(const Baglam& c) {
-  return c.kul.is_object() && c.kul.value("rol", Json()) == "yonetici";
-}
 
 inline Json tamam() {
   Json j = Json::object();

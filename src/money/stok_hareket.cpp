@@ -38,7 +38,7 @@ double stok_miktar(Baglanti& con, int64_t fid, int64_t sid) {
 Yanit r_stokhar_liste(Baglam& c) {
   std::string where = "h.firma_id=?";
   Json p = Json::array({c.fid()});
-  if (auto v = sorgu(c, "stok_id")) {
+  if (auto v = sorgu_dolu(c, "stok_id")) {
     where += " AND h.stok_id=?";
     p.push_back(*v);
   }
