@@ -19,7 +19,7 @@ bool ayni_hash(const std::string& a, const std::string& b) {
 }
 
 // The password text of a body member, read only where it is used.
-std::string sifre_metni(const Json& g, const char* ad) { return hesap::metin(g, ad, false); }
+std::string sifre_metni(const Json& g, const char* ad) { return govde_metni(g, ad, false); }
 
 // Documents and the cashier's report know their users by display name, so
 // two users must not share one; names are compared in Turkish lower case.
@@ -43,8 +43,8 @@ Yanit r_kullanicilar(Baglam& c) {
 // deactivation ends all of them.
 Yanit r_kullanici_kaydet(Baglam& c) {
   const Json& g = c.govde;
-  const std::string ad = hesap::metin(g, "ad", true);
-  const std::string kadi = hesap::metin(g, "kullanici_adi", true);
+  const std::string ad = govde_metni(g, "ad", true);
+  const std::string kadi = govde_metni(g, "kullanici_adi", true);
   std::string rol = "kullanici";
   if (auto it = g.find("rol"); it != g.end() && it->is_string() &&
                                std::find(ROLLER.begin(), ROLLER.end(), it->get<std::string>()) != ROLLER.end())

@@ -105,7 +105,7 @@ Yanit r_hatirlatma_kaydet(Baglam& c) {
   const std::string baslik = isb::metin(g, "baslik");
   if (baslik.empty()) throw Hata("Hatırlatma başlığı yazın");
 
-  const std::optional<std::string> tarih = tarih_al(isb::uye(g, "tarih"));
+  const std::optional<std::string> tarih = tarih_al(govde_uyesi(g, "tarih"));
   if (!tarih) throw Hata("Tarih seçin");
 
   Json saat = nullptr;
@@ -125,11 +125,11 @@ Yanit r_hatirlatma_kaydet(Baglam& c) {
                    [&](const auto& e) { return e.first == tekrar; }))
     throw Hata("Geçersiz tekrar seçeneği");
 
-  const double tutar_d = para(sayi(isb::uye(g, "tutar")));
+  const double tutar_d = para(sayi(govde_uyesi(g, "tutar")));
   const Json tutar = tutar_d == 0.0 ? Json(nullptr) : Json(tutar_d);
 
   Json cari_id = nullptr;
-  if (const std::optional<int64_t> k = tamsayi(isb::uye(g, "cari_id"))) {
+  if (const std::optional<int64_t> k = tamsayi(govde_uyesi(g, "cari_id"))) {
     if (tek(c.con, "SELECT 1 FROM cari WHERE id=? AND firma_id=?", Json::array({*k, c.fid()})) != 0) cari_id = *k;
   }
 
@@ -138,7 +138,7 @@ Yanit r_hatirlatma_kaydet(Baglam& c) {
   const int herkes = isb::ayarli(g, "herkes") ? 1 : 0;
   const Json degerler = Json::array({kes(baslik, 200), *tarih, saat, notlar, tutar, cari_id, tekrar, herkes});
 
-  if (const std::optional<int64_t> id = tamsayi(isb::uye(g, "id"))) {
+  if (const std::optional<int64_t> id = tamsayi(govde_uyesi(g, "id"))) {
     const Json h = _hatirlatma_kendi(c, id);
     if (h["kullanici_id"] != Json(kullanici_id(c)) && !yonetici_mi(c))
       throw Hata("Bu hatırlatmayı yalnızca ekleyen kişi veya yönetici değiştirebilir", 403);
@@ -189,7 +189,7 @@ Yanit r_hatirlatma_ertele(Baglam& c) {
     if (!g["anahtar"].is_string()) throw Hata("Geçersiz hatırlatma");
     anahtar = g["anahtar"].get<std::string>();
   }
-  const int64_t gun = _erteleme_gunu(isb::uye(g, "gun"));
+  const int64_t gun = _erteleme_gunu(govde_uyesi(g, "gun"));
   const std::string bugun_s = bugun();
   const std::optional<std::string> kadar = gun_ekle(bugun_s, gun);
   if (!kadar) throw Hata(TARIH_SINIRI);

@@ -17,12 +17,6 @@ inline bool ayarli(const Json& g, const char* ad) {
   return it != g.end() && !bos_mu(*it);
 }
 
-// The member, null when it is not there.
-inline Json uye(const Json& g, const char* ad) {
-  auto it = g.find(ad);
-  return it == g.end() ? Json(nullptr) : *it;
-}
-
 // A text member: the empty text when it is not set, else the text trimmed
 // at both ends. A set value that is not text is refused with 400.
 inline std::string metin(const Json& g, const char* ad) {

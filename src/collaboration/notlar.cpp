@@ -26,7 +26,7 @@ Yanit r_notlar(Baglam& c) {
 Yanit r_not_kaydet(Baglam& c) {
   const Json& g = c.govde;
   const std::string metin = isb::metin(g, "metin");
-  const std::optional<int64_t> id = tamsayi(isb::uye(g, "id"));
+  const std::optional<int64_t> id = tamsayi(govde_uyesi(g, "id"));
   const int sabit = isb::ayarli(g, "sabit") ? 1 : 0;
   if (id) {
     if (tek(c.con, "SELECT 1 FROM not_defteri WHERE id=? AND firma_id=? AND kullanici_id=?",

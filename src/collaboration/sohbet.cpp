@@ -58,8 +58,8 @@ void sohbet_okundu_yaz(Baglanti& con, int64_t kullanici_id, int64_t kanal, int64
 // sender's own marker to it; answers the stored message.
 Yanit r_sohbet_gonder(Baglam& c) {
   const int64_t ben = kullanici_id(c);
-  const int64_t kanal = sohbet_kanal(c, isb::uye(c.govde, "kanal"), true);
-  const Json m = isb::uye(c.govde, "metin");
+  const int64_t kanal = sohbet_kanal(c, govde_uyesi(c.govde, "kanal"), true);
+  const Json m = govde_uyesi(c.govde, "metin");
   const std::string metin = bos_mu(m) ? std::string() : kirp(metni(m));
   if (metin.empty()) throw Hata("Boş ileti gönderilemez");
   if (karakter_sayisi(metin) > SOHBET_UZUNLUK)
@@ -81,8 +81,8 @@ Yanit r_sohbet_gonder(Baglam& c) {
 // still to come count as unread.
 Yanit r_sohbet_okundu(Baglam& c) {
   const int64_t ben = kullanici_id(c);
-  const int64_t kanal = sohbet_kanal(c, isb::uye(c.govde, "kanal"), false);
-  const std::optional<int64_t> son = tamsayi(isb::uye(c.govde, "son_id"));
+  const int64_t kanal = sohbet_kanal(c, govde_uyesi(c.govde, "kanal"), false);
+  const std::optional<int64_t> son = tamsayi(govde_uyesi(c.govde, "son_id"));
   if (son) {
     const int64_t deger = std::min(*son, _kanal_son(c.con, ben, kanal));
     if (deger != 0) sohbet_okundu_yaz(c.con, ben, kanal, deger);
