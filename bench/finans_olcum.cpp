@@ -202,13 +202,12 @@ Olculen _olc(const std::string& boyut, const std::string& dosya, const UretecAya
 
 int main(int argc, char** argv) {
   CLI::App app("Para hareketi yollarının ölçümü");
-  std::string boyut = "ikisi";
-  int tekrar = 15;
-  std::string klasor = (std::filesystem::temp_directory_path() / "polvarine_olcum").string();
-  app.add_option("--boyut", boyut)->check(CLI::IsMember({"kucuk", "buyuk", "ikisi"}));
-  app.add_option("--tekrar", tekrar)->check(CLI::PositiveNumber);
-  app.add_option("--klasor", klasor);
+  OlcumSecenekleri s;
+  secenekleri_ekle(app, s);
   CLI11_PARSE(app, argc, argv);
+  const std::string& boyut = s.boyut;
+  const int tekrar = s.tekrar;
+  const std::string& klasor = s.klasor;
   try {
     rotalari_kaydet();
     std::optional<Olculen> kucuk, buyuk;

@@ -8,6 +8,12 @@
 
 #include "storage/veritabani.h"
 
+void secenekleri_ekle(CLI::App& app, OlcumSecenekleri& s) {
+  app.add_option("--boyut", s.boyut)->check(CLI::IsMember({"kucuk", "buyuk", "ikisi"}));
+  app.add_option("--tekrar", s.tekrar)->check(CLI::PositiveNumber);
+  app.add_option("--klasor", s.klasor);
+}
+
 double olcum_suresi(const std::function<void()>& is, int tekrar) {
   is();  // warm-up
   std::vector<double> s;

@@ -9,11 +9,24 @@
 #include <thread>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 #include "server/sunucu.h"
 #include "storage/json.h"
 
 struct sqlite3;
 class Veritabani;
+
+// The options every size-driven program takes: --boyut kucuk|buyuk|ikisi
+// (which generated companies to measure), --tekrar N (timed runs, positive)
+// and --klasor DIR (where the database files go; a folder under the
+// system's temporary folder by default).
+struct OlcumSecenekleri {
+  std::string boyut = "ikisi";
+  int tekrar = 15;
+  std::string klasor = (std::filesystem::temp_directory_path() / "polvarine_olcum").string();
+};
+void secenekleri_ekle(CLI::App& app, OlcumSecenekleri& s);
 
 // Runs `is` once to warm up, then `tekrar` times; answers the median run in
 // milliseconds (the upper middle one for an even count).
