@@ -25,6 +25,7 @@
 
 #include "bench/belge_uretec.h"
 #include "bench/istemci.h"
+#include "bench/olcum.h"
 #include "bench/uretec.h"
 #include "server/ayarlar.h"
 #include "server/rota.h"
@@ -37,44 +38,11 @@ using tcp = boost::asio::ip::tcp;
 
 namespace {
 
-// One bare statement: prepared, bound by position, every column of every row read.
+// A bare statement on the measuring connection.
 struct Ham {
   sqlite3* db;
-  int64_t operator()(const std::string& sql, const std::vector<Json>& p) const {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
-    int i = 0;
-    for (const Json& v : p) {
-      ++i;
-      if (v.is_number_integer()) sqlite3_bind_int64(st, i, v.get<int64_t>());
-      else if (v.is_number()) sqlite3_bind_double(st, i, v.get<double>());
-      else if (v.is_string()) sqlite3_bind_text(st, i, v.get_ref<const std::string&>().c_str(), -1, SQLITE_TRANSIENT);
-      else sqlite3_bind_null(st, i);
-    }
-    int64_t n = 0;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-      ++n;
-      for (int k = 0, m = sqlite3_column_count(st); k < m; ++k)
-        if (sqlite3_column_type(st, k) == SQLITE_TEXT) (void)sqlite3_column_text(st, k);
-    }
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
-    return n;
-  }
+  int64_t operator()(const std::string& sql, const std::vector<Json>& p) const { return yalin_calistir(db, sql, p); }
 };
-
-double _sure(const std::function<void()>& is, int tekrar) {
-  is();
-  std::vector<double> s;
-  for (int i = 0; i < tekrar; ++i) {
-    auto t0 = std::chrono::steady_clock::now();
-    is();
-    s.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-  }
-  std::sort(s.begin(), s.end());
-  return s[s.size() / 2];
-}
 
 void _satir(const std::string& ad, double biz, double ham) {
   std::printf("  %-46s %10.3f ms %10.3f ms %8.2f\n", ad.c_str(), biz, ham, ham > 0 ? biz / ham : 0.0);
@@ -117,9 +85,7 @@ std::string _on_satirli(const UretilenSirket& u, int n) {
 
 void _olc(const std::string& boyut, const std::string& dosya, const UretecAyar& ayar, const BelgeUretecAyar& bayar,
           const std::filesystem::path& klasor, int tekrar) {
-  std::filesystem::create_directories(klasor);
-  const auto yol = klasor / ("belgeler_" + dosya + ".db");
-  for (const char* ek : {"", "-wal", "-shm"}) std::filesystem::remove(yol.string() + ek);
+  const auto yol = taze_dosya(klasor, "belgeler_" + dosya + ".db");
   Veritabani db(yol.string());
   auto t0 = std::chrono::steady_clock::now();
   UretilenSirket u;
@@ -136,8 +102,7 @@ void _olc(const std::string& boyut, const std::string& dosya, const UretecAyar& 
               double(std::filesystem::file_size(yol)) / 1e6);
   std::printf("  %-46s %13s %13s %8s\n", "ölçüm", "HTTP", "yalın SQL", "oran");
 
-  Sunucu sunucu(db, "127.0.0.1", 0, SunucuAyar{});
-  std::thread is([&] { sunucu.calistir(); });
+  OlcumSunucusu sunucu(db);
   {
     Istemci ist(sunucu.port(), u.oturum);
     Baglanti ham_con = db.baglan();
@@ -154,8 +119,8 @@ void _olc(const std::string& boyut, const std::string& dosya, const UretecAyar& 
     // Saving: the route against the bare statements of the same save
     // (account and stock checks, numbering, duplicate test, header, lines).
     int n = 0;
-    const double kayit = _sure([&] { ist.istek(http::verb::post, "/api/belge", _on_satirli(u, ++n)); }, tekrar);
-    const double kayit_ham = _sure(
+    const double kayit = olcum_suresi([&] { ist.istek(http::verb::post, "/api/belge", _on_satirli(u, ++n)); }, tekrar);
+    const double kayit_ham = olcum_suresi(
         [&] {
           ++n;
           sqlite3_exec(h.db, "BEGIN", nullptr, nullptr, nullptr);
@@ -187,15 +152,15 @@ void _olc(const std::string& boyut, const std::string& dosya, const UretecAyar& 
         tekrar);
     _satir("on satırlı fatura kaydı (POST /api/belge)", kayit, kayit_ham);
 
-    _satir("belge listesi (en yeni 3000)", _sure([&] { ist.istek(http::verb::get, "/api/belge"); }, tekrar),
-           _sure([&] { h(LISTE_SQL, {fid}); }, tekrar));
+    _satir("belge listesi (en yeni 3000)", olcum_suresi([&] { ist.istek(http::verb::get, "/api/belge"); }, tekrar),
+           olcum_suresi([&] { h(LISTE_SQL, {fid}); }, tekrar));
     const std::string cari_sql = std::string(LISTE_SQL).replace(std::string(LISTE_SQL).find("WHERE b.firma_id=?"),
                                                                  18, "WHERE b.firma_id=? AND b.cari_id=?");
     _satir("  bir carinin belgeleri (?cari_id=, en yoğun cari)",
-           _sure([&] { ist.istek(http::verb::get, "/api/belge?cari_id=" + std::to_string(u.cari.front())); }, tekrar),
-           _sure([&] { h(cari_sql, {fid, u.cari.front()}); }, tekrar));
-    _satir("  bir türün belgeleri (?tur=teklif)", _sure([&] { ist.istek(http::verb::get, "/api/belge?tur=teklif"); }, tekrar),
-           _sure([&] {
+           olcum_suresi([&] { ist.istek(http::verb::get, "/api/belge?cari_id=" + std::to_string(u.cari.front())); }, tekrar),
+           olcum_suresi([&] { h(cari_sql, {fid, u.cari.front()}); }, tekrar));
+    _satir("  bir türün belgeleri (?tur=teklif)", olcum_suresi([&] { ist.istek(http::verb::get, "/api/belge?tur=teklif"); }, tekrar),
+           olcum_suresi([&] {
              h(std::string(LISTE_SQL).replace(std::string(LISTE_SQL).find("WHERE b.firma_id=?"), 18,
                                               "WHERE b.firma_id=? AND b.tur='teklif'"),
                {fid});
@@ -206,7 +171,7 @@ void _olc(const std::string& boyut, const std::string& dosya, const UretecAyar& 
             Json::array({fid}))
             .get<int64_t>();
     _satir("tek belge, satırlarıyla (GET /api/belge/ID)",
-           _sure([&] { ist.istek(http::verb::get, "/api/belge/" + std::to_string(bid)); }, tekrar), _sure([&] {
+           olcum_suresi([&] { ist.istek(http::verb::get, "/api/belge/" + std::to_string(bid)); }, tekrar), olcum_suresi([&] {
              h("SELECT b.*, c.unvan, c.kod, c.adres, c.il, c.ilce, c.vergi_dairesi, c.vergi_no, c.tel, c.eposta "
                "FROM belge b LEFT JOIN cari c ON c.id=b.cari_id WHERE b.id=? AND b.firma_id=?",
                {bid, fid});
@@ -220,27 +185,24 @@ void _olc(const std::string& boyut, const std::string& dosya, const UretecAyar& 
            }, tekrar));
 
     _satir("numara önizleme (GET /api/belge-no)",
-           _sure([&] { ist.istek(http::verb::get, "/api/belge-no?tur=fatura&yon=satis&tarih=2026-12-31"); }, tekrar),
-           _sure([&] { _ham_numara(h, fid, onek); }, tekrar));
-    _satir("  aynı yıl için tüm numaraları okuyan sorgu", 0.0, _sure([&] {
+           olcum_suresi([&] { ist.istek(http::verb::get, "/api/belge-no?tur=fatura&yon=satis&tarih=2026-12-31"); }, tekrar),
+           olcum_suresi([&] { _ham_numara(h, fid, onek); }, tekrar));
+    _satir("  aynı yıl için tüm numaraları okuyan sorgu", 0.0, olcum_suresi([&] {
              h("SELECT no FROM belge WHERE firma_id=? AND tur='fatura' AND yon='satis' AND no LIKE ?", {fid, onek + "%"});
            }, tekrar));
   }
-  sunucu.durdur();
-  is.join();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app("Belge yollarının ölçümü");
-  std::string boyut = "ikisi";
-  int tekrar = 15;
-  std::string klasor = (std::filesystem::temp_directory_path() / "polvarine_olcum").string();
-  app.add_option("--boyut", boyut)->check(CLI::IsMember({"kucuk", "buyuk", "ikisi"}));
-  app.add_option("--tekrar", tekrar)->check(CLI::PositiveNumber);
-  app.add_option("--klasor", klasor);
+  OlcumSecenekleri s;
+  secenekleri_ekle(app, s);
   CLI11_PARSE(app, argc, argv);
+  const std::string& boyut = s.boyut;
+  const int tekrar = s.tekrar;
+  const std::string& klasor = s.klasor;
   try {
     rotalari_kaydet();
     if (boyut != "buyuk") _olc("küçük", "kucuk", kucuk_sirket(), kucuk_belgeler(), klasor, tekrar);

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench/istemci.h"
+#include "bench/olcum.h"
 #include "bench/uretec.h"
 #include "money/finans.h"
 #include "server/rota.h"
@@ -35,42 +36,6 @@
 namespace http = boost::beast::http;
 
 namespace {
-
-// One bare statement: prepared, bound by position, every column of every row read.
-int64_t _ham(sqlite3* db, const std::string& sql, const std::vector<Json>& p) {
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
-  int i = 0;
-  for (const Json& v : p) {
-    ++i;
-    if (v.is_number_integer()) sqlite3_bind_int64(st, i, v.get<int64_t>());
-    else if (v.is_number()) sqlite3_bind_double(st, i, v.get<double>());
-    else if (v.is_string()) sqlite3_bind_text(st, i, v.get_ref<const std::string&>().c_str(), -1, SQLITE_TRANSIENT);
-    else sqlite3_bind_null(st, i);
-  }
-  int64_t n = 0;
-  int rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-    ++n;
-    for (int k = 0, m = sqlite3_column_count(st); k < m; ++k)
-      if (sqlite3_column_type(st, k) == SQLITE_TEXT) (void)sqlite3_column_text(st, k);
-  }
-  sqlite3_finalize(st);
-  if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
-  return n;
-}
-
-double _sure(const std::function<void()>& is, int tekrar) {
-  is();
-  std::vector<double> s;
-  for (int i = 0; i < tekrar; ++i) {
-    auto t0 = std::chrono::steady_clock::now();
-    is();
-    s.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-  }
-  std::sort(s.begin(), s.end());
-  return s[s.size() / 2];
-}
 
 void _satir(const std::string& ad, double biz, double ham) {
   if (ham > 0)
@@ -96,9 +61,9 @@ Json _tahsilat(const Olculen& o, int n) {
 void _ham_tahsilat(sqlite3* h, const Olculen& o, int n) {
   const int64_t cari = o.cari[size_t(n) % o.cari.size()];
   sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-  _ham(h, "SELECT * FROM cari WHERE id=? AND firma_id=?", {cari, o.firma_id});
-  _ham(h, "SELECT 1 FROM kasa WHERE id=? AND firma_id=?", {o.kasa, o.firma_id});
-  _ham(h,
+  yalin_calistir(h, "SELECT * FROM cari WHERE id=? AND firma_id=?", {cari, o.firma_id});
+  yalin_calistir(h, "SELECT 1 FROM kasa WHERE id=? AND firma_id=?", {o.kasa, o.firma_id});
+  yalin_calistir(h,
        "INSERT INTO finans(firma_id, tarih, tur, cari_id, hesap_tur, hesap_id, hedef_tur, hedef_id, cek_id, "
        "belge_id, tutar, odeme_sekli, belge_no, aciklama, olusturan) "
        "VALUES(?,?,'tahsilat',?,'kasa',?,NULL,NULL,NULL,NULL,125.5,'Nakit',NULL,'Ölçüm','x')",
@@ -112,18 +77,16 @@ void _sirayla(const Olculen& kucuk, const Olculen& buyuk, int tekrar) {
   struct Taraf {
     const Olculen& o;
     std::unique_ptr<Veritabani> db;
-    std::unique_ptr<Sunucu> sunucu;
-    std::thread is;
+    std::unique_ptr<OlcumSunucusu> sunucu;
     std::unique_ptr<Istemci> ist;
     std::unique_ptr<Baglanti> ham;
     std::vector<double> http, yalin;
   };
   std::vector<std::unique_ptr<Taraf>> taraflar;
   for (const Olculen* o : {&kucuk, &buyuk}) {
-    auto t = std::make_unique<Taraf>(Taraf{*o, nullptr, nullptr, {}, nullptr, nullptr, {}, {}});
+    auto t = std::make_unique<Taraf>(Taraf{*o, nullptr, nullptr, nullptr, nullptr, {}, {}});
     t->db = std::make_unique<Veritabani>(o->yol);
-    t->sunucu = std::make_unique<Sunucu>(*t->db, "127.0.0.1", 0, SunucuAyar{});
-    t->is = std::thread([s = t->sunucu.get()] { s->calistir(); });
+    t->sunucu = std::make_unique<OlcumSunucusu>(*t->db);
     t->ist = std::make_unique<Istemci>(t->sunucu->port(), o->oturum);
     t->ham = std::make_unique<Baglanti>(t->db->baglan());
     tek(*t->ham, "SELECT count(*) FROM finans");
@@ -156,17 +119,14 @@ void _sirayla(const Olculen& kucuk, const Olculen& buyuk, int tekrar) {
   for (auto& t : taraflar) {
     t->ist.reset();
     t->ham.reset();
-    t->sunucu->durdur();
-    t->is.join();
+    t->sunucu.reset();
   }
 }
 
 // Measures one company; answers what the interleaved save needs of it.
 Olculen _olc(const std::string& boyut, const std::string& dosya, const UretecAyar& ayar,
             const std::filesystem::path& klasor, int tekrar) {
-  std::filesystem::create_directories(klasor);
-  const auto yol = klasor / ("finans_" + dosya + ".db");
-  for (const char* ek : {"", "-wal", "-shm"}) std::filesystem::remove(yol.string() + ek);
+  const auto yol = taze_dosya(klasor, "finans_" + dosya + ".db");
   Veritabani db(yol.string());
   auto t0 = std::chrono::steady_clock::now();
   UretilenSirket u;
@@ -182,8 +142,7 @@ Olculen _olc(const std::string& boyut, const std::string& dosya, const UretecAya
               double(std::filesystem::file_size(yol)) / 1e6);
   std::printf("  %-50s %13s %13s %8s\n", "ölçüm", "HTTP", "yalın SQL", "oran");
 
-  Sunucu sunucu(db, "127.0.0.1", 0, SunucuAyar{});
-  std::thread is([&] { sunucu.calistir(); });
+  OlcumSunucusu sunucu(db);
   const Olculen olculen{yol.string(), u.oturum, u.cari, u.firma_id, u.kasa.front()};
   {
     Istemci ist(sunucu.port(), u.oturum);
@@ -198,46 +157,44 @@ Olculen _olc(const std::string& boyut, const std::string& dosya, const UretecAya
     // same save (account and cash-box checks, the row).
     int n = 0;
     const double kayit =
-        _sure([&] { ist.istek(http::verb::post, "/api/finans", _tahsilat(olculen, ++n).dump()); }, tekrar);
-    const double kayit_ham = _sure([&] { _ham_tahsilat(h, olculen, ++n); }, tekrar);
+        olcum_suresi([&] { ist.istek(http::verb::post, "/api/finans", _tahsilat(olculen, ++n).dump()); }, tekrar);
+    const double kayit_ham = olcum_suresi([&] { _ham_tahsilat(h, olculen, ++n); }, tekrar);
     _satir("nakit tahsilat kaydı (POST /api/finans)", kayit, kayit_ham);
 
-    _satir("para hareketleri listesi (en yeni 5000)", _sure([&] { ist.istek(http::verb::get, "/api/finans"); }, tekrar),
-           _sure([&] { _ham(h, FINANS_SQL + " WHERE f.firma_id=?" + LISTE_SON, {fid}); }, tekrar));
+    _satir("para hareketleri listesi (en yeni 5000)", olcum_suresi([&] { ist.istek(http::verb::get, "/api/finans"); }, tekrar),
+           olcum_suresi([&] { yalin_calistir(h, FINANS_SQL + " WHERE f.firma_id=?" + LISTE_SON, {fid}); }, tekrar));
     const int64_t cari = u.cari.front();  // the busiest account
     _satir("  bir carinin hareketleri (?cari_id=)",
-           _sure([&] { ist.istek(http::verb::get, "/api/finans?cari_id=" + std::to_string(cari)); }, tekrar),
-           _sure([&] { _ham(h, FINANS_SQL + " WHERE f.firma_id=? AND f.cari_id=?" + LISTE_SON, {fid, cari}); },
+           olcum_suresi([&] { ist.istek(http::verb::get, "/api/finans?cari_id=" + std::to_string(cari)); }, tekrar),
+           olcum_suresi([&] { yalin_calistir(h, FINANS_SQL + " WHERE f.firma_id=? AND f.cari_id=?" + LISTE_SON, {fid, cari}); },
                  tekrar));
     _satir("  tahsilatlar ve ödemeler (?tur=tahsilat,odeme)",
-           _sure([&] { ist.istek(http::verb::get, "/api/finans?tur=tahsilat,odeme"); }, tekrar),
-           _sure([&] {
-             _ham(h, FINANS_SQL + " WHERE f.firma_id=? AND f.tur IN (?,?)" + LISTE_SON, {fid, "tahsilat", "odeme"});
+           olcum_suresi([&] { ist.istek(http::verb::get, "/api/finans?tur=tahsilat,odeme"); }, tekrar),
+           olcum_suresi([&] {
+             yalin_calistir(h, FINANS_SQL + " WHERE f.firma_id=? AND f.tur IN (?,?)" + LISTE_SON, {fid, "tahsilat", "odeme"});
            }, tekrar));
     _satir("  bir ayın hareketleri (?bas=&bit=)",
-           _sure([&] { ist.istek(http::verb::get, "/api/finans?bas=01.06.2026&bit=30.06.2026"); }, tekrar),
-           _sure([&] {
-             _ham(h, FINANS_SQL + " WHERE f.firma_id=? AND f.tarih>=? AND f.tarih<=?" + LISTE_SON,
+           olcum_suresi([&] { ist.istek(http::verb::get, "/api/finans?bas=01.06.2026&bit=30.06.2026"); }, tekrar),
+           olcum_suresi([&] {
+             yalin_calistir(h, FINANS_SQL + " WHERE f.firma_id=? AND f.tarih>=? AND f.tarih<=?" + LISTE_SON,
                   {fid, "2026-06-01", "2026-06-30"});
            }, tekrar));
 
     const std::string id = std::to_string(
         tek(ham_con, "SELECT max(id) FROM finans WHERE firma_id=?", Json::array({fid})).get<int64_t>());
-    _satir("tek hareket (GET /api/finans/ID)", _sure([&] { ist.istek(http::verb::get, "/api/finans/" + id); }, tekrar),
-           _sure([&] { _ham(h, FINANS_SQL + " WHERE f.id=? AND f.firma_id=?", {std::stoll(id), fid}); }, tekrar));
+    _satir("tek hareket (GET /api/finans/ID)", olcum_suresi([&] { ist.istek(http::verb::get, "/api/finans/" + id); }, tekrar),
+           olcum_suresi([&] { yalin_calistir(h, FINANS_SQL + " WHERE f.id=? AND f.firma_id=?", {std::stoll(id), fid}); }, tekrar));
 
     // The quick sale: invoice, lines and collection in one request.
     Json sepet = Json::array();
     for (int i = 0; i < 3; ++i)
       sepet.push_back({{"stok_id", u.stok[size_t(i)]}, {"miktar", 1 + i}, {"fiyat", 24.9}, {"kdv_oran", 20}});
-    _satir("hızlı satış, üç satır, nakit (POST /api/pos)", _sure([&] {
+    _satir("hızlı satış, üç satır, nakit (POST /api/pos)", olcum_suresi([&] {
              ist.istek(http::verb::post, "/api/pos",
                        Json({{"odeme", "nakit"}, {"kasa_id", kasa}, {"satirlar", sepet}}).dump());
            }, tekrar),
            0);
   }
-  sunucu.durdur();
-  is.join();
   return olculen;
 }
 
@@ -245,13 +202,12 @@ Olculen _olc(const std::string& boyut, const std::string& dosya, const UretecAya
 
 int main(int argc, char** argv) {
   CLI::App app("Para hareketi yollarının ölçümü");
-  std::string boyut = "ikisi";
-  int tekrar = 15;
-  std::string klasor = (std::filesystem::temp_directory_path() / "polvarine_olcum").string();
-  app.add_option("--boyut", boyut)->check(CLI::IsMember({"kucuk", "buyuk", "ikisi"}));
-  app.add_option("--tekrar", tekrar)->check(CLI::PositiveNumber);
-  app.add_option("--klasor", klasor);
+  OlcumSecenekleri s;
+  secenekleri_ekle(app, s);
   CLI11_PARSE(app, argc, argv);
+  const std::string& boyut = s.boyut;
+  const int tekrar = s.tekrar;
+  const std::string& klasor = s.klasor;
   try {
     rotalari_kaydet();
     std::optional<Olculen> kucuk, buyuk;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/istemci.h"
+#include "bench/olcum.h"
 #include "bench/uretec.h"
 #include "server/ayarlar.h"
 #include "server/rota.h"
@@ -77,18 +78,6 @@ int64_t _say(sqlite3* db, const std::string& tur, int64_t id) {
   return n;
 }
 
-double _sure(const std::function<void()>& is, int tekrar) {
-  is();  // warm-up
-  std::vector<double> s;
-  for (int i = 0; i < tekrar; ++i) {
-    auto t0 = std::chrono::steady_clock::now();
-    is();
-    s.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-  }
-  std::sort(s.begin(), s.end());
-  return s[s.size() / 2];
-}
-
 // One line of the table; a figure of 0 for HTTP marks a bare query alone.
 void _satir(const std::string& ad, double biz, double ham) {
   if (biz > 0)
@@ -98,11 +87,7 @@ void _satir(const std::string& ad, double biz, double ham) {
 }
 
 void _olc(const std::string& boyut, const std::string& dosya, const UretecAyar& ayar, const std::filesystem::path& klasor, int tekrar) {
-  std::filesystem::create_directories(klasor);
-  const auto yol = klasor / ("kartlar_" + dosya + ".db");
-  std::filesystem::remove(yol);
-  std::filesystem::remove(yol.string() + "-wal");
-  std::filesystem::remove(yol.string() + "-shm");
+  const auto yol = taze_dosya(klasor, "kartlar_" + dosya + ".db");
   Veritabani db(yol.string());
   auto t0 = std::chrono::steady_clock::now();
   UretilenSirket u;
@@ -131,8 +116,7 @@ void _olc(const std::string& boyut, const std::string& dosya, const UretecAyar& 
               double(std::filesystem::file_size(yol)) / 1e6);
   std::printf("  %-58s %13s %13s %8s\n", "ölçüm", "HTTP", "yalın SQL", "oran");
 
-  Sunucu sunucu(db, "127.0.0.1", 0, SunucuAyar{});
-  std::thread is([&] { sunucu.calistir(); });
+  OlcumSunucusu sunucu(db);
   {
     Istemci ist(sunucu.port(), u.oturum);
     Baglanti ham_con = db.baglan();
@@ -148,14 +132,14 @@ void _olc(const std::string& boyut, const std::string& dosya, const UretecAyar& 
     const std::string secim_cari = "SELECT t.id FROM cari t WHERE t.firma_id=:fid ORDER BY t.unvan COLLATE NOCASE LIMIT 21";
     const std::string secim_stok = "SELECT t.id FROM stok t WHERE t.firma_id=:fid ORDER BY t.ad COLLATE NOCASE LIMIT 21";
     _satir("cari listesi (" + std::to_string(std::min<size_t>(u.cari.size(), 5000)) + " kart, bakiyeli)",
-           _sure([&] { ist.istek(http::verb::get, "/api/k/cari"); }, tekrar),
-           _sure([&] {
+           olcum_suresi([&] { ist.istek(http::verb::get, "/api/k/cari"); }, tekrar),
+           olcum_suresi([&] {
              _ham(h, secim_cari, {{"fid", fid}});
              _ham(h, kart_sql("cari") + " WHERE t.firma_id=:fid ORDER BY t.unvan COLLATE NOCASE LIMIT 5000", {{"fid", fid}});
            }, tekrar));
     _satir("stok listesi (" + std::to_string(std::min<size_t>(u.stok.size(), 5000)) + " kart, miktarlı)",
-           _sure([&] { ist.istek(http::verb::get, "/api/k/stok"); }, tekrar),
-           _sure([&] {
+           olcum_suresi([&] { ist.istek(http::verb::get, "/api/k/stok"); }, tekrar),
+           olcum_suresi([&] {
              _ham(h, secim_stok, {{"fid", fid}});
              _ham(h, kart_sql("stok") + " WHERE t.firma_id=:fid ORDER BY t.ad COLLATE NOCASE LIMIT 5000", {{"fid", fid}});
            }, tekrar));
@@ -170,10 +154,10 @@ void _olc(const std::string& boyut, const std::string& dosya, const UretecAyar& 
                               std::to_string(adet);
       const std::string secim = "SELECT t.id FROM " + tur + " t WHERE t.firma_id=:fid ORDER BY " + sira +
                                 " COLLATE NOCASE LIMIT 21";
-      double dolu_http = _sure([&] { ist.istek(http::verb::get, hedef); }, tekrar);
-      double dolu_ham = _sure([&] { _ham(h, secim, {{"fid", fid}}); _ham(h, sql, {{"fid", fid}}); }, tekrar);
-      double bos_http = _sure([&] { bos_ist.istek(http::verb::get, hedef); }, tekrar);
-      double bos_ham = _sure([&] { _ham(h, secim, {{"fid", bos.firma_id}}); _ham(h, sql, {{"fid", bos.firma_id}}); }, tekrar);
+      double dolu_http = olcum_suresi([&] { ist.istek(http::verb::get, hedef); }, tekrar);
+      double dolu_ham = olcum_suresi([&] { _ham(h, secim, {{"fid", fid}}); _ham(h, sql, {{"fid", fid}}); }, tekrar);
+      double bos_http = olcum_suresi([&] { bos_ist.istek(http::verb::get, hedef); }, tekrar);
+      double bos_ham = olcum_suresi([&] { _ham(h, secim, {{"fid", bos.firma_id}}); _ham(h, sql, {{"fid", bos.firma_id}}); }, tekrar);
       _satir(tur + " listesi, tüm kartlar (" + std::to_string(adet) + ")", dolu_http, dolu_ham);
       _satir("  aynı liste, hareketsiz şirket", bos_http, bos_ham);
       // For comparison: the same list with its sums taken through the
@@ -186,57 +170,54 @@ void _olc(const std::string& boyut, const std::string& dosya, const UretecAyar& 
                           "WHERE firma_id=:fid GROUP BY stok_id";
       std::string eski = sql;
       eski.replace(eski.find(yalin), yalin.size(), gorunum);
-      _satir("  aynı liste, toplamlar görünümlerden", 0.0, _sure([&] { _ham(h, eski, {{"fid", fid}}); }, tekrar));
+      _satir("  aynı liste, toplamlar görünümlerden", 0.0, olcum_suresi([&] { _ham(h, eski, {{"fid", fid}}); }, tekrar));
       std::printf("  %-58s %10.1f x    %10.1f x\n", "  hareketli / hareketsiz", bos_http > 0 ? dolu_http / bos_http : 0.0,
                   bos_ham > 0 ? dolu_ham / bos_ham : 0.0);
     }
     const std::string barkod_kosul = " WHERE t.firma_id=:fid AND (t.barkod=:barkod OR t.kod=:barkod)";
     _satir("barkod araması",
-           _sure([&] { ist.istek(http::verb::get, "/api/k/stok?barkod=" + barkod); }, tekrar),
-           _sure([&] {
+           olcum_suresi([&] { ist.istek(http::verb::get, "/api/k/stok?barkod=" + barkod); }, tekrar),
+           olcum_suresi([&] {
              _ham(h, "SELECT t.id FROM stok t" + barkod_kosul + " ORDER BY t.ad COLLATE NOCASE LIMIT 21", {{"fid", fid}}, {{"barkod", barkod}});
              _ham(h, kart_dar_sql("stok", {"k0"}) + barkod_kosul + " AND t.id IN (:k0) ORDER BY t.ad COLLATE NOCASE LIMIT 5000",
                   {{"fid", fid}, {"k0", barkod_id}}, {{"barkod", barkod}});
            }, tekrar));
     _satir("  barkod, şirketin tüm hareketlerini toplayarak", 0.0,
-           _sure([&] { _ham(h, kart_sql("stok") + barkod_kosul + " ORDER BY t.ad COLLATE NOCASE LIMIT 5000", {{"fid", fid}}, {{"barkod", barkod}}); }, tekrar));
+           olcum_suresi([&] { _ham(h, kart_sql("stok") + barkod_kosul + " ORDER BY t.ad COLLATE NOCASE LIMIT 5000", {{"fid", fid}}, {{"barkod", barkod}}); }, tekrar));
     for (const char* tur : {"cari", "stok"}) {
       for (int yogun = 1; yogun >= 0; --yogun) {
         const auto& idler = std::string(tur) == "cari" ? u.cari : u.stok;
         int64_t id = yogun ? idler.front() : idler[idler.size() / 2];
         int64_t hareket = _say(h, tur, id);
         _satir(std::string("tek kart (") + tur + ", " + (yogun ? "en yoğun" : "ortadaki") + ": " + std::to_string(hareket) + " hareket)",
-               _sure([&] { ist.istek(http::verb::get, std::string("/api/k/") + tur + "/" + std::to_string(id)); }, tekrar),
-               _sure([&] { _ham(h, kart_bir_sql(tur), {{"fid", fid}, {"id", id}}); }, tekrar));
+               olcum_suresi([&] { ist.istek(http::verb::get, std::string("/api/k/") + tur + "/" + std::to_string(id)); }, tekrar),
+               olcum_suresi([&] { _ham(h, kart_bir_sql(tur), {{"fid", fid}, {"id", id}}); }, tekrar));
       }
     }
     _satir("  en yoğun cari, şirketin tüm hareketlerini toplayarak",
-           0.0, _sure([&] { _ham(h, kart_sql("cari") + " WHERE t.firma_id=:fid AND t.id=:id", {{"fid", fid}, {"id", cari}}); }, tekrar));
+           0.0, olcum_suresi([&] { _ham(h, kart_sql("cari") + " WHERE t.firma_id=:fid AND t.id=:id", {{"fid", fid}, {"id", cari}}); }, tekrar));
     int n = 0;
     _satir("kart kaydı (PUT cari)",
-           _sure([&] { ist.istek(http::verb::put, "/api/k/cari/" + std::to_string(cari), "{\"tel\":\"0212" + std::to_string(++n) + "\"}"); }, tekrar),
-           _sure([&] {
+           olcum_suresi([&] { ist.istek(http::verb::put, "/api/k/cari/" + std::to_string(cari), "{\"tel\":\"0212" + std::to_string(++n) + "\"}"); }, tekrar),
+           olcum_suresi([&] {
              sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
              _ham(h, "UPDATE cari SET tel='0212" + std::to_string(++n) + "' WHERE id=:id AND firma_id=:fid", {{"fid", fid}, {"id", cari}});
              _ham(h, kart_bir_sql("cari"), {{"fid", fid}, {"id", cari}});
              sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
            }, tekrar));
   }
-  sunucu.durdur();
-  is.join();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app("Kart yollarının ölçümü");
-  std::string boyut = "ikisi";
-  int tekrar = 15;
-  std::string klasor = (std::filesystem::temp_directory_path() / "polvarine_olcum").string();
-  app.add_option("--boyut", boyut)->check(CLI::IsMember({"kucuk", "buyuk", "ikisi"}));
-  app.add_option("--tekrar", tekrar)->check(CLI::PositiveNumber);
-  app.add_option("--klasor", klasor);
+  OlcumSecenekleri s;
+  secenekleri_ekle(app, s);
   CLI11_PARSE(app, argc, argv);
+  const std::string& boyut = s.boyut;
+  const int tekrar = s.tekrar;
+  const std::string& klasor = s.klasor;
   try {
     rotalari_kaydet();
     if (boyut != "buyuk") _olc("küçük", "kucuk", kucuk_sirket(), klasor, tekrar);

@@ -29,6 +29,7 @@
 #include "bench/belge_uretec.h"
 #include "bench/cek_uretec.h"
 #include "bench/istemci.h"
+#include "bench/olcum.h"
 #include "bench/uretec.h"
 #include "reports/raporlar.h"
 #include "server/rota.h"
@@ -39,18 +40,6 @@
 namespace http = boost::beast::http;
 
 namespace {
-
-double _sure(const std::function<void()>& is, int tekrar) {
-  is();
-  std::vector<double> s;
-  for (int i = 0; i < tekrar; ++i) {
-    auto t0 = std::chrono::steady_clock::now();
-    is();
-    s.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-  }
-  std::sort(s.begin(), s.end());
-  return s[s.size() / 2];
-}
 
 int _iz(unsigned, void* ctx, void* p, void*) {
   char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
@@ -69,17 +58,6 @@ std::vector<std::string> _ifadeler(Veritabani& db, const Json& kul, const std::s
   r_rapor(c);
   sqlite3_trace_v2(con.ham(), 0, nullptr, nullptr);
   return v;
-}
-
-void _calistir(sqlite3* db, const std::string& sql) {
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
-  int rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-    for (int k = 0, m = sqlite3_column_count(st); k < m; ++k)
-      if (sqlite3_column_type(st, k) == SQLITE_TEXT) (void)sqlite3_column_text(st, k);
-  sqlite3_finalize(st);
-  if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
 }
 
 std::string _sorgu(const std::map<std::string, std::string>& q) {
@@ -173,9 +151,8 @@ int main(int argc, char** argv) {
       ek("satis_analiz", {});
     }
 
-    Sunucu sunucu(db, "127.0.0.1", 0, SunucuAyar{});
-    std::thread is([&] { sunucu.calistir(); });
     {
+      OlcumSunucusu sunucu(db);
       Istemci ist(sunucu.port(), u.oturum);
       Baglanti ham = db.baglan();
       tek(ham, "SELECT count(*) FROM belge");  // keeps the write-ahead log open while requests come and go
@@ -185,26 +162,24 @@ int main(int argc, char** argv) {
         const std::string hedef = "/api/rapor/" + o.ad + _sorgu(o.q);
         const auto ifadeler = _ifadeler(db, kul, o.ad, o.q);
         size_t bayt = 0;
-        const double biz = _sure([&] { bayt = ist.istek(http::verb::get, hedef).size(); }, tekrar);
+        const double biz = olcum_suresi([&] { bayt = ist.istek(http::verb::get, hedef).size(); }, tekrar);
         // The report function alone, on a fresh connection as a request has.
-        const double ic = _sure([&] {
+        const double ic = olcum_suresi([&] {
           Baglanti con = db.baglan();
           Baglam c(con, kul, o.q, Json::object(), {o.ad}, std::nullopt);
           r_rapor(c);
         }, tekrar);
-        const double yalin = _sure([&] {
-          for (const auto& s : ifadeler) _calistir(ham.ham(), s);
+        const double yalin = olcum_suresi([&] {
+          for (const auto& s : ifadeler) yalin_calistir(ham.ham(), s);
         }, tekrar);
         std::printf("  %-58s %8.1f ms %8.1f ms %8.1f ms %6.2f %7.0f kB\n", hedef.substr(11, 58).c_str(), biz, ic, yalin,
                     yalin > 0 ? biz / yalin : 0.0, double(bayt) / 1e3);
         if (!ayrinti.empty())
           for (const auto& sql : ifadeler)
-            std::printf("      %8.1f ms  %.150s\n", _sure([&] { _calistir(ham.ham(), sql); }, tekrar), sql.c_str());
+            std::printf("      %8.1f ms  %.150s\n", olcum_suresi([&] { yalin_calistir(ham.ham(), sql); }, tekrar), sql.c_str());
         std::fflush(stdout);
       }
     }
-    sunucu.durdur();
-    is.join();
   } catch (const std::exception& e) {
     std::cerr << "hata: " << e.what() << "\n";
     return 1;

@@ -61,8 +61,8 @@ bool sifre_tutar(const std::string& sifre, const Json& satir) {
 // database write lock let go, so guessing slows down no other writer;
 // attempts from one address still run one after another.
 Yanit r_giris(Baglam& c) {
-  const std::string ad = hesap::metin(c.govde, "kullanici_adi", true);
-  const std::string sifre = hesap::metin(c.govde, "sifre", false);
+  const std::string ad = govde_metni(c.govde, "kullanici_adi", true);
+  const std::string sifre = govde_metni(c.govde, "sifre", false);
   const std::string kadi = sinir_adi(ad);
   const std::string& ip = c.ip;
 

@@ -19,7 +19,7 @@ bool ayni_hash(const std::string& a, const std::string& b) {
 }
 
 // The password text of a body member, read only where it is used.
-std::string sifre_metni(const Json& g, const char* ad) { return hesap::metin(g, ad, false); }
+std::string sifre_metni(const Json& g, const char* ad) { return govde_metni(g, ad, false); }
 
 // Documents and the cashier's report know their users by display name, so
 // two users must not share one; names are compared in Turkish lower case.
@@ -43,8 +43,8 @@ Yanit r_kullanicilar(Baglam& c) {
 // deactivation ends all of them.
 Yanit r_kullanici_kaydet(Baglam& c) {
   const Json& g = c.govde;
-  const std::string ad = hesap::metin(g, "ad", true);
-  const std::string kadi = hesap::metin(g, "kullanici_adi", true);
+  const std::string ad = govde_metni(g, "ad", true);
+  const std::string kadi = govde_metni(g, "kullanici_adi", true);
   std::string rol = "kullanici";
   if (auto it = g.find("rol"); it != g.end() && it->is_string() &&
                                std::find(ROLLER.begin(), ROLLER.end(), it->get<std::string>()) != ROLLER.end())
@@ -60,7 +60,7 @@ Yanit r_kullanici_kaydet(Baglam& c) {
   }
   if (ad.empty() || kadi.empty()) throw Hata("Ad ve kullanıcı adı zorunludur");
   const bool duzenleme = yok || id != 0;
-  const int64_t ben = c.kul["id"].get<int64_t>();
+  const int64_t ben = kullanici_id(c);
 
   if (duzenleme) {
     if (!yok && id == ben && (rol != "yonetici" || aktif == 0))
@@ -121,7 +121,7 @@ Yanit r_kullanici_kaydet(Baglam& c) {
 // POST /api/sifre-degistir: the caller's own password, after the current
 // one. The caller's other sessions end; this one goes on.
 Yanit r_sifre(Baglam& c) {
-  const int64_t uid = c.kul["id"].get<int64_t>();
+  const int64_t uid = kullanici_id(c);
   const auto satir = [&] {
     auto q = c.con.calistir("SELECT sifre_hash, tuz FROM kullanici WHERE id=?", Json::array({uid}));
     auto r = q.satir();

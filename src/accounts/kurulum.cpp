@@ -43,12 +43,12 @@ Json ham_alan(const Json& g, const char* ad) {
 Yanit r_kurulum(Baglam& c) {
   if (kullanici_var(c.con)) throw Hata("Kurulum zaten yapılmış", 403);
   const Json& g = c.govde;
-  const std::string unvan = hesap::metin(g, "unvan", true);
-  const std::string ad = hesap::metin(g, "ad", true);
-  const std::string kadi = hesap::metin(g, "kullanici_adi", true);
+  const std::string unvan = govde_metni(g, "unvan", true);
+  const std::string ad = govde_metni(g, "ad", true);
+  const std::string kadi = govde_metni(g, "kullanici_adi", true);
   if (unvan.empty() || ad.empty() || kadi.empty())
     throw Hata("Firma ünvanı, adınız ve kullanıcı adı zorunludur");
-  const std::string sifre = hesap::metin(g, "sifre", false);
+  const std::string sifre = govde_metni(g, "sifre", false);
   if (karakter_sayisi(sifre) < 4) throw Hata("Şifre en az 4 karakter olmalı");
   const Json secenek = Json::array({ham_alan(g, "vergi_dairesi"), ham_alan(g, "vergi_no"), ham_alan(g, "tel"),
                                     ham_alan(g, "adres"), ham_alan(g, "il")});

@@ -44,7 +44,7 @@ bool _otomatik_anahtar(const std::string& a) {
 // Postponements of this user in this company that no longer hide anything.
 void _bitmis_ertelemeleri_sil(Baglam& c, const std::string& bugun_s) {
   c.con.calistir("DELETE FROM hatirlatma_ertele WHERE kullanici_id=? AND firma_id=? AND kadar<=?",
-                 Json::array({isb::ben(c), c.fid(), bugun_s}));
+                 Json::array({kullanici_id(c), c.fid(), bugun_s}));
 }
 
 }  // namespace
@@ -80,7 +80,7 @@ Json _hatirlatma_kendi(Baglam& c, std::optional<int64_t> hid) {
   if (hid) {
     auto s = c.con.calistir(
         "SELECT * FROM hatirlatma WHERE id=? AND firma_id=? AND (kullanici_id=? OR herkes=1)",
-        Json::array({*hid, c.fid(), isb::ben(c)}));
+        Json::array({*hid, c.fid(), kullanici_id(c)}));
     if (auto r = s.satir()) return std::move(*r);
   }
   throw Hata("Hatırlatma bulunamadı", 404);
@@ -92,7 +92,7 @@ Yanit r_hatirlatma_liste(Baglam& c) {
   auto s = c.con.calistir(
       "SELECT h.*, c.unvan AS cari_unvan FROM hatirlatma h LEFT JOIN cari c ON c.id=h.cari_id "
       "WHERE h.firma_id=? AND h.durum='acik' AND (h.kullanici_id=? OR h.herkes=1) ORDER BY h.tarih, h.saat, h.id",
-      Json::array({c.fid(), isb::ben(c)}));
+      Json::array({c.fid(), kullanici_id(c)}));
   return satirlar(s);
 }
 
@@ -105,7 +105,7 @@ Yanit r_hatirlatma_kaydet(Baglam& c) {
   const std::string baslik = isb::metin(g, "baslik");
   if (baslik.empty()) throw Hata("Hatırlatma başlığı yazın");
 
-  const std::optional<std::string> tarih = tarih_al(isb::uye(g, "tarih"));
+  const std::optional<std::string> tarih = tarih_al(govde_uyesi(g, "tarih"));
   if (!tarih) throw Hata("Tarih seçin");
 
   Json saat = nullptr;
@@ -125,11 +125,11 @@ Yanit r_hatirlatma_kaydet(Baglam& c) {
                    [&](const auto& e) { return e.first == tekrar; }))
     throw Hata("Geçersiz tekrar seçeneği");
 
-  const double tutar_d = para(sayi(isb::uye(g, "tutar")));
+  const double tutar_d = para(sayi(govde_uyesi(g, "tutar")));
   const Json tutar = tutar_d == 0.0 ? Json(nullptr) : Json(tutar_d);
 
   Json cari_id = nullptr;
-  if (const std::optional<int64_t> k = tamsayi(isb::uye(g, "cari_id"))) {
+  if (const std::optional<int64_t> k = tamsayi(govde_uyesi(g, "cari_id"))) {
     if (tek(c.con, "SELECT 1 FROM cari WHERE id=? AND firma_id=?", Json::array({*k, c.fid()})) != 0) cari_id = *k;
   }
 
@@ -138,9 +138,9 @@ Yanit r_hatirlatma_kaydet(Baglam& c) {
   const int herkes = isb::ayarli(g, "herkes") ? 1 : 0;
   const Json degerler = Json::array({kes(baslik, 200), *tarih, saat, notlar, tutar, cari_id, tekrar, herkes});
 
-  if (const std::optional<int64_t> id = tamsayi(isb::uye(g, "id"))) {
+  if (const std::optional<int64_t> id = tamsayi(govde_uyesi(g, "id"))) {
     const Json h = _hatirlatma_kendi(c, id);
-    if (h["kullanici_id"] != Json(isb::ben(c)) && !isb::yonetici_mi(c))
+    if (h["kullanici_id"] != Json(kullanici_id(c)) && !yonetici_mi(c))
       throw Hata("Bu hatırlatmayı yalnızca ekleyen kişi veya yönetici değiştirebilir", 403);
     Json p = degerler;
     p.push_back(*id);
@@ -152,7 +152,7 @@ Yanit r_hatirlatma_kaydet(Baglam& c) {
   }
   Json p = degerler;
   p.push_back(c.fid());
-  p.push_back(isb::ben(c));
+  p.push_back(kullanici_id(c));
   auto s = c.con.calistir(
       "INSERT INTO hatirlatma(baslik, tarih, saat, notlar, tutar, cari_id, tekrar, herkes, firma_id, kullanici_id) "
       "VALUES(?,?,?,?,?,?,?,?,?,?)",
@@ -189,7 +189,7 @@ Yanit r_hatirlatma_ertele(Baglam& c) {
     if (!g["anahtar"].is_string()) throw Hata("Geçersiz hatırlatma");
     anahtar = g["anahtar"].get<std::string>();
   }
-  const int64_t gun = _erteleme_gunu(isb::uye(g, "gun"));
+  const int64_t gun = _erteleme_gunu(govde_uyesi(g, "gun"));
   const std::string bugun_s = bugun();
   const std::optional<std::string> kadar = gun_ekle(bugun_s, gun);
   if (!kadar) throw Hata(TARIH_SINIRI);
@@ -202,7 +202,7 @@ Yanit r_hatirlatma_ertele(Baglam& c) {
     _bitmis_ertelemeleri_sil(c, bugun_s);
     c.con.calistir(
         "INSERT OR REPLACE INTO hatirlatma_ertele(kullanici_id, firma_id, anahtar, kadar) VALUES(?,?,?,?)",
-        Json::array({isb::ben(c), c.fid(), anahtar, *kadar}));
+        Json::array({kullanici_id(c), c.fid(), anahtar, *kadar}));
   } else {
     throw Hata("Geçersiz hatırlatma");
   }
@@ -212,7 +212,7 @@ Yanit r_hatirlatma_ertele(Baglam& c) {
 // Delete: by the reminder's owner or an administrator.
 Yanit r_hatirlatma_sil(Baglam& c) {
   const Json h = _hatirlatma_kendi(c, isb::yol_id(c));
-  if (h["kullanici_id"] != Json(isb::ben(c)) && !isb::yonetici_mi(c))
+  if (h["kullanici_id"] != Json(kullanici_id(c)) && !yonetici_mi(c))
     throw Hata("Bu hatırlatmayı yalnızca ekleyen kişi veya yönetici silebilir", 403);
   c.con.calistir("DELETE FROM hatirlatma WHERE id=?", Json::array({h["id"]}));
   return Json{{"tamam", true}};

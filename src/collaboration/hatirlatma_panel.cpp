@@ -263,9 +263,9 @@ Json otomatik_hatirlatmalar(Baglam& c, const std::string& bugun_s) {
 
 // GET /api/hatirlatmalar: the panel answer, computed afresh; writes nothing.
 Yanit r_hatirlatmalar(Baglam& c) {
-  isb::Okuma okuma(c.con);
+  Okuma okuma(c.con);
   const std::string bugun_s = bugun();
-  const int64_t ben = isb::ben(c);
+  const int64_t ben = kullanici_id(c);
   const int64_t fid = c.fid();
 
   std::set<std::string> ertelenen;

@@ -17,12 +17,6 @@ inline bool ayarli(const Json& g, const char* ad) {
   return it != g.end() && !bos_mu(*it);
 }
 
-// The member, null when it is not there.
-inline Json uye(const Json& g, const char* ad) {
-  auto it = g.find(ad);
-  return it == g.end() ? Json(nullptr) : *it;
-}
-
 // A text member: the empty text when it is not set, else the text trimmed
 // at both ends. A set value that is not text is refused with 400.
 inline std::string metin(const Json& g, const char* ad) {
@@ -32,30 +26,7 @@ inline std::string metin(const Json& g, const char* ad) {
   return kirp(it->get_ref<const std::string&>());
 }
 
-// The caller of a signed-in request.
-inline int64_t ben(const Baglam& c) { return c.kul.at("id").get<int64_t>(); }
-inline bool yonetici_mi(const Baglam& c) { return c.kul.value("rol", "") == "yonetici"; }
-
 // The digits of a path group as an id; none when too large to name any row.
 inline std::optional<int64_t> yol_id(const Baglam& c) { return yol_sayisi(c.m.at(0)); }
-
-// One consistent view of the database across the reads of one answer: a
-// read transaction through a savepoint, released at the end.
-class Okuma {
- public:
-  explicit Okuma(Baglanti& con) : con_(con) { con_.calistir("SAVEPOINT isb_okuma"); }
-  ~Okuma() {
-    try {
-      con_.calistir("RELEASE isb_okuma");
-    } catch (...) {
-      // Nothing was written; the connection's owner ends what is left.
-    }
-  }
-  Okuma(const Okuma&) = delete;
-  Okuma& operator=(const Okuma&) = delete;
-
- private:
-  Baglanti& con_;
-};
 
 }  // namespace isb

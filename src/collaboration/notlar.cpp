@@ -17,7 +17,7 @@ Yanit r_notlar(Baglam& c) {
   auto s = c.con.calistir(
       "SELECT id, metin, sabit, olusturma, guncelleme FROM not_defteri WHERE firma_id=? AND kullanici_id=? "
       "ORDER BY sabit DESC, COALESCE(guncelleme, olusturma) DESC",
-      Json::array({c.fid(), isb::ben(c)}));
+      Json::array({c.fid(), kullanici_id(c)}));
   return satirlar(s);
 }
 
@@ -26,11 +26,11 @@ Yanit r_notlar(Baglam& c) {
 Yanit r_not_kaydet(Baglam& c) {
   const Json& g = c.govde;
   const std::string metin = isb::metin(g, "metin");
-  const std::optional<int64_t> id = tamsayi(isb::uye(g, "id"));
+  const std::optional<int64_t> id = tamsayi(govde_uyesi(g, "id"));
   const int sabit = isb::ayarli(g, "sabit") ? 1 : 0;
   if (id) {
     if (tek(c.con, "SELECT 1 FROM not_defteri WHERE id=? AND firma_id=? AND kullanici_id=?",
-            Json::array({*id, c.fid(), isb::ben(c)})) == 0)
+            Json::array({*id, c.fid(), kullanici_id(c)})) == 0)
       throw Hata("Not bulunamadı", 404);
     if (g.contains("sabit") && metin.empty()) {
       c.con.calistir("UPDATE not_defteri SET sabit=? WHERE id=?", Json::array({sabit, *id}));
@@ -43,7 +43,7 @@ Yanit r_not_kaydet(Baglam& c) {
   }
   if (metin.empty()) throw Hata("Not boş olamaz");
   auto s = c.con.calistir("INSERT INTO not_defteri(firma_id, kullanici_id, metin, sabit) VALUES(?,?,?,?)",
-                          Json::array({c.fid(), isb::ben(c), kes(metin, NOT_UZUNLUK), sabit}));
+                          Json::array({c.fid(), kullanici_id(c), kes(metin, NOT_UZUNLUK), sabit}));
   return Json{{"id", s.son_id()}};
 }
 
@@ -52,6 +52,6 @@ Yanit r_not_kaydet(Baglam& c) {
 Yanit r_not_sil(Baglam& c) {
   if (const std::optional<int64_t> id = isb::yol_id(c))
     c.con.calistir("DELETE FROM not_defteri WHERE id=? AND firma_id=? AND kullanici_id=?",
-                   Json::array({*id, c.fid(), isb::ben(c)}));
+                   Json::array({*id, c.fid(), kullanici_id(c)}));
   return Json{{"tamam", true}};
 }

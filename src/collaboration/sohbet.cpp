@@ -18,12 +18,6 @@ const char* const SATIR_SQL =
     "SELECT s.id, s.gonderen, s.alici, s.metin, s.zaman, k.ad AS gonderen_ad FROM sohbet s "
     "JOIN kullanici k ON k.id=s.gonderen WHERE ";
 
-// The value of a query key, null when it is not there.
-Json _sorgu(const Baglam& c, const char* ad) {
-  auto it = c.q.find(ad);
-  return it == c.q.end() ? Json(nullptr) : Json(it->second);
-}
-
 // The id of the newest message of the channel as `kullanici_id` sees it, 0
 // when there is none.
 int64_t _kanal_son(Baglanti& con, int64_t kullanici_id, int64_t kanal) {
@@ -40,7 +34,7 @@ int64_t _kanal_son(Baglanti& con, int64_t kullanici_id, int64_t kanal) {
 int64_t sohbet_kanal(Baglam& c, const Json& deger, bool gonderim) {
   const std::optional<int64_t> k = tamsayi(deger);
   if (!k) return 0;
-  if (*k == isb::ben(c)) throw Hata("Kişi bulunamadı");
+  if (*k == kullanici_id(c)) throw Hata("Kişi bulunamadı");
   const char* sql = gonderim ? "SELECT 1 FROM kullanici WHERE id=? AND aktif=1" : "SELECT 1 FROM kullanici WHERE id=?";
   if (tek(c.con, sql, Json::array({*k})) == 0) throw Hata("Kişi bulunamadı");
   return *k;
@@ -63,9 +57,9 @@ void sohbet_okundu_yaz(Baglanti& con, int64_t kullanici_id, int64_t kanal, int64
 // POST /api/sohbet/gonder: stores a message to the channel and moves the
 // sender's own marker to it; answers the stored message.
 Yanit r_sohbet_gonder(Baglam& c) {
-  const int64_t ben = isb::ben(c);
-  const int64_t kanal = sohbet_kanal(c, isb::uye(c.govde, "kanal"), true);
-  const Json m = isb::uye(c.govde, "metin");
+  const int64_t ben = kullanici_id(c);
+  const int64_t kanal = sohbet_kanal(c, govde_uyesi(c.govde, "kanal"), true);
+  const Json m = govde_uyesi(c.govde, "metin");
   const std::string metin = bos_mu(m) ? std::string() : kirp(metni(m));
   if (metin.empty()) throw Hata("Boş ileti gönderilemez");
   if (karakter_sayisi(metin) > SOHBET_UZUNLUK)
@@ -86,9 +80,9 @@ Yanit r_sohbet_gonder(Baglam& c) {
 // `son_id`, but never past the channel's newest message, so that messages
 // still to come count as unread.
 Yanit r_sohbet_okundu(Baglam& c) {
-  const int64_t ben = isb::ben(c);
-  const int64_t kanal = sohbet_kanal(c, isb::uye(c.govde, "kanal"), false);
-  const std::optional<int64_t> son = tamsayi(isb::uye(c.govde, "son_id"));
+  const int64_t ben = kullanici_id(c);
+  const int64_t kanal = sohbet_kanal(c, govde_uyesi(c.govde, "kanal"), false);
+  const std::optional<int64_t> son = tamsayi(govde_uyesi(c.govde, "son_id"));
   if (son) {
     const int64_t deger = std::min(*son, _kanal_son(c.con, ben, kanal));
     if (deger != 0) sohbet_okundu_yaz(c.con, ben, kanal, deger);
@@ -99,12 +93,12 @@ Yanit r_sohbet_okundu(Baglam& c) {
 // GET /api/sohbet/mesajlar: at most the 60 newest messages of the channel
 // below `once`, oldest first; `daha` when there may be older ones.
 Yanit r_sohbet_mesajlar(Baglam& c) {
-  const int64_t ben = isb::ben(c);
-  const int64_t kanal = sohbet_kanal(c, _sorgu(c, "kanal"), false);
-  const std::optional<int64_t> once_ = tamsayi(_sorgu(c, "once"));
+  const int64_t ben = kullanici_id(c);
+  const int64_t kanal = sohbet_kanal(c, sorgu_degeri(c, "kanal"), false);
+  const std::optional<int64_t> once_ = tamsayi(sorgu_degeri(c, "once"));
   const int64_t once = once_.value_or(UST_SINIR);
 
-  isb::Okuma okuma(c.con);
+  Okuma okuma(c.con);
   std::string kosul;
   Json p = Json::array();
   if (kanal) {

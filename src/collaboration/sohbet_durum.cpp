@@ -70,9 +70,9 @@ int64_t _sayi(const Json& v) { return v.is_number_integer() ? v.get<int64_t>() :
 // that each runs along an index: the general room from the caller's marker
 // on, and the direct messages addressed to the caller by sender.
 Yanit r_sohbet_durum(Baglam& c) {
-  const int64_t ben = isb::ben(c);
+  const int64_t ben = kullanici_id(c);
   const double an = SOHBET_GORULDU.gordu(ben);
-  isb::Okuma okuma(c.con);
+  Okuma okuma(c.con);
 
   std::vector<Json> kisiler;
   std::vector<int64_t> ids;

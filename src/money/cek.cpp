@@ -33,12 +33,12 @@ Yanit r_cek_liste(Baglam& c) {
   std::string where = "k.firma_id=?";
   Json p = Json::array({c.fid()});
   for (const char* ad : {"yon", "durum", "tur"}) {
-    if (auto v = sorgu(c, ad)) {
+    if (auto v = sorgu_dolu(c, ad)) {
       where += std::string(" AND k.") + ad + "=?";
       p.push_back(*v);
     }
   }
-  if (auto v = sorgu(c, "vade_bit")) {
+  if (auto v = sorgu_dolu(c, "vade_bit")) {
     if (auto t = tarih_al(Json(*v))) {
       where += " AND k.vade<=?";
       p.push_back(*t);
@@ -69,13 +69,13 @@ Yanit r_cek_islem(Baglam& c) {
   if (k["durum"] != "portfoy") throw Hata("Bu çek/senet portföyde değil; işlem yapılamaz");
 
   const Json& g = c.govde;
-  const Json& islem_v = uye(g, "islem");
+  const Json& islem_v = govde_uyesi(g, "islem");
   const std::string islem = islem_v.is_string() ? islem_v.get<std::string>() : "";
-  const std::string tarih = tarih_al(uye(g, "tarih")).value_or(bugun());
+  const std::string tarih = tarih_al(govde_uyesi(g, "tarih")).value_or(bugun());
   const bool cek_mi = k["tur"] == "cek";
   const std::string kelime = cek_mi ? "çek" : "senet";
   const std::string Kelime = cek_mi ? "Çek" : "Senet";
-  std::string aciklama = metin(g, "aciklama");
+  std::string aciklama = govde_metni(g, "aciklama");
   if (aciklama.empty()) aciklama = kirp((k["no"].is_string() ? k["no"].get<std::string>() : "") + " numaralı " + kelime);
 
   const Json kul_ad = c.kul.is_object() ? c.kul.value("ad", Json(nullptr)) : Json(nullptr);
@@ -89,8 +89,8 @@ Yanit r_cek_islem(Baglam& c) {
     const bool tahsil = islem == "tahsil";
     if (tahsil && !alinan) throw Hata("Yalnızca alınan çek/senet tahsil edilebilir");
     if (!tahsil && k["yon"] != "verilen") throw Hata("Yalnızca verilen çek/senet ödenebilir");
-    const Json& hesap_tur = uye(g, "hesap_tur");
-    const auto hesap_id = tamsayi(uye(g, "hesap_id"));
+    const Json& hesap_tur = govde_uyesi(g, "hesap_tur");
+    const auto hesap_id = tamsayi(govde_uyesi(g, "hesap_id"));
     hesap_dogrula(c.con, fid, hesap_tur, hesap_id);
     _fin(c.con, ortak,
          {{"tur", tahsil ? "cek_tahsil" : "cek_odeme"},
@@ -100,7 +100,7 @@ Yanit r_cek_islem(Baglam& c) {
     durum(tahsil ? "tahsil" : "odendi");
   } else if (islem == "ciro") {
     if (!alinan) throw Hata("Yalnızca alınan çek/senet ciro edilebilir");
-    const auto alan = tamsayi(uye(g, "cari_id"));
+    const auto alan = tamsayi(govde_uyesi(g, "cari_id"));
     cari_dogrula(c.con, fid, alan);
     if (Json(*alan) == k["cari_id"]) throw Hata("Çek/senet, alındığı cariye ciro edilemez (iade işlemini kullanın)");
     _fin(c.con, ortak, {{"tur", "odeme"}, {"cari_id", *alan}, {"hesap_tur", "cek"}, {"odeme_sekli", Kelime + " Ciro"}});

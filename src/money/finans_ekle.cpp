@@ -40,21 +40,21 @@ Json _tur(const Json& v) { return bos_mu(v) ? Json(nullptr) : v; }
 // Kind, date, amount, the whole numbers and the texts, in this order.
 Girdi _oku(const Json& g) {
   Girdi r;
-  const Json& tur = uye(g, "tur");
+  const Json& tur = govde_uyesi(g, "tur");
   if (!tur.is_string() || !fin_giris_mi(tur.get_ref<const std::string&>())) throw Hata("Geçersiz işlem türü");
   r.tur = tur.get<std::string>();
-  r.tarih = tarih_al(uye(g, "tarih")).value_or(bugun());
-  r.tutar = para(sayi(uye(g, "tutar"), 0.0));
+  r.tarih = tarih_al(govde_uyesi(g, "tarih")).value_or(bugun());
+  r.tutar = para(sayi(govde_uyesi(g, "tutar"), 0.0));
   if (r.tutar <= 0) throw Hata("Tutar sıfırdan büyük olmalı");
-  r.cari_id = tamsayi(uye(g, "cari_id"));
-  r.hesap_tur = _tur(uye(g, "hesap_tur"));
-  r.hesap_id = tamsayi(uye(g, "hesap_id"));
-  r.hedef_tur = _tur(uye(g, "hedef_tur"));
-  r.hedef_id = tamsayi(uye(g, "hedef_id"));
-  r.belge_id = tamsayi(uye(g, "belge_id"));
-  r.odeme_sekli = metin(g, "odeme_sekli");
-  r.belge_no = metin(g, "belge_no");
-  r.aciklama = metin(g, "aciklama");
+  r.cari_id = tamsayi(govde_uyesi(g, "cari_id"));
+  r.hesap_tur = _tur(govde_uyesi(g, "hesap_tur"));
+  r.hesap_id = tamsayi(govde_uyesi(g, "hesap_id"));
+  r.hedef_tur = _tur(govde_uyesi(g, "hedef_tur"));
+  r.hedef_id = tamsayi(govde_uyesi(g, "hedef_id"));
+  r.belge_id = tamsayi(govde_uyesi(g, "belge_id"));
+  r.odeme_sekli = govde_metni(g, "odeme_sekli");
+  r.belge_no = govde_metni(g, "belge_no");
+  r.aciklama = govde_metni(g, "aciklama");
   return r;
 }
 
@@ -66,14 +66,14 @@ bool _cari_gerekir(const std::string& tur) {
 // the debtor defaults to the account's title (received) or the company's
 // own title (given).
 YeniCek _cek_hazirla(Baglanti& con, int64_t fid, const Json& govde, const Girdi& g, const Json& cari) {
-  const Json& ham = uye(govde, "cek");
+  const Json& ham = govde_uyesi(govde, "cek");
   const Json cek = bos_mu(ham) ? Json::object() : ham;
   if (!cek.is_object()) throw Hata("Geçersiz veri");
   YeniCek k;
-  auto vade = tarih_al(uye(cek, "vade"));
+  auto vade = tarih_al(govde_uyesi(cek, "vade"));
   if (!vade) throw Hata("Çek/senet vade tarihini girin");
   k.vade = *vade;
-  const std::string borclu = metin(cek, "borclu");
+  const std::string borclu = govde_metni(cek, "borclu");
   if (!borclu.empty()) {
     k.borclu = borclu;
   } else if (g.tur == "tahsilat") {
@@ -84,9 +84,9 @@ YeniCek _cek_hazirla(Baglanti& con, int64_t fid, const Json& govde, const Girdi&
   }
   k.tur = g.hesap_tur.get<std::string>();
   k.yon = g.tur == "tahsilat" ? "alinan" : "verilen";
-  k.no = metin(cek, "no");
-  k.banka = metin(cek, "banka");
-  k.sube = metin(cek, "sube");
+  k.no = govde_metni(cek, "no");
+  k.banka = govde_metni(cek, "banka");
+  k.sube = govde_metni(cek, "sube");
   k.aciklama = g.aciklama;
   return k;
 }

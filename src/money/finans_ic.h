@@ -10,37 +10,11 @@
 
 namespace para_ic {
 
-inline const Json& uye(const Json& g, const char* ad) {
-  static const Json BOS = nullptr;
-  if (!g.is_object()) return BOS;
-  auto it = g.find(ad);
-  return it == g.end() ? BOS : *it;
-}
-
-// A text member of a body, trimmed: empty values give the empty text; any
-// other value that is not text is refused "Geçersiz veri" (400).
-inline std::string metin(const Json& g, const char* ad) {
-  const Json& v = uye(g, ad);
-  if (bos_mu(v)) return "";
-  if (!v.is_string()) throw Hata("Geçersiz veri");
-  return kirp(v.get_ref<const std::string&>());
-}
-
 // A text or null, as a column value: the empty text is stored as null.
 inline Json bos_ise_null(const std::string& s) { return s.empty() ? Json(nullptr) : Json(s); }
 
-// A query value, or null when absent or empty.
-inline const std::string* sorgu(const Baglam& c, const char* ad) {
-  auto it = c.q.find(ad);
-  return it == c.q.end() || it->second.empty() ? nullptr : &it->second;
-}
-
 // The id of the path's first group; an id beyond 64 bits names no row.
 inline std::optional<int64_t> yol_id(const Baglam& c) { return c.m.empty() ? std::nullopt : yol_sayisi(c.m[0]); }
-
-inline bool yonetici_mi(const Baglam& c) {
-  return c.kul.is_object() && c.kul.value("rol", Json()) == "yonetici";
-}
 
 inline Json tamam() {
   Json j = Json::object();

@@ -44,7 +44,7 @@ Yanit r_finans_liste(Baglam& c) {
   std::string where = "f.firma_id=:fid";
   Json p = Json::object();
   p["fid"] = c.fid();
-  if (auto v = sorgu(c, "tur")) {
+  if (auto v = sorgu_dolu(c, "tur")) {
     std::string yerler;
     size_t bas = 0, sira = 0;
     while (bas <= v->size()) {
@@ -59,20 +59,20 @@ Yanit r_finans_liste(Baglam& c) {
     }
     where += " AND f.tur IN (" + yerler + ")";
   }
-  if (auto v = sorgu(c, "cari_id")) {
+  if (auto v = sorgu_dolu(c, "cari_id")) {
     // The text "0" names no account: it is kept as 0, which matches nothing.
     p["cari"] = tamsayi(Json(*v)).value_or(0);
     where += " AND f.cari_id=:cari";
   }
   for (const char* ad : {"bas", "bit"}) {
-    if (auto v = sorgu(c, ad)) {
+    if (auto v = sorgu_dolu(c, ad)) {
       if (auto t = tarih_al(Json(*v))) {
         p[ad] = *t;
         where += std::string(" AND f.tarih") + (ad[1] == 'a' ? ">=:" : "<=:") + ad;
       }
     }
   }
-  if (auto v = sorgu(c, "q")) {
+  if (auto v = sorgu_dolu(c, "q")) {
     p["q"] = "%" + trlow(std::string_view(*v)) + "%";
     where += " AND (trlow(c.unvan) LIKE :q OR trlow(f.aciklama) LIKE :q OR trlow(f.belge_no) LIKE :q)";
   }

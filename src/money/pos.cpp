@@ -33,15 +33,15 @@ Json _id(const std::optional<int64_t>& v) { return v ? Json(*v) : Json(nullptr);
 Yanit r_pos(Baglam& c) {
   const int64_t fid = c.fid();
   const Json& g = c.govde;
-  const Json& odeme_v = uye(g, "odeme");
+  const Json& odeme_v = govde_uyesi(g, "odeme");
   const std::string odeme = odeme_v.is_string() ? odeme_v.get<std::string>() : "";
   if (odeme != "nakit" && odeme != "kart" && odeme != "veresiye") throw Hata("Ödeme türü geçersiz");
 
-  std::optional<int64_t> cari_id = tamsayi(uye(g, "cari_id"));
+  std::optional<int64_t> cari_id = tamsayi(govde_uyesi(g, "cari_id"));
   if (odeme == "veresiye") cari_dogrula(c.con, fid, cari_id);
   if (!cari_id) cari_id = _perakende_cari(c.con, fid);
 
-  const Json& satirlar = uye(g, "satirlar");
+  const Json& satirlar = govde_uyesi(g, "satirlar");
   Json belge = Json::object();
   belge["tur"] = "fatura";
   belge["yon"] = "satis";
@@ -56,13 +56,13 @@ Yanit r_pos(Baglam& c) {
   if (odeme != "veresiye") {
     std::optional<int64_t> hesap_id;
     if (odeme == "nakit") {
-      hesap_id = tamsayi(uye(g, "kasa_id"));
+      hesap_id = tamsayi(govde_uyesi(g, "kasa_id"));
       if (!hesap_id) {
         const Json firma = firma_getir(c.con, fid);
         if (firma.is_object()) hesap_id = tamsayi(firma.value("varsayilan_kasa_id", Json(nullptr)));
       }
     } else {
-      hesap_id = tamsayi(uye(g, "banka_id"));
+      hesap_id = tamsayi(govde_uyesi(g, "banka_id"));
     }
     Json tahsilat = Json::object();
     tahsilat["tur"] = "tahsilat";

@@ -38,7 +38,7 @@ double stok_miktar(Baglanti& con, int64_t fid, int64_t sid) {
 Yanit r_stokhar_liste(Baglam& c) {
   std::string where = "h.firma_id=?";
   Json p = Json::array({c.fid()});
-  if (auto v = sorgu(c, "stok_id")) {
+  if (auto v = sorgu_dolu(c, "stok_id")) {
     where += " AND h.stok_id=?";
     p.push_back(*v);
   }
@@ -57,12 +57,12 @@ Yanit r_stokhar_liste(Baglam& c) {
 Yanit r_stokhar_ekle(Baglam& c) {
   const int64_t fid = c.fid();
   const Json& g = c.govde;
-  const auto sid = tamsayi(uye(g, "stok_id"));
+  const auto sid = tamsayi(govde_uyesi(g, "stok_id"));
   if (!sid || tek(c.con, "SELECT 1 FROM stok WHERE id=? AND firma_id=?", Json::array({*sid, fid})) == 0)
     throw Hata("Stok bulunamadı");
-  const Json& tur_v = uye(g, "tur");
+  const Json& tur_v = govde_uyesi(g, "tur");
   std::string tur = tur_v.is_string() ? tur_v.get<std::string>() : "";
-  double miktar = sayi(uye(g, "miktar"), 0.0);
+  double miktar = sayi(govde_uyesi(g, "miktar"), 0.0);
   if (tur == "sayim") {
     if (miktar < 0) throw Hata("Sayım miktarı negatif olamaz");
     const double fark = miktar_yuvarla(miktar - stok_miktar(c.con, fid, *sid));
@@ -74,10 +74,10 @@ Yanit r_stokhar_ekle(Baglam& c) {
   } else if (miktar <= 0) {
     throw Hata("Miktar sıfırdan büyük olmalı");
   }
-  const std::string tarih = tarih_al(uye(g, "tarih")).value_or(bugun());
-  const double fiyat = sayi(uye(g, "fiyat"), 0.0);
-  const std::string belge_no = metin(g, "belge_no");
-  const std::string aciklama = metin(g, "aciklama");
+  const std::string tarih = tarih_al(govde_uyesi(g, "tarih")).value_or(bugun());
+  const double fiyat = sayi(govde_uyesi(g, "fiyat"), 0.0);
+  const std::string belge_no = govde_metni(g, "belge_no");
+  const std::string aciklama = govde_metni(g, "aciklama");
   Json j = Json::object();
   j["id"] = c.con
                 .calistir("INSERT INTO stok_hareket(firma_id, tarih, stok_id, tur, miktar, fiyat, belge_no, aciklama) "

@@ -8,17 +8,12 @@
 
 namespace {
 
-const std::string* _q(const Baglam& c, const char* anahtar) {
-  auto it = c.q.find(anahtar);
-  return it == c.q.end() ? nullptr : &it->second;
-}
-
 double _sayi(const Json& v) { return v.is_number() ? v.get<double>() : 0.0; }
 
 // The group filter: a whole number (0 names no group), else Hata
 // "Geçersiz değer: " + the value.
 void _grup(const Baglam& c, Json& p, std::string& kosul) {
-  if (const std::string* g = _q(c, "grup_id")) {
+  if (const std::string* g = sorgu_metni(c, "grup_id")) {
     p["g"] = tamsayi(Json(*g)).value_or(0);
     kosul += " AND t.grup_id=:g";
   }
@@ -29,13 +24,13 @@ void _grup(const Baglam& c, Json& p, std::string& kosul) {
 Json rapor_cari_bakiye(Baglam& c) {
   Json p = {{"fid", c.fid()}};
   std::string kosul = "t.firma_id=:fid";
-  if (const std::string* t = _q(c, "tur"); t && (*t == "musteri" || *t == "tedarikci")) {
+  if (const std::string* t = sorgu_metni(c, "tur"); t && (*t == "musteri" || *t == "tedarikci")) {
     p["tur"] = *t;
     kosul += " AND (t.tur=:tur OR t.tur='her_ikisi')";
   }
   _grup(c, p, kosul);
   Sorgu cur = c.con.calistir(kart_sql("cari") + " WHERE " + kosul + " ORDER BY t.unvan", p);
-  const std::string* b = _q(c, "bakiyeli");
+  const std::string* b = sorgu_metni(c, "bakiyeli");
   const bool bakiyeli = b && *b == "1";
 
   Json rows = Json::array();
@@ -59,7 +54,7 @@ Json rapor_stok_durum(Baglam& c) {
   Json p = {{"fid", c.fid()}};
   std::string kosul = "t.firma_id=:fid AND t.aktif=1";
   _grup(c, p, kosul);
-  const std::string* k = _q(c, "kritik");
+  const std::string* k = sorgu_metni(c, "kritik");
   const bool kritik = k && *k == "1";
   Sorgu cur = c.con.calistir(kart_sql("stok") + " WHERE " + kosul + " ORDER BY t.ad", p);
 

@@ -9,11 +9,6 @@
 
 namespace {
 
-Json _q(const Baglam& c, const char* anahtar) {
-  auto it = c.q.find(anahtar);
-  return it == c.q.end() ? Json(nullptr) : Json(it->second);
-}
-
 double _sayi(const Json& v) { return v.is_number() ? v.get<double>() : 0.0; }
 
 // Carry-overs sum the source tables under the views' own conditions, leaving
@@ -81,7 +76,7 @@ const std::string STOK_DEVIR =
 }  // namespace
 
 Json rapor_cari_ekstre(Baglam& c) {
-  const auto cid = tamsayi(_q(c, "cari_id"));
+  const auto cid = tamsayi(sorgu_degeri(c, "cari_id"));
   Json cari = cari_dogrula(c.con, c.fid(), cid);
   const Aralik a = tarih_araligi(c);
   const Json p = {{"fid", c.fid()}, {"cid", *cid}, {"bas", a.bas}, {"bit", a.bit}};
@@ -113,8 +108,8 @@ Json rapor_cari_ekstre(Baglam& c) {
 }
 
 Json rapor_hesap_ekstre(Baglam& c) {
-  const Json ht = _q(c, "hesap_tur");
-  const auto hid = tamsayi(_q(c, "hesap_id"));
+  const Json ht = sorgu_degeri(c, "hesap_tur");
+  const auto hid = tamsayi(sorgu_degeri(c, "hesap_id"));
   // A statement needs both the kind and the account: without an id the
   // user has chosen nothing yet.
   if (!hid) throw Hata("Lütfen kasa veya banka hesabı seçin");
@@ -153,7 +148,7 @@ Json rapor_hesap_ekstre(Baglam& c) {
 }
 
 Json rapor_stok_ekstre(Baglam& c) {
-  const auto sid = tamsayi(_q(c, "stok_id"));
+  const auto sid = tamsayi(sorgu_degeri(c, "stok_id"));
   if (!sid) throw Hata("Stok seçin");
   Json stok = kart_bir(c.con, c.fid(), "stok", *sid);
   const Aralik a = tarih_araligi(c);

@@ -34,13 +34,9 @@ Yanit r_rapor(Baglam& c) {
 }
 
 Aralik tarih_araligi(const Baglam& c) {
-  auto deger = [&](const char* anahtar) -> Json {
-    auto it = c.q.find(anahtar);
-    return it == c.q.end() ? Json(nullptr) : Json(it->second);
-  };
   Aralik a;
-  auto bas = tarih_al(deger("bas"));
-  auto bit = tarih_al(deger("bit"));
+  auto bas = tarih_al(sorgu_degeri(c, "bas"));
+  auto bit = tarih_al(sorgu_degeri(c, "bit"));
   const std::string g = bugun();
   a.bas = bas ? *bas : g.substr(0, 4) + "-01-01";
   a.bit = bit ? *bit : g;

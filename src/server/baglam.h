@@ -78,3 +78,29 @@ inline std::optional<int64_t> yol_sayisi(const std::string& s) {
   }
   return n;
 }
+
+// The signed-in caller's user id. Only for routes whose level guarantees a
+// session; without one it is a fault of the program (an exception, 500).
+inline int64_t kullanici_id(const Baglam& c) { return c.kul.at("id").get<int64_t>(); }
+
+// Whether the caller is an administrator; false without a session.
+inline bool yonetici_mi(const Baglam& c) {
+  return c.kul.is_object() && c.kul.value("rol", Json()) == "yonetici";
+}
+
+// Query values by key (the decoded query, last value wins):
+//  - sorgu_metni: the value, null when the key is not there;
+//  - sorgu_dolu: the value, null when the key is not there or its value is empty;
+//  - sorgu_degeri: the value as JSON text, JSON null when the key is not there.
+inline const std::string* sorgu_metni(const Baglam& c, const char* ad) {
+  auto it = c.q.find(ad);
+  return it == c.q.end() ? nullptr : &it->second;
+}
+inline const std::string* sorgu_dolu(const Baglam& c, const char* ad) {
+  const std::string* v = sorgu_metni(c, ad);
+  return v && !v->empty() ? v : nullptr;
+}
+inline Json sorgu_degeri(const Baglam& c, const char* ad) {
+  const std::string* v = sorgu_metni(c, ad);
+  return v ? Json(*v) : Json(nullptr);
+}

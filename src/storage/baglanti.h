@@ -123,3 +123,29 @@ class Baglanti {
   sqlite3* db_ = nullptr;
   std::shared_ptr<DeyimDeposu> depo_;
 };
+
+// One consistent view of the database across the reads of one answer: a
+// savepoint taken on `con` when made, released when it goes. The connection
+// must outlive it. Meant for reads only: releasing a savepoint that is the
+// outermost one commits what was done under it, so nothing written belongs
+// inside. A failing release is swallowed; the connection's owner ends
+// whatever is left open. Move-only; a moved-from one releases nothing.
+class Okuma {
+ public:
+  explicit Okuma(Baglanti& con) : con_(&con) { con_->calistir("SAVEPOINT okuma"); }
+  Okuma(Okuma&& o) noexcept : con_(o.con_) { o.con_ = nullptr; }
+  Okuma& operator=(Okuma&&) = delete;
+  Okuma(const Okuma&) = delete;
+  Okuma& operator=(const Okuma&) = delete;
+  ~Okuma() {
+    if (!con_) return;
+    try {
+      con_->calistir("RELEASE okuma");
+    } catch (...) {
+      // Nothing was written; the connection's owner ends what is left.
+    }
+  }
+
+ private:
+  Baglanti* con_;
+};

@@ -383,6 +383,21 @@ double sayi(const Json& v, double varsayilan) {
   return d;
 }
 
+const Json& govde_uyesi(const Json& g, const char* ad) {
+  static const Json BOS = nullptr;
+  if (!g.is_object()) return BOS;
+  auto it = g.find(ad);
+  return it == g.end() ? BOS : *it;
+}
+
+std::string govde_metni(const Json& g, const char* ad, bool kirpilsin) {
+  const Json& v = govde_uyesi(g, ad);
+  if (bos_mu(v)) return "";
+  if (!v.is_string()) throw Hata("Geçersiz veri");
+  const std::string& s = v.get_ref<const std::string&>();
+  return kirpilsin ? kirp(s) : s;
+}
+
 std::optional<int64_t> tamsayi(const Json& v) {
   auto hata = [&]() { return Hata("Geçersiz değer: " + metni(v)); };
   if (v.is_null()) return std::nullopt;

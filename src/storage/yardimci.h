@@ -48,6 +48,13 @@ double miktar_yuvarla(double x);
 // Throws Hata("Geçersiz sayı: " + text) for anything else (and for results
 // that are not finite).
 double sayi(const Json& v, double varsayilan = 0.0);
+// Request bodies. govde_uyesi: member `ad` of `g`, a null value when `g`
+// is no object or has no such member. govde_metni: the text of member `ad`,
+// the empty text when it is absent or empty (see bos_mu), trimmed at both
+// ends unless `kirpilsin` is false; a value that is neither text nor empty
+// is not converted: Hata("Geçersiz veri") (400).
+const Json& govde_uyesi(const Json& g, const char* ad);
+std::string govde_metni(const Json& g, const char* ad, bool kirpilsin = true);
 // Optional whole number: empty values and the text "0" give none.
 // Throws Hata("Geçersiz değer: " + text).
 std::optional<int64_t> tamsayi(const Json& v);

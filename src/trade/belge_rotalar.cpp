@@ -31,11 +31,6 @@ int64_t _sorgu_tamsayi(const std::string& deger) {
   return eksi ? -v : v;
 }
 
-const std::string* _sorgu(const Baglam& c, const char* anahtar) {
-  auto it = c.q.find(anahtar);
-  return it == c.q.end() || it->second.empty() ? nullptr : &it->second;
-}
-
 }  // namespace
 
 // GET /api/belge: the company's document headers, newest date first and the
@@ -46,11 +41,11 @@ Yanit r_belge_liste(Baglam& c) {
   std::vector<std::string> kosul = {"b.firma_id=:fid"};
   Json p = Json::object();
   p["fid"] = c.fid();
-  if (auto v = _sorgu(c, "tur")) {
+  if (auto v = sorgu_dolu(c, "tur")) {
     kosul.push_back("b.tur=:tur");
     p["tur"] = *v;
   }
-  if (auto v = _sorgu(c, "yon")) {
+  if (auto v = sorgu_dolu(c, "yon")) {
     std::vector<std::string> yerler;
     size_t bas = 0;
     while (bas <= v->size()) {
@@ -71,34 +66,34 @@ Yanit r_belge_liste(Baglam& c) {
       kosul.push_back("b.yon IN (" + in + ")");
     }
   }
-  if (auto v = _sorgu(c, "bas")) {
+  if (auto v = sorgu_dolu(c, "bas")) {
     if (auto t = tarih_al(*v)) {
       kosul.push_back("b.tarih>=:bas");
       p["bas"] = *t;
     }
   }
-  if (auto v = _sorgu(c, "bit")) {
+  if (auto v = sorgu_dolu(c, "bit")) {
     if (auto t = tarih_al(*v)) {
       kosul.push_back("b.tarih<=:bit");
       p["bit"] = *t;
     }
   }
-  if (auto v = _sorgu(c, "cari_id")) {
+  if (auto v = sorgu_dolu(c, "cari_id")) {
     kosul.push_back("b.cari_id=:cari_id");
     p["cari_id"] = _sorgu_tamsayi(*v);
   }
-  if (auto v = _sorgu(c, "durum")) {
+  if (auto v = sorgu_dolu(c, "durum")) {
     kosul.push_back("b.durum=:durum");
     p["durum"] = *v;
   }
-  if (auto v = _sorgu(c, "q")) {
+  if (auto v = sorgu_dolu(c, "q")) {
     kosul.push_back(
         "(trlow(b.no) LIKE :q OR trlow(COALESCE(c.unvan,'')) LIKE :q OR "
         "trlow(COALESCE(b.aciklama,'')) LIKE :q)");
     p["q"] = "%" + trlow(std::string_view(*v)) + "%";
   }
   int64_t limit = LISTE_VARSAYILAN;
-  if (auto v = _sorgu(c, "limit")) limit = _sorgu_tamsayi(*v);
+  if (auto v = sorgu_dolu(c, "limit")) limit = _sorgu_tamsayi(*v);
   if (limit > LISTE_EN_FAZLA) limit = LISTE_EN_FAZLA;
   if (limit < 0) limit = 0;
   p["limit"] = limit;
@@ -137,7 +132,7 @@ Yanit r_belge_guncelle(Baglam& c) {
 // invoice was made stays; a source left without documents made from it is
 // opened again.
 Yanit r_belge_sil(Baglam& c) {
-  if (!c.kul.is_object() || c.kul.value("rol", Json()) != "yonetici")
+  if (!yonetici_mi(c))
     throw Hata("Silme işlemi için yönetici yetkisi gerekir", 403);
   const int64_t fid = c.fid();
   const Json b = belge_getir(c.con, fid, yol_belge_id(c));

@@ -10,14 +10,6 @@
 
 namespace {
 
-const Json BOS = nullptr;
-
-const Json& _al(const Json& g, const char* anahtar) {
-  if (!g.is_object()) return BOS;
-  auto it = g.find(anahtar);
-  return it == g.end() ? BOS : *it;
-}
-
 // A text field of the body: empty values give `vars_`; a set value must be
 // text (the front-end never sends anything else), else 400.
 std::string _metin(const Json& v, std::string vars_ = "") {
@@ -78,8 +70,8 @@ std::set<int64_t> _firma_stoklari(Baglanti& con, int64_t fid, const Json& ids) {
 int64_t belge_yaz(Baglanti& con, int64_t fid, const Json& kul, const Json& g, std::optional<int64_t> bid,
                   int irsaliyeli, std::optional<int64_t> kaynak_id) {
   const bool guncelle = bid && *bid != 0;
-  Json tur = _al(g, "tur");
-  Json yon = _al(g, "yon");
+  Json tur = govde_uyesi(g, "tur");
+  Json yon = govde_uyesi(g, "yon");
   Json eski = nullptr;
   if (guncelle) {
     Sorgu cur = con.calistir("SELECT * FROM belge WHERE id=? AND firma_id=?", Json::array({*bid, fid}));
@@ -99,18 +91,18 @@ int64_t belge_yaz(Baglanti& con, int64_t fid, const Json& kul, const Json& g, st
   const std::string yon_s = yon.get<std::string>();
   const bool fatura = tur_s == "fatura";
 
-  const std::string tarih = tarih_al(_al(g, "tarih")).value_or(bugun());
-  const std::optional<std::string> vade = tarih_al(_al(g, "vade"));
+  const std::string tarih = tarih_al(govde_uyesi(g, "tarih")).value_or(bugun());
+  const std::optional<std::string> vade = tarih_al(govde_uyesi(g, "vade"));
 
-  const std::optional<int64_t> cari_id = tamsayi(_al(g, "cari_id"));
+  const std::optional<int64_t> cari_id = tamsayi(govde_uyesi(g, "cari_id"));
   if (!cari_id) throw Hata("Lütfen bir cari seçin");
   if (tek(con, "SELECT 1 FROM cari WHERE id=? AND firma_id=?", Json::array({*cari_id, fid})) == 0)
     throw Hata("Cari bulunamadı");
 
-  const int kdv_dahil = _bayrak(_al(g, "kdv_dahil")) ? 1 : 0;
-  const int proforma = fatura && _bayrak(_al(g, "proforma")) ? 1 : 0;
-  const double pay = fatura ? std::trunc(sayi(_al(g, "tevkifat_pay"), 0)) : 0.0;
-  double payda = std::trunc(sayi(_al(g, "tevkifat_payda"), 10));
+  const int kdv_dahil = _bayrak(govde_uyesi(g, "kdv_dahil")) ? 1 : 0;
+  const int proforma = fatura && _bayrak(govde_uyesi(g, "proforma")) ? 1 : 0;
+  const double pay = fatura ? std::trunc(sayi(govde_uyesi(g, "tevkifat_pay"), 0)) : 0.0;
+  double payda = std::trunc(sayi(govde_uyesi(g, "tevkifat_payda"), 10));
   if (payda == 0) payda = 10;
   if (!(0 <= pay && pay <= payda && payda <= 10)) throw Hata("Tevkifat oranı geçersiz (örnek: 5/10)");
   const int64_t tev_pay = static_cast<int64_t>(pay);
@@ -118,14 +110,14 @@ int64_t belge_yaz(Baglanti& con, int64_t fid, const Json& kul, const Json& g, st
 
   // Lines. The company's stock items among the ids sent are read once; the
   // checks then run line by line in body order.
-  const Json& ham_satirlar = _al(g, "satirlar");
+  const Json& ham_satirlar = govde_uyesi(g, "satirlar");
   if (!bos_mu(ham_satirlar) && !ham_satirlar.is_array()) throw Hata("Geçersiz veri");
   const Json satir_listesi = bos_mu(ham_satirlar) ? Json::array() : ham_satirlar;
   Json istenen = Json::array();
   for (const Json& s : satir_listesi) {
     if (!s.is_object()) continue;
     try {
-      if (auto id = tamsayi(_al(s, "stok_id"))) istenen.push_back(*id);
+      if (auto id = tamsayi(govde_uyesi(s, "stok_id"))) istenen.push_back(*id);
     } catch (const Hata&) {
       // reported in order by the loop below
     }
@@ -137,15 +129,15 @@ int64_t belge_yaz(Baglanti& con, int64_t fid, const Json& kul, const Json& g, st
   for (const Json& s : satir_listesi) {
     ++i;
     if (!s.is_object()) throw Hata("Geçersiz veri");
-    const std::optional<int64_t> stok_id = tamsayi(_al(s, "stok_id"));
-    const std::string aciklama = kirp(_metin(_al(s, "aciklama")));
+    const std::optional<int64_t> stok_id = tamsayi(govde_uyesi(s, "stok_id"));
+    const std::string aciklama = kirp(_metin(govde_uyesi(s, "aciklama")));
     if (!stok_id && aciklama.empty()) continue;  // a blank line
     const std::string sira = std::to_string(i);
     if (stok_id && !stoklar.count(*stok_id)) throw Hata(sira + ". satırdaki stok bulunamadı");
-    const double miktar = sayi(_al(s, "miktar"), 1);
-    const double fiyat = sayi(_al(s, "fiyat"), 0);
-    const double iskonto_oran = sayi(_al(s, "iskonto_oran"), 0);
-    const double kdv_oran = sayi(_al(s, "kdv_oran"), 20);
+    const double miktar = sayi(govde_uyesi(s, "miktar"), 1);
+    const double fiyat = sayi(govde_uyesi(s, "fiyat"), 0);
+    const double iskonto_oran = sayi(govde_uyesi(s, "iskonto_oran"), 0);
+    const double kdv_oran = sayi(govde_uyesi(s, "kdv_oran"), 20);
     if (!(miktar > 0)) throw Hata(sira + ". satırda miktar sıfırdan büyük olmalı");
     if (!(fiyat >= 0)) throw Hata(sira + ". satırda fiyat negatif olamaz");
     if (!(iskonto_oran >= 0 && iskonto_oran <= 100 && kdv_oran >= 0 && kdv_oran <= 100))
@@ -154,7 +146,7 @@ int64_t belge_yaz(Baglanti& con, int64_t fid, const Json& kul, const Json& g, st
     k["stok_id"] = stok_id ? Json(*stok_id) : Json(nullptr);
     k["aciklama"] = aciklama;
     k["miktar"] = miktar;
-    k["birim"] = kirp(_metin(_al(s, "birim"), "Adet"));
+    k["birim"] = kirp(_metin(govde_uyesi(s, "birim"), "Adet"));
     k["fiyat"] = fiyat;
     k["iskonto_oran"] = iskonto_oran;
     k["kdv_oran"] = kdv_oran;
@@ -171,7 +163,7 @@ int64_t belge_yaz(Baglanti& con, int64_t fid, const Json& kul, const Json& g, st
     throw Hata("Belge tutarı hesaplanamayacak kadar büyük");
   }
 
-  std::string no = kirp(_metin(_al(g, "no")));
+  std::string no = kirp(_metin(govde_uyesi(g, "no")));
   if (no.empty()) no = guncelle ? _metin(eski["no"]) : belge_no(con, fid, tur_s, yon_s, tarih);
 
   if (yon_s == "satis" || yon_s == "satis_iade" || tur_s == "teklif" || tur_s == "siparis") {
@@ -185,14 +177,14 @@ int64_t belge_yaz(Baglanti& con, int64_t fid, const Json& kul, const Json& g, st
     if (var != 0) throw Hata(no + " numaralı belge zaten var");
   }
 
-  const Json& durum_g = _al(g, "durum");
+  const Json& durum_g = govde_uyesi(g, "durum");
   Json durum = "acik";
   if (durum_g == "acik" || durum_g == "kapali" || durum_g == "iptal")
     durum = durum_g;
   else if (guncelle)
     durum = eski["durum"];
 
-  const Json& saat_g = _al(g, "saat");
+  const Json& saat_g = govde_uyesi(g, "saat");
   Json saat;
   if (!bos_mu(saat_g)) {
     if (!saat_g.is_string()) throw Hata("Geçersiz veri");
@@ -209,8 +201,8 @@ int64_t belge_yaz(Baglanti& con, int64_t fid, const Json& kul, const Json& g, st
   p["vade"] = vade ? Json(*vade) : Json(nullptr);
   p["cari_id"] = *cari_id;
   p["saat"] = saat;
-  p["aciklama"] = kirp(_metin(_al(g, "aciklama")));
-  p["teslim_adresi"] = kirp(_metin(_al(g, "teslim_adresi")));
+  p["aciklama"] = kirp(_metin(govde_uyesi(g, "aciklama")));
+  p["teslim_adresi"] = kirp(_metin(govde_uyesi(g, "teslim_adresi")));
   p["kdv_dahil"] = kdv_dahil;
   p["proforma"] = proforma;
   p["tevkifat_pay"] = tev_pay;

@@ -11,7 +11,7 @@
 // to `hane` places. Administrators only. A change that would carry a price
 // out of the finite range is refused before anything is written.
 Yanit r_toplu_fiyat(Baglam& c) {
-  if (!(c.kul.is_object() && c.kul.contains("rol") && c.kul["rol"] == "yonetici"))
+  if (!yonetici_mi(c))
     throw Hata("Bu işlem için yönetici yetkisi gerekir", 403);
   const Json& g = c.govde;
   const Json alan_v = g.contains("alan") ? g["alan"] : Json(nullptr);

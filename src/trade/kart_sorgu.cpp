@@ -118,25 +118,6 @@ namespace {
 // Lists of at most this many cards sum the movements card by card.
 constexpr size_t DAR_SINIR = 20;
 
-// Holds one consistent state of the database over the statements of one
-// answer: a read transaction through a savepoint, released at the end.
-class Okuma {
- public:
-  explicit Okuma(Baglanti& con) : con_(con) { con_.calistir("SAVEPOINT kart_okuma"); }
-  ~Okuma() {
-    try {
-      con_.calistir("RELEASE kart_okuma");
-    } catch (...) {
-      // Nothing was written; the connection's owner ends what is left.
-    }
-  }
-  Okuma(const Okuma&) = delete;
-  Okuma& operator=(const Okuma&) = delete;
-
- private:
-  Baglanti& con_;
-};
-
 // A whole number given in the query: optional blanks around, an optional
 // sign and decimal digits. Anything else is refused with the value as sent.
 // A number beyond 64 bits is held at the nearest end of the range.
@@ -156,11 +137,6 @@ int64_t _sorgu_tamsayi(const std::string& metin) {
   }
   if (tasti) return eksi ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
   return eksi ? -n : n;
-}
-
-const std::string* _q(const Baglam& c, const char* anahtar) {
-  auto it = c.q.find(anahtar);
-  return it == c.q.end() ? nullptr : &it->second;
 }
 
 }  // namespace
@@ -194,7 +170,7 @@ Yanit r_kart_liste(Baglam& c) {
   p["fid"] = c.fid();
   std::vector<std::string> kosul{"t.firma_id=:fid"};
 
-  const std::string* q = _q(c, "q");
+  const std::string* q = sorgu_metni(c, "q");
   std::string terim = q ? kirp(*q) : std::string();
   if (!terim.empty()) {
     p["q"] = "%" + trlow(std::string_view(terim)) + "%";
@@ -205,20 +181,20 @@ Yanit r_kart_liste(Baglam& c) {
     }
     kosul.push_back(k + ")");
   }
-  if (const std::string* a = _q(c, "aktif"); a && *a == "1" && tur != "grup") kosul.push_back("t.aktif=1");
-  if (const std::string* t = _q(c, "tur"); t && tur == "grup") {
+  if (const std::string* a = sorgu_metni(c, "aktif"); a && *a == "1" && tur != "grup") kosul.push_back("t.aktif=1");
+  if (const std::string* t = sorgu_metni(c, "tur"); t && tur == "grup") {
     p["tur"] = *t;
     kosul.push_back("t.tur=:tur");
   }
-  if (const std::string* g = _q(c, "grup_id"); g && (tur == "cari" || tur == "stok")) {
+  if (const std::string* g = sorgu_metni(c, "grup_id"); g && (tur == "cari" || tur == "stok")) {
     p["grup_id"] = _sorgu_tamsayi(*g);
     kosul.push_back("t.grup_id=:grup_id");
   }
-  if (const std::string* t = _q(c, "tur"); t && tur == "cari" && (*t == "musteri" || *t == "tedarikci")) {
+  if (const std::string* t = sorgu_metni(c, "tur"); t && tur == "cari" && (*t == "musteri" || *t == "tedarikci")) {
     p["ctur"] = *t;
     kosul.push_back("(t.tur=:ctur OR t.tur='her_ikisi')");
   }
-  if (const std::string* b = _q(c, "barkod"); b && tur == "stok") {
+  if (const std::string* b = sorgu_metni(c, "barkod"); b && tur == "stok") {
     p["barkod"] = kirp(*b);
     kosul.push_back("(t.barkod=:barkod OR t.kod=:barkod)");
   }
@@ -226,10 +202,10 @@ Yanit r_kart_liste(Baglam& c) {
   std::string kosullar;
   for (size_t i = 0; i < kosul.size(); ++i) kosullar += (i ? " AND " : "") + kosul[i];
 
-  const std::string* k = _q(c, "kritik");
+  const std::string* k = sorgu_metni(c, "kritik");
   const bool kritik = k && *k == "1" && tur == "stok";
   int64_t n = 5000;
-  if (const std::string* l = _q(c, "limit"); l && !kritik) n = std::clamp<int64_t>(_sorgu_tamsayi(*l), 0, 20000);
+  if (const std::string* l = sorgu_metni(c, "limit"); l && !kritik) n = std::clamp<int64_t>(_sorgu_tamsayi(*l), 0, 20000);
   const std::string sira = std::string(" ORDER BY ") + kt.sira + " COLLATE NOCASE";
 
   Okuma okuma(c.con);

@@ -18,10 +18,6 @@ bool _bos_kod(const Json& v) {
   return it == v.end() || it->is_null() || (it->is_string() && kirp(it->get<std::string>()).empty());
 }
 
-bool _yonetici(const Baglam& c) {
-  return c.kul.is_object() && c.kul.contains("rol") && c.kul["rol"] == "yonetici";
-}
-
 // A reference test: the table and the condition on the card's id (:id).
 struct Kontrol {
   const char* tablo;
@@ -94,7 +90,7 @@ Yanit r_kart_guncelle(Baglam& c) {
 
 Yanit r_kart_sil(Baglam& c) {
   const KartTuru& kt = kart_turu(c.m.at(0));
-  if (!_yonetici(c)) throw Hata("Silme işlemi için yönetici yetkisi gerekir", 403);
+  if (!yonetici_mi(c)) throw Hata("Silme işlemi için yönetici yetkisi gerekir", 403);
   const int64_t fid = c.fid();
   const int64_t kid = kart_kimligi(c.m.at(1));
   const std::string tur = kt.tablo;

@@ -55,21 +55,10 @@ class HesapTest : public ::testing::Test {
   }
 
   // One value of a query on a fresh connection.
-  Json deger(const std::string& sql, const Json& p = nullptr) {
-    Baglanti con = s.baglan();
-    return tek(con, sql, p);
-  }
+  Json deger(const std::string& sql, const Json& p = nullptr) { return s.deger(sql, p); }
   // Every row of a query on a fresh connection.
-  Json satir_listesi(const std::string& sql, const Json& p = nullptr) {
-    Baglanti con = s.baglan();
-    auto q = con.calistir(sql, p);
-    return satirlar(q);
-  }
-  void yaz(const std::string& sql, const Json& p = nullptr) {
-    Baglanti con = s.baglan();
-    con.calistir(sql, p);
-    con.commit();
-  }
+  Json satir_listesi(const std::string& sql, const Json& p = nullptr) { return s.satir_listesi(sql, p); }
+  void yaz(const std::string& sql, const Json& p = nullptr) { s.yaz(sql, p); }
 
   // A user made with SQL; answers its id.
   int64_t kullanici_ekle(const std::string& ad, const std::string& kadi, const std::string& sifre,

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ortak/sunucu.h"
+#include "ortak/yonetici.h"
 #include "storage/baglanti.h"
 #include "storage/json.h"
 #include "storage/yardimci.h"
@@ -25,21 +26,9 @@ class IsbirligiTest : public ::testing::Test {
 
   // Runs one statement on a connection of its own and commits; answers the
   // rowid of an insert.
-  int64_t sql(const std::string& metin, const Json& p = nullptr) {
-    Baglanti con = s.baglan();
-    const int64_t id = con.calistir(metin, p).son_id();
-    con.commit();
-    return id;
-  }
-  Json satirlar_(const std::string& metin, const Json& p = nullptr) {
-    Baglanti con = s.baglan();
-    Sorgu cur = con.calistir(metin, p);
-    return satirlar(cur);
-  }
-  Json deger(const std::string& metin, const Json& p = nullptr) {
-    Baglanti con = s.baglan();
-    return tek(con, metin, p);
-  }
+  int64_t sql(const std::string& metin, const Json& p = nullptr) { return s.yaz(metin, p); }
+  Json satirlar_(const std::string& metin, const Json& p = nullptr) { return s.satir_listesi(metin, p); }
+  Json deger(const std::string& metin, const Json& p = nullptr) { return s.deger(metin, p); }
 
   int64_t cari(const std::string& unvan, int64_t firma = 0) {
     static int n = 0;
@@ -48,8 +37,5 @@ class IsbirligiTest : public ::testing::Test {
   }
 
   // The error text of an answer.
-  static std::string hata(const Cevap& c) {
-    Json j = c.json();
-    return j.is_object() && j.contains("hata") && j["hata"].is_string() ? j["hata"].get<std::string>() : c.govde;
-  }
+  static std::string hata(const Cevap& c) { return hata_metni(c); }
 };

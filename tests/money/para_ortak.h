@@ -42,11 +42,5 @@ class ParaTest : public BelgeTest {
     Json r = sql(metin, p);
     return r.empty() ? Json(nullptr) : r[0];
   }
-  // Member names of an object, in order.
-  static std::vector<std::string> adlar(const Json& o) {
-    std::vector<std::string> v;
-    for (auto& [ad, _] : o.items()) v.push_back(ad);
-    return v;
-  }
   int64_t say(const std::string& tablo) { return tek_deger("SELECT count(*) FROM " + tablo).get<int64_t>(); }
 };

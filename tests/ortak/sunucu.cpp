@@ -195,6 +195,24 @@ uint16_t TestSunucu::port() const { return sunucu_->port(); }
 
 Baglanti TestSunucu::baglan() { return db_->baglan(); }
 
+int64_t TestSunucu::yaz(const std::string& sql, const Json& p) {
+  Baglanti con = baglan();
+  const int64_t id = con.calistir(sql, p).son_id();
+  con.commit();
+  return id;
+}
+
+Json TestSunucu::deger(const std::string& sql, const Json& p) {
+  Baglanti con = baglan();
+  return tek(con, sql, p);
+}
+
+Json TestSunucu::satir_listesi(const std::string& sql, const Json& p) {
+  Baglanti con = baglan();
+  Sorgu cur = con.calistir(sql, p);
+  return satirlar(cur);
+}
+
 Cevap TestSunucu::istek(const std::string& metod, const std::string& hedef, const std::string& govde,
                         const Basliklar& basliklar) {
   Istemci i(port());

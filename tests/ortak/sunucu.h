@@ -28,6 +28,8 @@
 //
 //   s.db()      the Veritabani (also set as DB while the server runs)
 //   s.baglan()  a new connection for direct SQL (commit yourself)
+//   s.yaz(sql, p), s.deger(sql, p), s.satir_listesi(sql, p)
+//               one statement on a connection of its own (yaz commits)
 //   s.klasor()  the temporary folder; s.port() the bound port
 //
 // Istemci i(s.port()) keeps one keep-alive connection: i.istek(...) as
@@ -97,6 +99,13 @@ class Istemci {
   std::unique_ptr<Ic> ic_;
 };
 
+// Member names of a JSON object, in order.
+inline std::vector<std::string> adlar(const Json& o) {
+  std::vector<std::string> v;
+  for (auto& [ad, _] : o.items()) v.push_back(ad);
+  return v;
+}
+
 struct TestOturum {
   std::string token;  // the cookie value
   int64_t kullanici_id = 0;
@@ -117,6 +126,13 @@ class TestSunucu {
   Veritabani& db() { return *db_; }
   const std::filesystem::path& klasor() const { return klasor_; }
   Baglanti baglan();
+  // Direct SQL, each call on a connection of its own: yaz runs one statement
+  // and commits (answers the rowid an INSERT added), deger answers the first
+  // column of the first row (the integer 0 for none or NULL), satir_listesi
+  // every row as an array of objects.
+  int64_t yaz(const std::string& sql, const Json& p = nullptr);
+  Json deger(const std::string& sql, const Json& p = nullptr);
+  Json satir_listesi(const std::string& sql, const Json& p = nullptr);
 
   Cevap istek(const std::string& metod, const std::string& hedef, const std::string& govde = "",
               const Basliklar& basliklar = {});

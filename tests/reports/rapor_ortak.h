@@ -11,36 +11,15 @@
 #include <vector>
 
 #include "ortak/sunucu.h"
+#include "ortak/yonetici.h"
 #include "storage/baglanti.h"
 #include "storage/json.h"
 #include "storage/yardimci.h"
 
-class RaporTest : public ::testing::Test {
+class RaporTest : public YoneticiTest {
  protected:
-  TestSunucu s;
-  TestOturum o;
-  int64_t fid = 0;
-
-  void SetUp() override {
-    o = s.oturum_olustur("yonetici");
-    fid = *o.firma_id;
-  }
-
-  int64_t sql(const std::string& metin, const Json& p = nullptr) {
-    Baglanti con = s.baglan();
-    const int64_t id = con.calistir(metin, p).son_id();
-    con.commit();
-    return id;
-  }
-  Json satirlar_al(const std::string& metin, const Json& p = nullptr) {
-    Baglanti con = s.baglan();
-    Sorgu cur = con.calistir(metin, p);
-    return satirlar(cur);
-  }
-  Json tek_deger(const std::string& metin, const Json& p = nullptr) {
-    Baglanti con = s.baglan();
-    return tek(con, metin, p);
-  }
+  int64_t sql(const std::string& metin, const Json& p = nullptr) { return s.yaz(metin, p); }
+  Json satirlar_al(const std::string& metin, const Json& p = nullptr) { return s.satir_listesi(metin, p); }
 
   // Cards.
   int64_t cari(const std::string& unvan, const std::string& tur = "musteri", std::optional<int64_t> firma = {}) {
@@ -123,12 +102,6 @@ class RaporTest : public ::testing::Test {
     return c.durum == 200 ? c.json() : Json::object();
   }
 
-  // Member names of an object, in order.
-  static std::vector<std::string> adlar(const Json& o) {
-    std::vector<std::string> v;
-    for (auto it = o.begin(); it != o.end(); ++it) v.push_back(it.key());
-    return v;
-  }
   // One member over the elements of a list, in order, as JSON text.
   static std::vector<std::string> sutun(const Json& liste, const std::string& ad) {
     std::vector<std::string> v;
@@ -139,12 +112,6 @@ class RaporTest : public ::testing::Test {
  private:
   int sayac_ = 0;
 };
-
-// The error text of an answer.
-inline std::string hata_metni(const Cevap& c) {
-  Json j = c.json();
-  return j.is_object() && j.contains("hata") && j["hata"].is_string() ? j["hata"].get<std::string>() : c.govde;
-}
 
 // A fixed small company of a few months of 2025: a purchase, a sale, a cash
 // collection, a cheque received and collected into the bank, a transfer

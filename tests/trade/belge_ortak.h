@@ -7,31 +7,19 @@
 #include <string>
 
 #include "ortak/sunucu.h"
+#include "ortak/yonetici.h"
 #include "storage/baglanti.h"
 #include "storage/json.h"
 #include "storage/yardimci.h"
 
-class BelgeTest : public ::testing::Test {
+class BelgeTest : public YoneticiTest {
  protected:
-  TestSunucu s;
-  TestOturum o;
-  int64_t fid = 0;
-
-  void SetUp() override {
-    o = s.oturum_olustur("yonetici");
-    fid = *o.firma_id;
-  }
-
   Json sql(const std::string& metin, const Json& p = nullptr) {
     Baglanti con = s.baglan();
     Sorgu cur = con.calistir(metin, p);
     Json r = satirlar(cur);
     con.commit();
     return r;
-  }
-  Json tek_deger(const std::string& metin, const Json& p = nullptr) {
-    Baglanti con = s.baglan();
-    return tek(con, metin, p);
   }
 
   int64_t cari(const std::string& unvan = "Deneme Ticaret", std::optional<int64_t> firma = std::nullopt) {
@@ -107,9 +95,3 @@ class BelgeTest : public ::testing::Test {
     return c.json()["miktar"].get<double>();
   }
 };
-
-// The error text of an answer.
-inline std::string hata_metni(const Cevap& c) {
-  Json j = c.json();
-  return j.is_object() && j.contains("hata") && j["hata"].is_string() ? j["hata"].get<std::string>() : c.govde;
-}

@@ -20,12 +20,7 @@ class KartTest : public ::testing::Test {
 
   // Runs one statement on a connection of its own and commits; answers the
   // rowid of an insert.
-  int64_t sql(const std::string& metin, const Json& p = nullptr) {
-    Baglanti con = s.baglan();
-    int64_t id = con.calistir(metin, p).son_id();
-    con.commit();
-    return id;
-  }
+  int64_t sql(const std::string& metin, const Json& p = nullptr) { return s.yaz(metin, p); }
   Json tek_satir(const std::string& metin, const Json& p = nullptr) {
     Baglanti con = s.baglan();
     auto cur = con.calistir(metin, p);
@@ -74,12 +69,6 @@ class KartTest : public ::testing::Test {
                Json::array({fid, "2026-01-21", stok_id, tur, miktar}));
   }
 
-  // Member names of an object, in order.
-  static std::vector<std::string> adlar(const Json& o) {
-    std::vector<std::string> v;
-    for (auto& [k, _] : o.items()) v.push_back(k);
-    return v;
-  }
   // The values of one member over the elements of a list, in order.
   static std::vector<std::string> sutun(const Json& liste, const std::string& ad) {
     std::vector<std::string> v;
