@@ -8,6 +8,9 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import net from 'node:net';
 
+// Sanitizer'lı (yavaş) derlemede bekleme sınırları bu katla uzar.
+const BEKLEME_KAT = Number(process.env.PV_BEKLEME_KAT) || 1;
+
 const ELEMAN = 'element-6066-11e4-a52e-4f735466cecf';
 export const TUS = { Enter: '\uE007', Escape: '\uE00C', Tab: '\uE004', F2: '\uE032', F3: '\uE033', F4: '\uE034' };
 
@@ -155,9 +158,10 @@ export async function tarayiciAc(o = {}) {
       await istek('DELETE', s + '/actions');
     },
     metin: (secici) => t.js(`const e=document.querySelector(${JSON.stringify(secici)}); return e ? e.textContent : null;`),
-    // Koşul doğru olana dek (en çok sure ms) bekler; olmazsa açıklamayla hata.
+    // Koşul doğru olana dek (en çok sure ms, yavaş derlemede PV_BEKLEME_KAT
+    // katı) bekler; olmazsa açıklamayla hata.
     async kosul(kod, aciklama, sure = 10000) {
-      const son = Date.now() + sure;
+      const son = Date.now() + sure * BEKLEME_KAT;
       let v;
       while (Date.now() < son) {
         try { v = await t.js(kod); } catch (e) { v = undefined; }
