@@ -8,7 +8,7 @@ import { mkdtempSync, writeFileSync, rmSync, copyFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { senaryo, esit, dogru, TUS } from './wd.mjs';
-import { kurulumYap, girisYap, cikisYap, genislikAyarla, kirpilanlar, yerTutucuSigiyor } from './ortak.mjs';
+import { kurulumYap, girisYap, cikisYap, genislikAyarla, kirpilanlar, yerTutucuSigiyor, yazdirmaPenceresi } from './ortak.mjs';
 
 const modalYok = 'return document.querySelectorAll("#modalKatman .modal-arka").length === 0';
 const sonModal = '.modal-arka:last-child';
@@ -21,17 +21,6 @@ const TL = (v) => new Intl.NumberFormat('tr-TR', { minimumFractionDigits: 2, max
 const okuTR = (m) => Number(String(m).replace('₺', '').trim().replace(/\./g, '').replace(',', '.'));
 const odakMetni = 'return document.activeElement ? document.activeElement.textContent : ""';
 const SATIR_HUCRELERI = '.b-satirlar input, .b-satirlar select, .b-satirlar td.s-tutar, .b-satirlar td.s-kod, table.satir th';
-// Yeni yazdırma penceresine geçer ve kimliğini verir.
-async function yazdirmaPenceresi(t, ana) {
-  let yeni = null;
-  for (let i = 0; i < 100 && !yeni; i++) {
-    yeni = (await t.pencereler()).find((h) => h !== ana) || null;
-    if (!yeni) await new Promise((r) => setTimeout(r, 50));
-  }
-  dogru(yeni, 'yazdırma penceresi açılmalı');
-  await t.pencereyeGec(yeni);
-  return yeni;
-}
 const TOPLAMLAR = ['ara_toplam', 'iskonto_toplam', 'kdv_toplam', 'genel_toplam', 'tevkifat_tutar', 'odenecek'];
 
 // Düzenleyicinin gösterdiği altı toplam (sayı olarak).

@@ -2,7 +2,7 @@
 import zlib from 'node:zlib';
 import { writeFileSync } from 'node:fs';
 import { randomBytes } from 'node:crypto';
-import { esit } from './wd.mjs';
+import { esit, dogru } from './wd.mjs';
 
 export const KOTU_UNVAN = '<img src=x onerror="window.__xss=1">Yıldız & <b>Ortak</b> Ltd.';
 
@@ -90,4 +90,16 @@ export function yerTutucuSigiyor(t, secici) {
     const c = document.createElement('canvas').getContext('2d'); c.font = st.font;
     const ic = e.clientWidth - parseFloat(st.paddingLeft) - parseFloat(st.paddingRight) - (e.type === 'search' ? 18 : 0);
     return c.measureText(e.placeholder).width <= ic;`);
+}
+
+// Yeni açılan yazdırma penceresine geçer ve kimliğini verir.
+export async function yazdirmaPenceresi(t, ana) {
+  let yeni = null;
+  for (let i = 0; i < 100 && !yeni; i++) {
+    yeni = (await t.pencereler()).find((h) => h !== ana) || null;
+    if (!yeni) await new Promise((r) => setTimeout(r, 50));
+  }
+  dogru(yeni, 'yazdırma penceresi açılmalı');
+  await t.pencereyeGec(yeni);
+  return yeni;
 }

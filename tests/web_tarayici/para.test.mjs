@@ -4,7 +4,7 @@
 // üretip etiket sayfası basma (çizgiler çözülüp kontrol basamağı sınanır).
 // Gerçek program ve başsız chromium ile, yalnızca arayüzden.
 import { senaryo, esit, dogru, TUS } from './wd.mjs';
-import { kurulumYap, genislikAyarla, girisYap, cikisYap, KOTU_UNVAN } from './ortak.mjs';
+import { kurulumYap, genislikAyarla, girisYap, cikisYap, KOTU_UNVAN, yazdirmaPenceresi } from './ortak.mjs';
 import { kontrolBasamagi, eanCoz, modullar } from './ean.mjs';
 
 const F8 = '\uE038';
@@ -19,15 +19,6 @@ const apiCagir = (t, yol, yontem, govde) => t.jsBekle(`const bitti = arguments[a
 // Sayfadaki bir barkod SVG'sinin çizgileri: [x, genişlik] çiftleri.
 const SVG_CIZGILER = `return [...arguments[0].querySelectorAll('g rect')].map(e => [Number(e.getAttribute('x')), Number(e.getAttribute('width'))]);`;
 
-async function yazdirmaPenceresi(t, ana) {
-  let yeni = null;
-  for (let i = 0; i < 100 && !yeni; i++) {
-    yeni = (await t.pencereler()).find((h) => h !== ana) || null;
-    if (!yeni) await new Promise((r) => setTimeout(r, 50));
-  }
-  dogru(yeni, 'yazdırma penceresi açılmalı');
-  await t.pencereyeGec(yeni);
-}
 async function listedenSec(t, metin) {
   await t.kosul(`return [...document.querySelectorAll('.ac-liste:not([hidden]) .ac-oge')].some(e => e.textContent.includes(${JSON.stringify(metin)}))`, 'öneri: ' + metin);
   await t.js(`[...document.querySelectorAll('.ac-liste:not([hidden]) .ac-oge')].find(e => e.textContent.includes(${JSON.stringify(metin)})).dispatchEvent(new MouseEvent('mousedown', { bubbles: true }))`);

@@ -6,7 +6,7 @@ import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { senaryo, esit, dogru } from './wd.mjs';
-import { kurulumYap, girisYap, cikisYap, genislikAyarla, KOTU_UNVAN } from './ortak.mjs';
+import { kurulumYap, girisYap, cikisYap, genislikAyarla, KOTU_UNVAN, yazdirmaPenceresi } from './ortak.mjs';
 
 const TL = (v) => new Intl.NumberFormat('tr-TR', { minimumFractionDigits: 2, maximumFractionDigits: 2 }).format(v) + ' ₺';
 const apiCagir = (t, yol, yontem, govde) => t.jsBekle(`const bitti = arguments[arguments.length - 1];
@@ -21,15 +21,6 @@ const tema = async (t, koyu) => {
   if ((await simdi()) !== koyu) await t.tikla('#temaBtn');
   await t.kosul(`return (document.documentElement.getAttribute("data-tema") === "koyu") === ${koyu}`, 'tema');
 };
-async function yazdirmaPenceresi(t, ana) {
-  let yeni = null;
-  for (let i = 0; i < 100 && !yeni; i++) {
-    yeni = (await t.pencereler()).find((h) => h !== ana) || null;
-    if (!yeni) await new Promise((r) => setTimeout(r, 50));
-  }
-  dogru(yeni, 'yazdırma penceresi açılmalı');
-  await t.pencereyeGec(yeni);
-}
 
 const indirmeDizini = mkdtempSync(join(tmpdir(), 'pv-csv-'));
 async function csvBekle(sure = 15000) {
