@@ -11,6 +11,23 @@ namespace {
 
 double _sayi(const Json& v) { return v.is_number() ? v.get<double>() : 0.0; }
 
+// The period's totals of a money statement: the sums of its two amount
+// columns and the closing balance (the last row's running balance, or the
+// carry-over when the period has no row).
+struct DonemToplami {
+  double giren = 0, cikan = 0;
+  Json bakiye;
+};
+DonemToplami _donem_toplami(const Json& rows, double devir, const char* giren, const char* cikan) {
+  DonemToplami t;
+  for (const Json& r : rows) {
+    t.giren += _sayi(r[giren]);
+    t.cikan += _sayi(r[cikan]);
+  }
+  t.bakiye = rows.empty() ? Json(devir) : rows.back()["bakiye"];
+  return t;
+}
+
 // Carry-overs sum the source tables under the views' own conditions, leaving
 // out the label texts the views would build for every row: the same rows and
 // the same numbers as the view's rows dated before :bas.
@@ -88,12 +105,7 @@ Json rapor_cari_ekstre(Baglam& c) {
       p);
   Json rows = satirlar(cur);
   ekstre_hesapla(rows, devir, "borc", "alacak");
-  double borc = 0, alacak = 0;
-  for (const Json& r : rows) {
-    borc += _sayi(r["borc"]);
-    alacak += _sayi(r["alacak"]);
-  }
-  Json bakiye = rows.empty() ? Json(devir) : rows.back()["bakiye"];
+  DonemToplami t = _donem_toplami(rows, devir, "borc", "alacak");
 
   Json s = Json::object();
   s["cari"] = std::move(cari);
@@ -101,9 +113,9 @@ Json rapor_cari_ekstre(Baglam& c) {
   s["bit"] = a.bit;
   s["devir"] = devir;
   s["satirlar"] = std::move(rows);
-  s["toplam_borc"] = para(borc);
-  s["toplam_alacak"] = para(alacak);
-  s["bakiye"] = std::move(bakiye);
+  s["toplam_borc"] = para(t.giren);
+  s["toplam_alacak"] = para(t.cikan);
+  s["bakiye"] = std::move(t.bakiye);
   return s;
 }
 
@@ -127,12 +139,7 @@ Json rapor_hesap_ekstre(Baglam& c) {
       p);
   Json rows = satirlar(cur);
   ekstre_hesapla(rows, devir, "giris", "cikis");
-  double giris = 0, cikis = 0;
-  for (const Json& r : rows) {
-    giris += _sayi(r["giris"]);
-    cikis += _sayi(r["cikis"]);
-  }
-  Json bakiye = rows.empty() ? Json(devir) : rows.back()["bakiye"];
+  DonemToplami t = _donem_toplami(rows, devir, "giris", "cikis");
 
   Json s = Json::object();
   s["hesap"] = std::move(hesap);
@@ -141,9 +148,9 @@ Json rapor_hesap_ekstre(Baglam& c) {
   s["bit"] = a.bit;
   s["devir"] = devir;
   s["satirlar"] = std::move(rows);
-  s["toplam_giris"] = para(giris);
-  s["toplam_cikis"] = para(cikis);
-  s["bakiye"] = std::move(bakiye);
+  s["toplam_giris"] = para(t.giren);
+  s["toplam_cikis"] = para(t.cikan);
+  s["bakiye"] = std::move(t.bakiye);
   return s;
 }
 
