@@ -196,20 +196,8 @@ void _olc(const std::string& boyut, const std::string& dosya, const UretecAyar& 
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app("Belge yollarının ölçümü");
-  OlcumSecenekleri s;
-  secenekleri_ekle(app, s);
-  CLI11_PARSE(app, argc, argv);
-  const std::string& boyut = s.boyut;
-  const int tekrar = s.tekrar;
-  const std::string& klasor = s.klasor;
-  try {
-    rotalari_kaydet();
-    if (boyut != "buyuk") _olc("küçük", "kucuk", kucuk_sirket(), kucuk_belgeler(), klasor, tekrar);
-    if (boyut != "kucuk") _olc("büyük", "buyuk", buyuk_sirket(), buyuk_belgeler(), klasor, tekrar);
-  } catch (const std::exception& e) {
-    std::cerr << "hata: " << e.what() << "\n";
-    return 1;
-  }
-  return 0;
+  return olcum_ana(argc, argv, "Belge yollarının ölçümü", [](const OlcumSecenekleri& s) {
+    if (s.boyut != "buyuk") _olc("küçük", "kucuk", kucuk_sirket(), kucuk_belgeler(), s.klasor, s.tekrar);
+    if (s.boyut != "kucuk") _olc("büyük", "buyuk", buyuk_sirket(), buyuk_belgeler(), s.klasor, s.tekrar);
+  });
 }

@@ -201,22 +201,10 @@ Olculen _olc(const std::string& boyut, const std::string& dosya, const UretecAya
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app("Para hareketi yollarının ölçümü");
-  OlcumSecenekleri s;
-  secenekleri_ekle(app, s);
-  CLI11_PARSE(app, argc, argv);
-  const std::string& boyut = s.boyut;
-  const int tekrar = s.tekrar;
-  const std::string& klasor = s.klasor;
-  try {
-    rotalari_kaydet();
+  return olcum_ana(argc, argv, "Para hareketi yollarının ölçümü", [](const OlcumSecenekleri& s) {
     std::optional<Olculen> kucuk, buyuk;
-    if (boyut != "buyuk") kucuk = _olc("küçük", "kucuk", kucuk_sirket(), klasor, tekrar);
-    if (boyut != "kucuk") buyuk = _olc("büyük", "buyuk", buyuk_sirket(), klasor, tekrar);
-    if (kucuk && buyuk) _sirayla(*kucuk, *buyuk, std::max(tekrar, 31));
-  } catch (const std::exception& e) {
-    std::cerr << "hata: " << e.what() << "\n";
-    return 1;
-  }
-  return 0;
+    if (s.boyut != "buyuk") kucuk = _olc("küçük", "kucuk", kucuk_sirket(), s.klasor, s.tekrar);
+    if (s.boyut != "kucuk") buyuk = _olc("büyük", "buyuk", buyuk_sirket(), s.klasor, s.tekrar);
+    if (kucuk && buyuk) _sirayla(*kucuk, *buyuk, std::max(s.tekrar, 31));
+  });
 }

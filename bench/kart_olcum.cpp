@@ -211,20 +211,8 @@ void _olc(const std::string& boyut, const std::string& dosya, const UretecAyar& 
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app("Kart yollarının ölçümü");
-  OlcumSecenekleri s;
-  secenekleri_ekle(app, s);
-  CLI11_PARSE(app, argc, argv);
-  const std::string& boyut = s.boyut;
-  const int tekrar = s.tekrar;
-  const std::string& klasor = s.klasor;
-  try {
-    rotalari_kaydet();
-    if (boyut != "buyuk") _olc("küçük", "kucuk", kucuk_sirket(), klasor, tekrar);
-    if (boyut != "kucuk") _olc("büyük", "buyuk", buyuk_sirket(), klasor, tekrar);
-  } catch (const std::exception& e) {
-    std::cerr << "hata: " << e.what() << "\n";
-    return 1;
-  }
-  return 0;
+  return olcum_ana(argc, argv, "Kart yollarının ölçümü", [](const OlcumSecenekleri& s) {
+    if (s.boyut != "buyuk") _olc("küçük", "kucuk", kucuk_sirket(), s.klasor, s.tekrar);
+    if (s.boyut != "kucuk") _olc("büyük", "buyuk", buyuk_sirket(), s.klasor, s.tekrar);
+  });
 }

@@ -4,14 +4,32 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iostream>
 #include <stdexcept>
 
+#include "server/rota.h"
 #include "storage/veritabani.h"
 
 void secenekleri_ekle(CLI::App& app, OlcumSecenekleri& s) {
   app.add_option("--boyut", s.boyut)->check(CLI::IsMember({"kucuk", "buyuk", "ikisi"}));
   app.add_option("--tekrar", s.tekrar)->check(CLI::PositiveNumber);
   app.add_option("--klasor", s.klasor);
+}
+
+int olcum_ana(int argc, char** argv, const std::string& baslik,
+              const std::function<void(const OlcumSecenekleri&)>& olc) {
+  CLI::App app(baslik);
+  OlcumSecenekleri s;
+  secenekleri_ekle(app, s);
+  CLI11_PARSE(app, argc, argv);
+  try {
+    rotalari_kaydet();
+    olc(s);
+  } catch (const std::exception& e) {
+    std::cerr << "hata: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
 }
 
 double olcum_suresi(const std::function<void()>& is, int tekrar) {

@@ -28,6 +28,12 @@ struct OlcumSecenekleri {
 };
 void secenekleri_ekle(CLI::App& app, OlcumSecenekleri& s);
 
+// The whole main of a measuring program driven by those options: reads
+// them, registers the routes and runs `olc`. Answers the exit code: 1 with
+// the error printed when a measurement failed.
+int olcum_ana(int argc, char** argv, const std::string& baslik,
+              const std::function<void(const OlcumSecenekleri&)>& olc);
+
 // Runs `is` once to warm up, then `tekrar` times; answers the median run in
 // milliseconds (the upper middle one for an even count).
 double olcum_suresi(const std::function<void()>& is, int tekrar);
