@@ -15,6 +15,9 @@ export WINEPREFIX="${WINEPREFIX:-$HOME/.polvarine-wine}" WINEDEBUG=-all WINEDLLO
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "=== wine ön eki hazırlanıyor: $WINEPREFIX"
   wineboot -i >/dev/null 2>&1 || true
+  # No display in CI: wine's null graphics driver still gives windows and
+  # their message queues (the tray's hidden window), only nothing is shown.
+  wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
 fi
 wineserver -p
 
