@@ -119,9 +119,7 @@ Gecmis _gecmis(Baglanti& con, const Json& p) {
 }
 
 // The latest cash and bank movements, as v_hesap_hareket gives them: each
-// arm takes its own latest eight through the date index. The view's
-// "giris" is a real number in every row (its transfer arm takes the amount
-// column's affinity), so the zero of this arm is written 0.0.
+// arm takes its own latest eight through the date index.
 std::string _son_hareketler() {
   const std::string sutunlar =
       "finans_id, tarih, tur, islem, hesap_tur, giris, cikis, aciklama, "
@@ -131,7 +129,7 @@ std::string _son_hareketler() {
   return "SELECT " + sutunlar + " FROM ("
          "SELECT * FROM (SELECT f.id AS finans_id, f.tarih AS tarih, f.tur AS tur, " + _fin_case("f") +
          " AS islem, f.hesap_tur AS hesap_tur, f.hesap_id AS hesap_id, "
-         "CASE WHEN f.tur IN ('tahsilat','gelir','acilis','cek_tahsil') THEN f.tutar ELSE 0.0 END AS giris, "
+         "CASE WHEN f.tur IN ('tahsilat','gelir','acilis','cek_tahsil') THEN f.tutar ELSE 0 END AS giris, "
          "CASE WHEN f.tur IN ('odeme','gider','cek_odeme','virman') THEN f.tutar ELSE 0 END AS cikis, "
          "f.aciklama AS aciklama, f.cari_id AS cari_id "
          "FROM finans f WHERE f.firma_id=:fid AND f.hesap_tur IN ('kasa','banka') AND f.hesap_id IS NOT NULL "

@@ -47,13 +47,10 @@ std::string cari_toplam_sql(const ToplamSuzgeci& s) {
 std::string hesap_toplam_sql(std::string_view hesap_tur, const ToplamSuzgeci& s) {
   if (hesap_tur != "kasa" && hesap_tur != "banka") throw std::invalid_argument("hesap türü kasa ya da banka olmalı");
   const std::string tur(hesap_tur);
-  // The account a money row moves; the target of a transfer. The view's
-  // "giris" is a real number in every row (its transfer arm takes the
-  // amount column's affinity), so its sum is real also when no row moved
-  // money in: hence the 0.0.
+  // The account a money row moves; the target of a transfer.
   const std::string kendi =
       "SELECT f.hesap_id AS hesap_id,"
-      " SUM(CASE WHEN f.tur IN ('tahsilat','gelir','acilis','cek_tahsil') THEN f.tutar ELSE 0.0 END) AS giris,"
+      " SUM(CASE WHEN f.tur IN ('tahsilat','gelir','acilis','cek_tahsil') THEN f.tutar ELSE 0 END) AS giris,"
       " SUM(CASE WHEN f.tur IN ('odeme','gider','cek_odeme','virman') THEN f.tutar ELSE 0 END) AS cikis"
       " FROM finans f WHERE f.firma_id=:fid AND f.hesap_tur='" + tur + "' AND f.hesap_id IS NOT NULL" +
       _kosullar(s, "f.hesap_id", "f.tarih") + " GROUP BY f.hesap_id";

@@ -103,7 +103,7 @@ TEST_F(Gorunumler, VirmanIkiSatir) {
                       "ORDER BY giris")
                 .dump(),
             R"([{"hesap_tur":"kasa","hesap_id":1,"finans_id":)" + std::to_string(f) +
-                R"(,"islem":"Virman","cari_id":null,"giris":0.0,"cikis":50.0},)"
+                R"(,"islem":"Virman","cari_id":null,"giris":0,"cikis":50.0},)"
                 R"({"hesap_tur":"banka","hesap_id":2,"finans_id":)" + std::to_string(f) +
                 R"j(,"islem":"Virman (Giriş)","cari_id":null,"giris":50.0,"cikis":0}])j");
   EXPECT_EQ(satirlar_("SELECT * FROM v_cari_hareket").size(), 0u);
@@ -142,7 +142,7 @@ TEST_F(Gorunumler, StokSatirlariUcDurum) {
   int64_t id = belge("fatura", "alis", 0, {}, {{0, 0}, {2, 10}, {4, 8}});
   con.calistir("INSERT INTO belge_satir(belge_id, stok_id, miktar) VALUES(?, NULL, 5)", Json::array({id}));
   EXPECT_EQ(satirlar_("SELECT kaynak_id, giris, cikis, birim_fiyat FROM v_stok_hareket ORDER BY giris").dump(),
-            R"([{"kaynak_id":)" + std::to_string(id) + R"(,"giris":0.0,"cikis":0,"birim_fiyat":0.0},)" +
+            R"([{"kaynak_id":)" + std::to_string(id) + R"(,"giris":0.0,"cikis":0,"birim_fiyat":0},)" +
                 R"({"kaynak_id":)" + std::to_string(id) + R"(,"giris":2.0,"cikis":0,"birim_fiyat":5.0},)" +
                 R"({"kaynak_id":)" + std::to_string(id) + R"(,"giris":4.0,"cikis":0,"birim_fiyat":2.0}])");
 }
