@@ -630,9 +630,13 @@ Sunucu::Sunucu(Veritabani& db, const std::string& adres, uint16_t port, SunucuAy
   const tcp::endpoint uc(ip, port);
   auto& acc = ic_->acc;
   acc.open(uc.protocol(), ec);
+#ifndef _WIN32
   // On Linux this never lets a second socket listen on a busy port; it
   // only allows binding over the TIME-WAIT sockets of an earlier run.
+  // Windows keeps its default: there the option would let a second socket
+  // take a busy port.
   if (!ec) acc.set_option(asio::socket_base::reuse_address(true), ec);
+#endif
   if (!ec) acc.bind(uc, ec);
   if (!ec) acc.listen(asio::socket_base::max_listen_connections, ec);
   if (ec) {
