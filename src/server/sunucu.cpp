@@ -42,7 +42,12 @@ namespace {
 // The few socket calls made on the native handle, for both systems.
 #ifdef _WIN32
 using Soket = SOCKET;
-constexpr int HER_IKI_YON = SD_BOTH;
+// Ends both directions; a shutdown alone does not end a receive that
+// another thread is blocked in here, so that receive is cancelled too.
+void _kes(Soket fd) {
+  ::shutdown(fd, SD_BOTH);
+  ::CancelIoEx(reinterpret_cast<HANDLE>(fd), nullptr);
+}
 int _hata_no() { return WSAGetLastError(); }
 bool _kesildi(int e) { return e == WSAEINTR; }
 bool _bekletir(int e) { return e == WSAEWOULDBLOCK || e == WSAETIMEDOUT; }
@@ -56,7 +61,7 @@ int64_t _al(Soket fd, void* p, size_t n) {
 }
 #else
 using Soket = int;
-constexpr int HER_IKI_YON = SHUT_RDWR;
+void _kes(Soket fd) { ::shutdown(fd, SHUT_RDWR); }
 int _hata_no() { return errno; }
 bool _kesildi(int e) { return e == EINTR; }
 bool _bekletir(int e) { return e == EAGAIN || e == EWOULDBLOCK; }
@@ -617,7 +622,7 @@ struct Sunucu::Ic {
     if (en_eski == soketler.end()) return false;
     en_eski->second.kovuldu = true;
     ++kovulan;
-    ::shutdown(en_eski->first, HER_IKI_YON);
+    _kes(en_eski->first);
     return true;
   }
 };
@@ -711,7 +716,7 @@ void Sunucu::calistir() {
   boost::system::error_code ec;
   ic.acc.close(ec);
   ic.dinliyor = false;
-  for (const auto& [fd, d] : ic.soketler) ::shutdown(fd, HER_IKI_YON);
+  for (const auto& [fd, d] : ic.soketler) _kes(fd);
   ic.cv.wait(k, [&] { return ic.aktif == 0; });
   ic.calisiyor = false;
   ic.cv.notify_all();
@@ -738,7 +743,7 @@ void Sunucu::durdur() {
 #else
   if (ic.dinliyor) ::shutdown(ic.acc.native_handle(), SHUT_RDWR);
 #endif
-  for (const auto& [fd, d] : ic.soketler) ::shutdown(fd, HER_IKI_YON);
+  for (const auto& [fd, d] : ic.soketler) _kes(fd);
   ic.cv.wait(k, [&] { return !ic.calisiyor; });
 }
 
