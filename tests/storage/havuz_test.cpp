@@ -137,6 +137,9 @@ TEST_F(HavuzTest, YerindeGeriYuklemeyiGorur) {
 // The file gone from its path: the kept connection to the old one is not
 // handed out, and the new one fails as a fresh one would.
 TEST_F(HavuzTest, DosyaGidinceEskiBaglantiVerilmez) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows does not remove a database file that a connection holds open";
+#endif
   { OduncBaglanti c = h.al(); }
   ASSERT_EQ(h.bosta(), 1u);
   for (const char* ek : {"", "-wal", "-shm"}) std::filesystem::remove(v->yol + ek);
