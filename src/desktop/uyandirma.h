@@ -5,12 +5,17 @@
 // watches: on Linux an eventfd and a signalfd of SIGINT, SIGTERM and
 // SIGHUP; on Windows event objects (their handles, which always fit an
 // int) raised by `uyandir` and by the console's control handler.
+#include <vector>
 
 // A new wake-up; -1 when none can be made.
 int uyandirma_ac();
 // Raises the wake-up; any thread, never waits, never fails.
 void uyandir(int t);
 void uyandirma_kapat(int t);
+// Waits until one of `dinlenen` is readable (raised), at most `sure_ms`
+// (-1: no limit): that descriptor, or -1 after the time. Throws
+// std::system_error when the wait itself fails.
+int tanitici_bekle(const std::vector<int>& dinlenen, int sure_ms);
 
 // The system's requests to end: Ctrl+C (and a plain close from outside),
 // or the end of the desktop session. While an object lives they come to

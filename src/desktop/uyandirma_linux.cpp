@@ -1,4 +1,5 @@
 // The tray's wake-up and the ending signals as Linux descriptors.
+#include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/signalfd.h>
@@ -21,6 +22,19 @@ void uyandir(int t) {
 
 void uyandirma_kapat(int t) {
   if (t >= 0) close(t);
+}
+
+int tanitici_bekle(const std::vector<int>& dinlenen, int sure_ms) {
+  std::vector<pollfd> p;
+  for (int fd : dinlenen) p.push_back({fd, POLLIN, 0});
+  for (;;) {
+    int r = poll(p.data(), p.size(), sure_ms);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) throw std::system_error(errno, std::generic_category(), "poll");
+    if (r == 0) return -1;
+    for (const auto& d : p)
+      if (d.revents & (POLLIN | POLLHUP | POLLERR)) return d.fd;
+  }
 }
 
 KapanisIstekleri::KapanisIstekleri() {

@@ -58,6 +58,17 @@ void uyandirma_kapat(int t) {
   if (t != -1) CloseHandle(_h(t));
 }
 
+int tanitici_bekle(const std::vector<int>& dinlenen, int sure_ms) {
+  std::vector<HANDLE> h;
+  for (int t : dinlenen) h.push_back(_h(t));
+  DWORD r = h.empty() ? (Sleep(sure_ms < 0 ? INFINITE : static_cast<DWORD>(sure_ms)), WAIT_TIMEOUT)
+                      : WaitForMultipleObjects(static_cast<DWORD>(h.size()), h.data(), FALSE,
+                                               sure_ms < 0 ? INFINITE : static_cast<DWORD>(sure_ms));
+  if (r == WAIT_FAILED) throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "WaitForMultipleObjects");
+  if (r >= WAIT_OBJECT_0 && r < WAIT_OBJECT_0 + h.size()) return dinlenen[r - WAIT_OBJECT_0];
+  return -1;
+}
+
 KapanisIstekleri::KapanisIstekleri() {
   HANDLE istek = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   HANDLE bitti = CreateEventW(nullptr, TRUE, FALSE, nullptr);

@@ -1,6 +1,12 @@
 // Finding the cloud folders and resolving the folder of a second location.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include <map>
+
 #include "ortak/gecici.h"
 #include "yedek_ortak.h"
 
@@ -69,11 +75,27 @@ TEST_F(BulutTest, GoogleDriveEvOnceSonraSurucuKokleri) {
 TEST_F(BulutTest, IkinciKonumCoz) {
   const std::string od = klasor("OneDrive");
   p.degiskenler = {{"OneDrive", od}};
-  const std::string gd = klasor("ev/My Drive");
+  const std::string gd = yol_birlestir(p.ev_klasoru, "My Drive");
+  fs::create_directories(gd);
   struct D {
     std::string tur, yol, ad;
     std::optional<std::string> beklenen;
   };
+#ifdef _WIN32
+  // Windows joins with a backslash; a drive root takes the name directly.
+  const D durumlar[] = {
+      {"klasor", "E:\\yedek", "test-pc", "E:\\yedek\\Polvarine Yedek"},
+      {"klasor", "E:\\", "test-pc", "E:\\Polvarine Yedek"},
+      {"klasor", "E:", "test-pc", "E:Polvarine Yedek"},
+      {"klasor", "E:/yedek/", "test-pc", "E:/yedek/Polvarine Yedek"},
+      {"klasor", "", "test-pc", std::nullopt},
+      {"", "E:\\", "test-pc", std::nullopt},
+      {"Klasor", "E:\\", "test-pc", std::nullopt},
+      {"onedrive", "E:\\yok-sayilir", "test-pc", od + "\\Polvarine Yedek\\test-pc"},
+      {"onedrive", "", "", od + "\\Polvarine Yedek\\bilgisayar"},
+      {"gdrive", "", "ofis", gd + "\\Polvarine Yedek\\ofis"},
+  };
+#else
   const D durumlar[] = {
       {"klasor", "/mnt/yedek", "test-pc", "/mnt/yedek/Polvarine Yedek"},
       {"klasor", "/", "test-pc", "/Polvarine Yedek"},
@@ -85,6 +107,7 @@ TEST_F(BulutTest, IkinciKonumCoz) {
       {"onedrive", "", "", od + "/Polvarine Yedek/bilgisayar"},
       {"gdrive", "", "ofis", gd + "/Polvarine Yedek/ofis"},
   };
+#endif
   for (const auto& d : durumlar) {
     p.ad = d.ad;
     EXPECT_EQ(ikinci_konum_coz(d.tur, d.yol), d.beklenen) << d.tur << " " << d.yol;
@@ -94,6 +117,80 @@ TEST_F(BulutTest, IkinciKonumCoz) {
   EXPECT_FALSE(fs::exists(od + "/Polvarine Yedek"));  // nothing is created
 }
 
+namespace {
+
+// The fake computer with OneDrive accounts in its registry.
+class HesapliPlatform : public SahtePlatform {
+ public:
+  std::vector<std::string> hesaplar;
+  std::vector<std::string> onedrive_hesaplari() const override { return hesaplar; }
+};
+
+}  // namespace
+
+TEST(BulutHesaplari, DegiskenlerOnceSonraHesapKlasorleri) {
+  GeciciKlasor k;
+  HesapliPlatform p;
+  PlatformYerine yer(&p);
+  const std::string hesap = (k.yol() / "OneDrive - Şirket").string(), degisken = (k.yol() / "od").string();
+  fs::create_directories(hesap);
+  // The account without a folder on disk is passed over.
+  p.hesaplar = {(k.yol() / "kisisel-yok").string(), hesap};
+  EXPECT_EQ(bulut_klasorleri()["onedrive"], hesap);
+  fs::create_directories(degisken);
+  p.degiskenler = {{"OneDriveCommercial", degisken}};
+  EXPECT_EQ(bulut_klasorleri()["onedrive"], degisken);
+  p.hesaplar.clear();
+  p.degiskenler.clear();
+  EXPECT_EQ(bulut_klasorleri()["onedrive"], nullptr);
+}
+
+TEST(SurucuKokleri, HarflerCdenZyeSabitVeAgSurucusu) {
+  std::vector<std::string> sorulan;
+  // Drive types: 2 removable, 3 fixed, 4 network, 5 CD-ROM.
+  const std::map<char, unsigned> tur = {{'A', 2}, {'B', 3}, {'C', 3}, {'D', 5}, {'E', 2}, {'G', 4}, {'H', 3}, {'Z', 3}};
+  uint32_t maske = 0;
+  for (const auto& [harf, t] : tur) maske |= 1u << (harf - 'A');
+  auto sonuc = surucu_kokleri_sec(maske, [&](const std::string& kok) {
+    sorulan.push_back(kok);
+    return tur.at(kok[0]);
+  });
+  EXPECT_EQ(sonuc, (std::vector<std::string>{"C:\\", "G:\\", "H:\\", "Z:\\"}));
+  // A and B are never looked at; letters without their bit are not asked.
+  EXPECT_EQ(sorulan, (std::vector<std::string>{"C:\\", "D:\\", "E:\\", "G:\\", "H:\\", "Z:\\"}));
+  EXPECT_TRUE(surucu_kokleri_sec(0, [](const std::string&) { return 3u; }).empty());
+}
+
+#ifdef _WIN32
+TEST(WinYedekPlatform, SuruculerVeOneDriveHesabi) {
+  WinYedekPlatform wp;
+  // Wine's C: is the prefix's drive_c, a fixed drive.
+  auto kokler = wp.surucu_kokleri();
+  EXPECT_NE(std::find(kokler.begin(), kokler.end(), "C:\\"), kokler.end());
+  for (const auto& k : kokler) EXPECT_TRUE(k.size() == 3 && k[1] == ':' && k[2] == '\\') << k;
+  EXPECT_FALSE(wp.bilgisayar_adi().empty());
+  EXPECT_FALSE(wp.ev().empty());
+  EXPECT_EQ(wp.ortam("PV_HIC_TANIMLI_OLMAYAN_DEGISKEN"), std::nullopt);
+
+  // An account key of the registry, only where this computer has none.
+  const wchar_t* anahtar = L"Software\\Microsoft\\OneDrive\\Accounts\\Business1";
+  HKEY h = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, anahtar, 0, KEY_READ, &h) == ERROR_SUCCESS) {
+    RegCloseKey(h);
+    GTEST_SKIP() << "bu bilgisayarda OneDrive hesabı var";
+  }
+  GeciciKlasor k;
+  const std::wstring klasor = (k.yol() / "OneDrive - Şirket").wstring();
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, anahtar, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &h, nullptr), ERROR_SUCCESS);
+  RegSetValueExW(h, L"UserFolder", 0, REG_SZ, reinterpret_cast<const BYTE*>(klasor.c_str()),
+                 static_cast<DWORD>((klasor.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(h);
+  auto hesaplar = wp.onedrive_hesaplari();
+  RegDeleteKeyW(HKEY_CURRENT_USER, anahtar);
+  ASSERT_EQ(hesaplar.size(), 1u);
+  EXPECT_EQ(fs::path(std::u8string(hesaplar[0].begin(), hesaplar[0].end())).wstring(), klasor);
+}
+#else
 TEST(LinuxYedekPlatform, BaglamaKokleri) {
   GeciciKlasor k;
   const char* onceki = ::getenv("USER");
@@ -116,3 +213,4 @@ TEST(LinuxYedekPlatform, BaglamaKokleri) {
   EXPECT_FALSE(lp.bilgisayar_adi().empty());
   EXPECT_EQ(lp.ortam("PV_HIC_TANIMLI_OLMAYAN_DEGISKEN"), std::nullopt);
 }
+#endif

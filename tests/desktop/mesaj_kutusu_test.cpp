@@ -115,6 +115,9 @@ TEST(MesajKutusu, ZenitySonucuDugmeKimligi) {
   }
 }
 
+#ifndef _WIN32
+// The dialog itself is Linux's; on Windows MessageBoxW (it can't be
+// answered without a desktop, so it is not called here).
 // A fake zenity on PATH records its arguments and answers as told.
 class SahteZenity : public ::testing::Test {
  protected:
@@ -205,3 +208,4 @@ TEST(MesajKutusu, CalistirmaHatasiSifirVeHataYok) {
   ASSERT_EQ(p.calistirilanlar.size(), 1u);
   EXPECT_EQ(p.calistirilanlar[0][0], (klasor / "bin" / "zenity").string());
 }
+#endif
