@@ -45,9 +45,12 @@ std::string panel_ac(Platform& p, const std::string& url, bool yeni) {
       }
       if (auto tarayici = uygulama_tarayicisi(p)) {
         std::string profil = pencere_profili(p);
+        // The profile folder's text is UTF-8 (a user name beyond ASCII on
+        // Windows): taken as u8 text.
+        const fs::path klasor(std::u8string(profil.begin(), profil.end()));
         std::error_code e;
-        bool yeni_profil = !fs::is_directory(profil, e);
-        fs::create_directories(profil);
+        bool yeni_profil = !fs::is_directory(klasor, e);
+        fs::create_directories(klasor);
         p.ayrik_baslat(tarayici_argumanlari(p, *tarayici, url, profil, yeni_profil));
         return "pencere";
       }

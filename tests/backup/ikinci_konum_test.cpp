@@ -53,23 +53,26 @@ TEST_F(BulutTest, GoogleDriveEvOnceSonraSurucuKokleri) {
   const fs::path ev = p.ev_klasoru;
   const fs::path surucu = k.yol() / "media" / "USB1";
   fs::create_directories(surucu);
-  p.kokler = {surucu.string() + "/"};
+  // A drive root ends in the system's separator.
+  p.kokler = {(surucu / "").string()};
   EXPECT_EQ(bulut_klasorleri(), Json::parse(R"({"onedrive": null, "gdrive": null})"));
 
   // A file named "My Drive" at home is passed over; the drive's folder is found.
   dosya_yaz(ev / "My Drive", "x");
   fs::create_directories(surucu / "My Drive");
   EXPECT_EQ(bulut_klasorleri()["gdrive"], (surucu / "My Drive").string());
-  // The typographic apostrophe counts on a drive root only.
+  // The typographic apostrophe counts on a drive root only. (Names beyond
+  // ASCII are built from UTF-8 as u8 text: a narrow path on Windows would
+  // be read in the C locale's code page.)
   fs::remove_all(surucu / "My Drive");
-  fs::create_directories(surucu / "Drive\u2019ım");
-  fs::create_directories(ev / "Drive\u2019ım");
-  EXPECT_EQ(bulut_klasorleri()["gdrive"], (surucu / "Drive\u2019ım").string());
+  fs::create_directories(surucu / u8"Drive\u2019ım");
+  fs::create_directories(ev / u8"Drive\u2019ım");
+  EXPECT_EQ(bulut_klasorleri()["gdrive"], (surucu / u8"Drive\u2019ım").string());
   // The home folder wins over any drive, "Google Drive" as its third name.
   fs::create_directories(ev / "Google Drive");
   EXPECT_EQ(bulut_klasorleri()["gdrive"], (ev / "Google Drive").string());
-  fs::create_directories(ev / "Drive'ım");
-  EXPECT_EQ(bulut_klasorleri()["gdrive"], (ev / "Drive'ım").string());
+  fs::create_directories(ev / u8"Drive'ım");
+  EXPECT_EQ(bulut_klasorleri()["gdrive"], (ev / u8"Drive'ım").string());
 }
 
 TEST_F(BulutTest, IkinciKonumCoz) {
@@ -132,8 +135,8 @@ TEST(BulutHesaplari, DegiskenlerOnceSonraHesapKlasorleri) {
   GeciciKlasor k;
   HesapliPlatform p;
   PlatformYerine yer(&p);
-  const std::string hesap = (k.yol() / "OneDrive - Şirket").string(), degisken = (k.yol() / "od").string();
-  fs::create_directories(hesap);
+  const std::string hesap = (k.yol() / u8"OneDrive - Şirket").string(), degisken = (k.yol() / "od").string();
+  fs::create_directories(k.yol() / u8"OneDrive - Şirket");
   // The account without a folder on disk is passed over.
   p.hesaplar = {(k.yol() / "kisisel-yok").string(), hesap};
   EXPECT_EQ(bulut_klasorleri()["onedrive"], hesap);
@@ -180,7 +183,7 @@ TEST(WinYedekPlatform, SuruculerVeOneDriveHesabi) {
     GTEST_SKIP() << "bu bilgisayarda OneDrive hesabı var";
   }
   GeciciKlasor k;
-  const std::wstring klasor = (k.yol() / "OneDrive - Şirket").wstring();
+  const std::wstring klasor = (k.yol() / u8"OneDrive - Şirket").wstring();
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, anahtar, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &h, nullptr), ERROR_SUCCESS);
   RegSetValueExW(h, L"UserFolder", 0, REG_SZ, reinterpret_cast<const BYTE*>(klasor.c_str()),
                  static_cast<DWORD>((klasor.size() + 1) * sizeof(wchar_t)));
