@@ -129,6 +129,10 @@ HttpCevabi http_al(const WebAdresi& a, const HttpAyari& ayar) {
   WinHttp istek(WinHttpOpenRequest(baglanti.h, L"GET", genis(a.hedef).c_str(), nullptr, WINHTTP_NO_REFERER,
                                    WINHTTP_DEFAULT_ACCEPT_TYPES, tls ? WINHTTP_FLAG_SECURE : 0));
   if (!istek.h) _hata("istek hazırlanamadı");
+  // Waiting for the answer's head has a limit of its own.
+  DWORD bekleme = static_cast<DWORD>(ms);
+  WinHttpSetOption(istek.h, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &bekleme, sizeof bekleme);
+  WinHttpSetOption(istek.h, WINHTTP_OPTION_RECEIVE_TIMEOUT, &bekleme, sizeof bekleme);
   DWORD yonlendirme = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
   WinHttpSetOption(istek.h, WINHTTP_OPTION_REDIRECT_POLICY, &yonlendirme, sizeof yonlendirme);
   HCERTSTORE depo = nullptr;
