@@ -76,7 +76,9 @@ inline constexpr const char* PENCERE_BASLIK_SONU = "Polvarine";
 // the caller.
 std::string panel_ac(const std::string& url, bool yeni = false);
 std::string panel_ac(Platform& p, const std::string& url, bool yeni = false);
-// The browser to start in app mode (Edge, then Chrome, then Chromium), or none.
+// The browser to start in app mode, or none: Edge, then Chrome, then
+// Chromium on PATH or at their fixed places (Linux); Edge, then Chrome from
+// the App Paths keys of the registry and the program folders (Windows).
 std::optional<std::string> uygulama_tarayicisi();
 std::optional<std::string> uygulama_tarayicisi(const Platform& p);
 // The browser profile folder of the app window (not created here).
@@ -85,7 +87,8 @@ std::string pencere_profili(const Platform& p);
 std::vector<std::string> tarayici_argumanlari(const Platform& p, const std::string& tarayici,
                                               const std::string& url, const std::string& profil,
                                               bool profil_yeni);
-// An open app window of the program (a window id of the desktop), or none.
+// An open app window of the program (a window id of the desktop: wmctrl's
+// or xdotool's on Linux, the HWND in decimal on Windows), or none.
 std::optional<std::string> acik_pencere_bul(Platform& p);
 // Brings the window to the front, restoring it when it is minimised.
 void pencereyi_one_getir(Platform& p, const std::string& pencere);

@@ -13,6 +13,7 @@
 
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
 namespace {
 
 // The real platform with an environment of the test's own.
@@ -47,6 +48,7 @@ std::vector<std::string> satirlar(const std::string& s) {
 }
 
 }  // namespace
+#endif
 
 TEST(MesajKutusu, TurHerZamanOndeVeUstte) {
   EXPECT_EQ(kutu_turu(64), 64 | 65536 | 262144);
