@@ -103,8 +103,15 @@ void program(int argc, char** argv) {
   // 3. The installed program writes into its log file from here on.
   if (KURULU) gunluge_yonlendir(fs::absolute(ARGS->veri).lexically_normal().parent_path().string());
   // 4. The streams write UTF-8 as they are; standard output hands on each
-  //    line as soon as it is complete.
+  //    line as soon as it is complete. (The Windows C run-time has no line
+  //    buffering, its _IOLBF buffers fully: there each write goes out at
+  //    once, and the console shows UTF-8 as it is.)
+#ifdef _WIN32
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  SetConsoleOutputCP(CP_UTF8);
+#else
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+#endif
 
   // 5.-8. One instance per port.
   std::string url = "http://127.0.0.1:" + std::to_string(ARGS->port);
