@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the Windows program on Debian: installs the cross compiler, wine and
+# the SQLite source (betikler/kur_windows.sh), then cross-builds
+# build-win/polvarine.exe, one static program that needs only Windows' own
+# DLLs. With "--test" it also builds the Windows test programs and runs
+# them under wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash betikler/kur_windows.sh
+
+IS=$(nproc)
+export WINEPREFIX="${WINEPREFIX:-$HOME/.polvarine-wine}" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The prefix is made once; a persistent wineserver keeps each later start of
+# a Windows program short.
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "=== wine ön eki hazırlanıyor: $WINEPREFIX"
+  wineboot -i >/dev/null 2>&1 || true
+  # No display in CI: wine's null graphics driver still gives windows and
+  # their message queues (the tray's hidden window), only nothing is shown.
+  wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+fi
+wineserver -p
+
+cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" -DPV_WERROR=ON \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKURULU=OFF -DPV_SANITIZE=OFF -DPV_BENCH=OFF -DPV_FUZZ=OFF \
+  -DPV_WEB_PAKET=ON -DPV_TESTLER="$([ "${1:-}" = --test ] && echo ON || echo OFF)"
+if [ "${1:-}" != --test ]; then
+  cmake --build build-win -j"$IS" --target polvarine
+  echo "=== Windows programı: build-win/polvarine.exe"
+  exit 0
+fi
+cmake --build build-win -j"$IS"
+sayi=$(ctest --test-dir build-win -N | sed -n 's/^Total Tests: *//p')
+if [ -z "$sayi" ] || [ "$sayi" -eq 0 ]; then
+  echo "=== build-win: hiç test bulunamadı; derleme ayarlarını denetleyin" >&2
+  exit 1
+fi
+echo "=== build-win: $sayi test (wine altında)"
+ctest --test-dir build-win --output-on-failure -j"$IS" --timeout 600
