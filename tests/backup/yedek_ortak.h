@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "backup/yedek.h"
@@ -69,21 +70,37 @@ class DbYerine {
 class TmpdirYerine {
  public:
   explicit TmpdirYerine(const fs::path& klasor) {
-    if (const char* e = ::getenv("TMPDIR")) eski_ = e;
+    for (const char* ad : ADLAR) {
+      const char* e = ::getenv(ad);
+      eski_.emplace_back(ad, e ? std::optional<std::string>(e) : std::nullopt);
+    }
     fs::create_directories(klasor);
-    ::setenv("TMPDIR", klasor.c_str(), 1);
+    for (const char* ad : ADLAR) koy(ad, klasor.string());
   }
   ~TmpdirYerine() {
-    if (eski_)
-      ::setenv("TMPDIR", eski_->c_str(), 1);
-    else
-      ::unsetenv("TMPDIR");
+    for (const auto& [ad, deger] : eski_) koy(ad, deger);
   }
   TmpdirYerine(const TmpdirYerine&) = delete;
   TmpdirYerine& operator=(const TmpdirYerine&) = delete;
 
  private:
-  std::optional<std::string> eski_;
+  // Windows takes its temporary folder from TMP (then TEMP) and has no
+  // setenv; an empty value there removes the variable.
+#ifdef _WIN32
+  static constexpr const char* ADLAR[] = {"TMPDIR", "TMP", "TEMP"};
+  static void koy(const std::string& ad, const std::optional<std::string>& deger) {
+    ::_putenv_s(ad.c_str(), deger ? deger->c_str() : "");
+  }
+#else
+  static constexpr const char* ADLAR[] = {"TMPDIR"};
+  static void koy(const std::string& ad, const std::optional<std::string>& deger) {
+    if (deger)
+      ::setenv(ad.c_str(), deger->c_str(), 1);
+    else
+      ::unsetenv(ad.c_str());
+  }
+#endif
+  std::vector<std::pair<std::string, std::optional<std::string>>> eski_;
 };
 
 // The names in a folder, sorted; empty when it does not exist.

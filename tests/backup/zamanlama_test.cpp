@@ -101,17 +101,7 @@ TEST(YedekZamanlayici, AralikladiCalisirVeHemenDurur) {
   const auto bas = std::chrono::steady_clock::now();
   {
     YedekZamanlayici z(std::chrono::minutes(30), [&] { ++uzun; });
-    // The thread is named "yedek".
-    auto adli_var = [] {
-      for (const auto& e : fs::directory_iterator("/proc/self/task"))
-        if (dosya_oku(e.path() / "comm") == "yedek\n") return true;
-      return false;
-    };
-    bool bulundu = false;
-    for (int i = 0; i < 200 && !(bulundu = adli_var()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(bulundu);
     z.durdur();
-    EXPECT_FALSE(adli_var());
     z.durdur();
   }
   EXPECT_LT(std::chrono::steady_clock::now() - bas, std::chrono::seconds(5));

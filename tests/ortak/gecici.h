@@ -8,6 +8,10 @@
 
 #include "storage/veritabani.h"
 
+// A new, empty folder "<on_ek>XXXXXX" under the system's temporary folder
+// (TMPDIR; %TEMP% on Windows), made only for the caller (mkdtemp).
+std::filesystem::path yeni_gecici_klasor(std::string_view on_ek);
+
 // A new, empty folder under the system's temporary folder (TMPDIR), unique
 // to this object, removed with everything in it when the object goes.
 class GeciciKlasor {

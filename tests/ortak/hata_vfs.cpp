@@ -1,12 +1,11 @@
 #include "ortak/hata_vfs.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -226,8 +225,9 @@ namespace HataVfs {
 void kur() {
   static std::once_flag bir;
   std::call_once(bir, [] {
-    sqlite3_vfs* alt = sqlite3_vfs_find("unix");
-    if (!alt) throw std::runtime_error("unix VFS bulunamadı");
+    // The platform's own layer ("unix", "win32"): the default until now.
+    sqlite3_vfs* alt = sqlite3_vfs_find(nullptr);
+    if (!alt) throw std::runtime_error("varsayılan VFS bulunamadı");
     D().alt = alt;
     VFS.iVersion = 2;
     VFS.szOsFile = int(hizali(sizeof(Dosya)) + size_t(alt->szOsFile));
@@ -293,15 +293,21 @@ int64_t adim() {
 void kesintiyi_uygula() {
   std::lock_guard<std::mutex> k(D().m);
   for (auto& [yol, b] : D().bekleyen) {
-    const int fd = ::open(yol.c_str(), O_RDWR);
-    if (fd < 0) continue;
-    for (auto it = b.geri.rbegin(); it != b.geri.rend(); ++it) {
-      if (::pwrite(fd, it->eski.data(), it->eski.size(), it->ofs) != ssize_t(it->eski.size()))
-        throw std::runtime_error("geri yazılamadı: " + yol);
+    const std::filesystem::path dosya = std::filesystem::u8path(yol);
+    {
+      std::fstream f(dosya, std::ios::in | std::ios::out | std::ios::binary);
+      if (!f) continue;
+      for (auto it = b.geri.rbegin(); it != b.geri.rend(); ++it) {
+        f.seekp(it->ofs);
+        f.write(it->eski.data(), std::streamsize(it->eski.size()));
+        if (!f) throw std::runtime_error("geri yazılamadı: " + yol);
+      }
+      f.flush();
+      if (!f) throw std::runtime_error("geri yazılamadı: " + yol);
     }
-    if (::ftruncate(fd, b.boy0) != 0) throw std::runtime_error("kısaltılamadı: " + yol);
-    ::close(fd);
     std::error_code ec;
+    std::filesystem::resize_file(dosya, uintmax_t(b.boy0), ec);
+    if (ec) throw std::runtime_error("kısaltılamadı: " + yol);
     const std::string shm = yol + "-shm";
     std::filesystem::remove(shm, ec);
     if (yol.size() > 4 && yol.compare(yol.size() - 4, 4, "-wal") == 0)

@@ -1,8 +1,9 @@
 #pragma once
-// A fault-injecting SQLite file layer for tests, over the system's "unix"
-// layer. HataVfs::kur() registers it as the default of the test process, so
-// every connection (fresh or reused, opened by the program's own code)
-// goes through it without any change to the program.
+// A fault-injecting SQLite file layer for tests, over the system's own
+// layer ("unix", or "win32" on Windows). HataVfs::kur() registers it as the
+// default of the test process, so every connection (fresh or reused,
+// opened by the program's own code) goes through it without any change to
+// the program.
 //
 // It counts every write, sync and truncate ("adim", steps) and can:
 //  - cut the power at step N: from that step on, every write, sync,

@@ -1,8 +1,12 @@
 #include "ortak/sunucu.h"
 
+#ifdef _WIN32
+#include <winsock2.h>
+#else
 #include <poll.h>
-#include <stdlib.h>
 #include <sys/socket.h>
+#endif
+#include <stdlib.h>
 
 #include <atomic>
 #include <boost/asio/connect.hpp>
@@ -13,6 +17,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "ortak/gecici.h"
 #include "server/ayarlar.h"
 #include "server/oturum.h"
 #include "server/rota.h"
@@ -38,6 +43,27 @@ bool _var(const Basliklar& b, std::string_view ad) {
   for (const auto& [k, v] : b)
     if (_ayni(k, ad)) return true;
   return false;
+}
+
+// Waits up to `ms` for something to read on the socket (or its close).
+bool _okunacak(tcp::socket& s, int ms) {
+#ifdef _WIN32
+  WSAPOLLFD p{s.native_handle(), POLLRDNORM, 0};
+  return ::WSAPoll(&p, 1, ms) > 0;
+#else
+  pollfd p{s.native_handle(), POLLIN, 0};
+  return ::poll(&p, 1, ms) > 0;
+#endif
+}
+
+// One recv on the socket: the byte count, 0 at its close, < 0 on an error.
+long _al(tcp::socket& s, char* k, size_t n, bool bak) {
+  const int bayrak = bak ? MSG_PEEK : 0;
+#ifdef _WIN32
+  return ::recv(s.native_handle(), k, static_cast<int>(n), bayrak);
+#else
+  return static_cast<long>(::recv(s.native_handle(), k, n, bayrak));
+#endif
 }
 
 }  // namespace
@@ -129,12 +155,10 @@ std::string Istemci::ham(const std::string& bytes, int sessiz_ms) {
   asio::write(ic_->sock, asio::buffer(bytes));
   std::string o(static_cast<const char*>(ic_->buf.data().data()), ic_->buf.size());
   ic_->buf.clear();
-  const int fd = ic_->sock.native_handle();
   for (;;) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, sessiz_ms) <= 0) break;
+    if (!_okunacak(ic_->sock, sessiz_ms)) break;
     char k[65536];
-    const ssize_t n = ::recv(fd, k, sizeof k, 0);
+    const long n = _al(ic_->sock, k, sizeof k, false);
     if (n <= 0) {
       ic_->kes();
       break;
@@ -146,11 +170,9 @@ std::string Istemci::ham(const std::string& bytes, int sessiz_ms) {
 
 bool Istemci::kapandi(int ms) {
   if (!ic_->bagli) return true;
-  const int fd = ic_->sock.native_handle();
-  pollfd p{fd, POLLIN, 0};
-  if (::poll(&p, 1, ms) <= 0) return false;
+  if (!_okunacak(ic_->sock, ms)) return false;
   char k;
-  const ssize_t n = ::recv(fd, &k, 1, MSG_PEEK);
+  const long n = _al(ic_->sock, &k, 1, true);
   if (n <= 0) {
     ic_->kes();
     return true;
@@ -158,11 +180,7 @@ bool Istemci::kapandi(int ms) {
   return false;
 }
 
-std::filesystem::path test_klasoru_yap() {
-  std::string sablon = (std::filesystem::temp_directory_path() / "pv_test_XXXXXX").string();
-  if (!::mkdtemp(sablon.data())) throw std::runtime_error("geçici klasör yapılamadı");
-  return sablon;
-}
+std::filesystem::path test_klasoru_yap() { return yeni_gecici_klasor("pv_test_"); }
 
 Rota test_rota(const std::string& metod, const std::string& desen, Yetki yetki, RotaIsleyici isleyici,
                bool ham) {

@@ -1,9 +1,8 @@
 // The pieces of start-up: the command line, the port choice, the wait for
-// a running copy, the single-instance lock, the probe, the addresses, the
-// log file, the first-run marker and the failure text.
+// a running copy, the probe, the addresses, the log file, the first-run
+// marker and the failure text (the single-instance lock of Linux: in
+// baslangic_test_linux.cpp).
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -11,11 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "ortak/gecici.h"
+#include "ortak/soket.h"
 #include "ortak/sunucu.h"
-#include "program_sureci.h"
 #include "server/ayarlar.h"
 #include "server/baslangic.h"
 #include "server/rota.h"
@@ -23,9 +23,20 @@
 #include "storage/veritabani.h"
 
 namespace fs = std::filesystem;
-using namespace program_testi;
 
 namespace {
+
+std::string dosya_oku(const fs::path& yol) {
+  std::ifstream g(yol, std::ios::binary);
+  std::ostringstream s;
+  s << g.rdbuf();
+  return s.str();
+}
+
+void dosya_yaz(const fs::path& yol, const std::string& icerik) {
+  std::ofstream c(yol, std::ios::binary | std::ios::trunc);
+  c << icerik;
+}
 
 KomutSatiri oku(std::vector<std::string> a) {
   a.insert(a.begin(), "polvarine");
@@ -38,33 +49,31 @@ KomutSatiri oku(std::vector<std::string> a) {
 class SahteHttp {
  public:
   explicit SahteHttp(std::string cevap) : cevap_(std::move(cevap)) {
-    s_ = soket_bagla(0, true);
-    port_ = soket_portu(s_);
+    s_ = Soket::dinleyici(0);
+    port_ = s_.port();
     is_ = std::thread([this] {
       for (;;) {
-        int c = accept(s_, nullptr, nullptr);
-        if (c < 0 || dur_) {
-          if (c >= 0) close(c);
-          return;
+        // Waits in steps, so that the end does not hang on accept.
+        if (!s_.bekle(20)) {
+          if (dur_) return;
+          continue;
         }
+        Soket c = s_.kabul();
+        if (!c.gecerli() || dur_) return;
         char tampon[4096];
         std::string istek;
         while (istek.find("\r\n\r\n") == std::string::npos) {
-          ssize_t n = read(c, tampon, sizeof tampon);
+          const long n = c.al(tampon, sizeof tampon);
           if (n <= 0) break;
           istek.append(tampon, static_cast<size_t>(n));
         }
         son_istek = istek;
-        ssize_t n = write(c, cevap_.data(), cevap_.size());
-        (void)n;
-        close(c);
+        c.gonder(cevap_);
       }
     });
   }
   ~SahteHttp() {
     dur_ = true;
-    shutdown(s_, SHUT_RDWR);
-    close(s_);
     is_.join();
   }
   int port() const { return port_; }
@@ -72,7 +81,8 @@ class SahteHttp {
 
  private:
   std::string cevap_;
-  int s_ = -1, port_ = 0;
+  Soket s_;
+  int port_ = 0;
   std::atomic<bool> dur_{false};
   std::thread is_;
 };
@@ -231,59 +241,6 @@ TEST(CalisaniBekle, CevapGelinceDurur) {
   EXPECT_EQ(uyku, 4);
 }
 
-TEST(TekKopya, AyniPortIkinciKezYok) {
-  GeciciKlasor gecici;
-  fs::path k = gecici.yol();
-  setenv("XDG_RUNTIME_DIR", k.c_str(), 1);
-  EXPECT_EQ(calisma_klasoru(), k.string());
-  EXPECT_TRUE(tek_kopya_kilidi(41001));
-  EXPECT_FALSE(tek_kopya_kilidi(41001));
-  EXPECT_TRUE(tek_kopya_kilidi(41002));
-  EXPECT_TRUE(fs::exists(k / "Polvarine_41001.kilit"));
-}
-
-TEST(TekKopya, BaskaSurecTutuyorsa) {
-  GeciciKlasor gecici;
-  fs::path k = gecici.yol();
-  setenv("XDG_RUNTIME_DIR", k.c_str(), 1);
-  int boru[2];
-  ASSERT_EQ(pipe(boru), 0);
-  pid_t cocuk = fork();
-  if (cocuk == 0) {
-    bool ilk = tek_kopya_kilidi(41003);
-    char c = ilk ? '1' : '0';
-    ssize_t n = write(boru[1], &c, 1);
-    (void)n;
-    sleep(30);
-    _exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(read(boru[0], &c, 1), 1);
-  EXPECT_EQ(c, '1');
-  EXPECT_FALSE(tek_kopya_kilidi(41003));
-  // After the holder has ended the port is free again.
-  kill(cocuk, SIGKILL);
-  int d;
-  waitpid(cocuk, &d, 0);
-  EXPECT_TRUE(tek_kopya_kilidi(41003));
-}
-
-TEST(TekKopya, KilitYapilamazsaIlkKopyaSayilir) {
-  GeciciKlasor gecici;
-  fs::path k = gecici.yol();
-  setenv("XDG_RUNTIME_DIR", k.c_str(), 1);
-  fs::create_directory(k / "Polvarine_41004.kilit");
-  EXPECT_TRUE(tek_kopya_kilidi(41004));
-  EXPECT_TRUE(tek_kopya_kilidi(41004));
-}
-
-TEST(TekKopya, TmpAltindaOzelKlasor) {
-  unsetenv("XDG_RUNTIME_DIR");
-  std::string k = calisma_klasoru();
-  EXPECT_EQ(k, "/tmp/polvarine-" + std::to_string(geteuid()));
-  EXPECT_EQ(fs::status(k).permissions() & fs::perms::all, fs::perms::owner_all);
-}
-
 TEST(CalisanSunucu, Cevaplar) {
   struct Durum {
     std::string cevap;
@@ -319,16 +276,16 @@ TEST(CalisanSunucu, Cevaplar) {
 
 TEST(CalisanSunucu, KapaliPortHemenSusanPortSureSonunda) {
   auto bas = std::chrono::steady_clock::now();
-  EXPECT_FALSE(calisan_sunucu(bos_port()));
+  EXPECT_FALSE(calisan_sunucu(serbest_port()));
   EXPECT_LT(std::chrono::steady_clock::now() - bas, std::chrono::milliseconds(500));
 
-  int s = soket_bagla(0, true);  // listens, never answers
+  Soket s = Soket::dinleyici(0);  // listens, never answers
   bas = std::chrono::steady_clock::now();
-  EXPECT_FALSE(calisan_sunucu(soket_portu(s), 300));
+  EXPECT_FALSE(calisan_sunucu(s.port(), 300));
   auto sure = std::chrono::steady_clock::now() - bas;
   EXPECT_GE(sure, std::chrono::milliseconds(280));
   EXPECT_LT(sure, std::chrono::milliseconds(1500));
-  close(s);
+  s.kapat();
   EXPECT_FALSE(calisan_sunucu(0));
   EXPECT_FALSE(calisan_sunucu(70000));
 }

@@ -2,11 +2,10 @@
 // server with short deadlines, and after each a normal client must still
 // be served promptly while the process's memory stays bounded.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#include <psapi.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "accounts/hesaplar.h"
+#include "ortak/soket.h"
 #include "ortak/sunucu.h"
 #include "server/ayarlar.h"
 #include "server/sunucu.h"
@@ -44,77 +44,55 @@ constexpr long BELLEK_SINIRI_MB = 200;
 using saat = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
+// The resident memory of the process (the working set on Windows), in kB.
 long _rss_kb() {
+#ifdef _WIN32
+  PROCESS_MEMORY_COUNTERS m{};
+  m.cb = sizeof m;
+  if (!::K32GetProcessMemoryInfo(::GetCurrentProcess(), &m, sizeof m)) return -1;
+  return static_cast<long>(m.WorkingSetSize / 1024);
+#else
   std::ifstream f("/proc/self/status");
   std::string satir;
   while (std::getline(f, satir))
     if (satir.rfind("VmRSS:", 0) == 0) return std::stol(satir.substr(6));
   return -1;
+#endif
 }
 
-// A plain loopback socket of the test's own.
-struct Soket {
-  int fd = -1;
-  explicit Soket(uint16_t port) {
-    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-      ::close(fd);
-      fd = -1;
-    }
+// Whether the server ends the connection within `ms` (data it sends on
+// the way is dropped).
+bool _kapanir(Soket& s, int ms) {
+  const auto son = saat::now() + milliseconds(ms);
+  char b[4096];
+  while (saat::now() < son) {
+    const int kalan = static_cast<int>(std::chrono::duration_cast<milliseconds>(son - saat::now()).count());
+    if (!s.bekle(std::max(kalan, 1))) continue;
+    if (s.al(b, sizeof b) <= 0) return true;
   }
-  ~Soket() {
-    if (fd >= 0) ::close(fd);
+  return false;
+}
+
+// Everything the server sends until it closes or `ms` pass.
+std::string _oku(Soket& s, int ms) {
+  std::string o;
+  const auto son = saat::now() + milliseconds(ms);
+  char b[4096];
+  while (saat::now() < son) {
+    if (!s.bekle(20)) continue;
+    const long n = s.al(b, sizeof b);
+    if (n <= 0) break;
+    o.append(b, static_cast<size_t>(n));
   }
-  Soket(Soket&& o) noexcept : fd(std::exchange(o.fd, -1)) {}
-  Soket(const Soket&) = delete;
-  bool gonder(std::string_view s) {
-    while (!s.empty()) {
-      const ssize_t n = ::send(fd, s.data(), s.size(), MSG_NOSIGNAL);
-      if (n <= 0) return false;
-      s.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-  }
-  // Whether the server ends the connection within `ms` (data it sends on
-  // the way is dropped).
-  bool kapanir(int ms) {
-    const auto son = saat::now() + milliseconds(ms);
-    char b[4096];
-    while (saat::now() < son) {
-      pollfd p{fd, POLLIN, 0};
-      const int kalan = static_cast<int>(std::chrono::duration_cast<milliseconds>(son - saat::now()).count());
-      if (::poll(&p, 1, std::max(kalan, 1)) <= 0) continue;
-      const ssize_t n = ::recv(fd, b, sizeof b, 0);
-      if (n <= 0) return true;
-    }
-    return false;
-  }
-  // Everything the server sends until it closes or `ms` pass.
-  std::string oku(int ms) {
-    std::string o;
-    const auto son = saat::now() + milliseconds(ms);
-    char b[4096];
-    while (saat::now() < son) {
-      pollfd p{fd, POLLIN, 0};
-      if (::poll(&p, 1, 20) <= 0) continue;
-      const ssize_t n = ::recv(fd, b, sizeof b, 0);
-      if (n <= 0) break;
-      o.append(b, static_cast<size_t>(n));
-    }
-    return o;
-  }
-};
+  return o;
+}
 
 // A normal client's request: the status line it got within `ms`, or "".
 std::string _normal(uint16_t port, int ms = 2000) {
-  Soket s(port);
-  if (s.fd < 0) return "";
+  Soket s = Soket::baglan(port);
+  if (!s.gecerli()) return "";
   s.gonder("GET /api/durum HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
-  const std::string c = s.oku(ms);
+  const std::string c = _oku(s, ms);
   return c.substr(0, c.find("\r\n"));
 }
 
@@ -155,7 +133,7 @@ TEST(DusmancaIstemci, SunucuHepHizmetVerirBellekSinirli) {
        [](uint16_t p) {
          std::vector<Soket> v;
          for (int i = 0; i < 40; ++i) {
-           v.emplace_back(p);
+           v.push_back(Soket::baglan(p));
            v.back().gonder(BASLIK_YARISI);
          }
          return v;
@@ -163,7 +141,7 @@ TEST(DusmancaIstemci, SunucuHepHizmetVerirBellekSinirli) {
       {"boşta bağlantılar, sınırın ötesinde",
        [](uint16_t p) {
          std::vector<Soket> v;
-         for (int i = 0; i < 60; ++i) v.emplace_back(p);
+         for (int i = 0; i < 60; ++i) v.push_back(Soket::baglan(p));
          return v;
        }},
       {"damla damla başlık",
@@ -171,7 +149,7 @@ TEST(DusmancaIstemci, SunucuHepHizmetVerirBellekSinirli) {
          // A byte every 50 ms keeps every single read alive; the header as
          // a whole is still late.
          std::vector<Soket> v;
-         v.emplace_back(p);
+         v.push_back(Soket::baglan(p));
          v.back().gonder(BASLIK_YARISI);
          const auto son = saat::now() + milliseconds(3000);
          while (saat::now() < son && v.back().gonder("a"))
@@ -182,7 +160,7 @@ TEST(DusmancaIstemci, SunucuHepHizmetVerirBellekSinirli) {
       {"cevaptan sonra boşta kalan",
        [](uint16_t p) {
          std::vector<Soket> v;
-         v.emplace_back(p);
+         v.push_back(Soket::baglan(p));
          v.back().gonder("GET /api/durum HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
          return v;
        }},
@@ -190,7 +168,7 @@ TEST(DusmancaIstemci, SunucuHepHizmetVerirBellekSinirli) {
        [](uint16_t p) {
          std::vector<Soket> v;
          for (int i = 0; i < 4; ++i) {
-           v.emplace_back(p);
+           v.push_back(Soket::baglan(p));
            v.back().gonder(std::string("POST /api/giris HTTP/1.1\r\nHost: 127.0.0.1\r\n") + YAZMA_BASLIGI +
                            ": 1\r\nContent-Length: 1000000\r\n\r\n[" + std::string(1000, ' '));
          }
@@ -199,11 +177,11 @@ TEST(DusmancaIstemci, SunucuHepHizmetVerirBellekSinirli) {
       {"her yöntemde büyük gövde",
        [&dizi](uint16_t p) {
          for (const char* m : {"GET /api/durum", "POST /api/giris", "PUT /api/firmalar/1", "DELETE /api/k/cari/1"}) {
-           Soket k(p);
+           Soket k = Soket::baglan(p);
            k.gonder(std::string(m) + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + YAZMA_BASLIGI +
                     ": 1\r\nContent-Length: " + std::to_string(dizi.size()) + "\r\n\r\n");
            k.gonder(dizi);
-           const std::string c = k.oku(30000);  // the server closes after its answer
+           const std::string c = _oku(k, 30000);  // the server closes after its answer
            // The GET's body is read past; every other is refused as too big
            // before a tree of it outgrows memory.
            if (std::string(m).rfind("GET", 0) == 0) {
@@ -214,7 +192,7 @@ TEST(DusmancaIstemci, SunucuHepHizmetVerirBellekSinirli) {
            }
          }
          // Past the JSON limit, also in chunks.
-         Soket k(p);
+         Soket k = Soket::baglan(p);
          k.gonder(std::string("POST /api/giris HTTP/1.1\r\nHost: 127.0.0.1\r\n") + YAZMA_BASLIGI +
                   ": 1\r\nTransfer-Encoding: chunked\r\n\r\n");
          const std::string parca = std::string(1u << 20, ' ');
@@ -222,7 +200,7 @@ TEST(DusmancaIstemci, SunucuHepHizmetVerirBellekSinirli) {
          std::snprintf(boy, sizeof boy, "%zx\r\n", parca.size());
          for (int i = 0; i < 40 && k.gonder(std::string(boy) + parca + "\r\n"); ++i) {
          }
-         EXPECT_EQ(k.oku(3000).rfind("HTTP/1.1 413 ", 0), 0u);
+         EXPECT_EQ(_oku(k, 3000).rfind("HTTP/1.1 413 ", 0), 0u);
          return std::vector<Soket>{};
        }},
       {"uzun kullanıcı adları",
@@ -247,7 +225,7 @@ TEST(DusmancaIstemci, SunucuHepHizmetVerirBellekSinirli) {
     // 600 ms, the rate after the grace).
     int acik = 0;
     for (Soket& b : baglantilar)
-      if (!b.kapanir(3000)) ++acik;
+      if (!_kapanir(b, 3000)) ++acik;
     EXPECT_EQ(acik, 0);
     const long artis_mb = (_rss_kb() - baslangic) / 1024;
     EXPECT_LT(artis_mb, BELLEK_SINIRI_MB) << "VmRSS grew by " << artis_mb << " MB";
@@ -275,7 +253,7 @@ TEST(DusmancaIstemci, HerkesMesgulseYeniGelene503) {
   TestSunucu s(a);
   std::vector<Soket> mesgul;
   for (int i = 0; i < 4; ++i) {
-    mesgul.emplace_back(s.port());
+    mesgul.push_back(Soket::baglan(s.port()));
     mesgul.back().gonder(std::string("POST /api/giris HTTP/1.1\r\nHost: 127.0.0.1\r\n") + YAZMA_BASLIGI +
                          ": 1\r\nContent-Length: 100\r\n\r\n{");
   }

@@ -1,11 +1,16 @@
 // The edges of HTTP that a client controls: the Host it names, an empty
 // Content-Length, and transfer codings.
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <winsock2.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <string>
 #include <vector>
 
+#include "ortak/soket.h"
 #include "ortak/sunucu.h"
 #include "server/ayarlar.h"
 #include "server/isleyici.h"
@@ -61,6 +66,7 @@ TEST(HostBasligi, Tablo) {
 // In LAN mode the server takes this computer's own names from the system.
 TEST(HostBasligi, LanKipindeMakineninAdlari) {
   char ad[256] = {};
+  soket_hazirla();
   ASSERT_EQ(::gethostname(ad, sizeof ad - 1), 0);
   const std::vector<std::string> adlar = makine_adlari();
   std::string kucuk = ad;

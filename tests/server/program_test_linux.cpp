@@ -1,10 +1,10 @@
-// The built program as a process: banner, exit statuses, ports, the second
-// start, the browser it starts, and (installed build) the log file and
-// tray mode. Each test runs its own copy on a free loopback port with its
-// own data folder.
+// The built program as a process under Linux signals: banner, ports, the
+// second start, the browser it starts, and (installed build) the log file
+// and tray mode. Each test runs its own copy on a free loopback port with
+// its own data folder. The starts that end by themselves (exit statuses of
+// a bad start): program_cikis_test.cpp.
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <signal.h>
 #include <sys/file.h>
 
@@ -154,87 +154,6 @@ TEST_F(Program, YabanciDinleyiciSonrakiPort) {
   p.sinyal(SIGINT);
   EXPECT_EQ(p.bitis(10000), 0);
   close(s);
-}
-
-TEST_F(Program, OnPortDoluysaBir) {
-  auto [ilk, soketler] = on_port_tut();
-  ASSERT_EQ(soketler.size(), 10u);
-  ProgramSureci p(klasor, arg(ilk));
-  EXPECT_EQ(p.bitis(20000), 1);
-  std::string beklenen = "Uygun port bulunamadı (" + std::to_string(ilk) + "-" + std::to_string(ilk + 9) +
-                         " arası portlar kullanımda).";
-  EXPECT_NE(p.hata().find("RuntimeError: " + beklenen), std::string::npos) << p.hata();
-  EXPECT_EQ(p.cikti(), "");
-  for (int s : soketler) close(s);
-}
-
-TEST_F(Program, VeritabaniOlmayanDosyaBirVeDokunulmaz) {
-  fs::create_directories(fs::path(veri).parent_path());
-  std::string icerik = "Bu bir veritabanı değil.\n" + std::string(5000, 'x');
-  dosya_yaz(veri, icerik);
-  ProgramSureci p(klasor, arg(bos_port()));
-  EXPECT_EQ(p.bitis(20000), 1);
-  EXPECT_NE(p.hata().find("Program başlatılamadı: "), std::string::npos) << p.hata();
-  EXPECT_EQ(dosya_oku(veri), icerik);
-  EXPECT_EQ(p.cikti(), "");
-}
-
-// SHA-256 of a file's bytes, as hex.
-static std::string sha256(const fs::path& yol) {
-  const std::string icerik = dosya_oku(yol);
-  unsigned char ozet[EVP_MAX_MD_SIZE];
-  unsigned int n = 0;
-  EVP_Digest(icerik.data(), icerik.size(), ozet, &n, EVP_sha256(), nullptr);
-  std::string hex;
-  char b[3];
-  for (unsigned int i = 0; i < n; ++i) {
-    std::snprintf(b, sizeof b, "%02x", ozet[i]);
-    hex += b;
-  }
-  return hex;
-}
-
-TEST_F(Program, BaskaPrograminVeritabaniBirVeDokunulmaz) {
-  fs::create_directories(fs::path(veri).parent_path());
-  {
-    Baglanti c = Baglanti::ac(veri, 1000);
-    c.betik("CREATE TABLE musteriler (no INTEGER PRIMARY KEY, ad TEXT, bakiye REAL);"
-            "INSERT INTO musteriler(ad, bakiye) VALUES('Ayşe', 12.5), ('Mehmet', 0);"
-            "CREATE TABLE stok (kod TEXT, adet INTEGER);");
-  }
-  const std::string once = sha256(veri);
-  ProgramSureci p(klasor, arg(bos_port()));
-  EXPECT_EQ(p.bitis(20000), 1);
-  EXPECT_NE(p.hata().find("Program başlatılamadı: Hata: '" + veri + "' başka bir programın veritabanı"),
-            std::string::npos)
-      << p.hata();
-  EXPECT_EQ(p.cikti(), "");
-  EXPECT_EQ(sha256(veri), once);
-  std::vector<std::string> kalan;
-  for (const auto& d : fs::directory_iterator(fs::path(veri).parent_path()))
-    kalan.push_back(d.path().filename().string());
-  EXPECT_EQ(kalan, std::vector<std::string>{"halvoren.db"});
-}
-
-TEST_F(Program, HataliKomutSatiriIkiYardimSifir) {
-  struct Durum {
-    std::vector<std::string> arg;
-    int kod;
-  };
-  const std::vector<Durum> durumlar = {
-      {{"--help"}, 0}, {{"--bilinmeyen"}, 2}, {{"--port", "x"}, 2}, {{"--port", "70000"}, 2}, {{"--port"}, 2},
-  };
-  for (const auto& d : durumlar) {
-    SCOPED_TRACE(d.arg[0]);
-    ProgramSureci p(klasor, d.arg);
-    EXPECT_EQ(p.bitis(10000), d.kod);
-    if (d.kod == 0) {
-      EXPECT_NE(p.cikti().find("Polvarine sunucusu"), std::string::npos);
-    } else {
-      EXPECT_NE(p.hata().find("Polvarine sunucusu"), std::string::npos) << p.hata();
-    }
-    EXPECT_FALSE(fs::exists(veri));
-  }
 }
 
 TEST_F(Program, AyrintiliIstekSatiriEkler) {
