@@ -57,6 +57,8 @@ const std::string HESAP_DEVIR =
 // first, through their stock index (CROSS JOIN keeps that order): through
 // the dates of all documents instead, a popular item's statement reads the
 // lines of every other item too.
+// As in the stock view, the price of the second arm is written "+h.fiyat":
+// without the column's affinity each arm's values keep their own type.
 std::string _stok_satirlari() {
   return "SELECT * FROM ("
          "SELECT b.firma_id AS firma_id, s.stok_id AS stok_id, b.tarih AS tarih, 'belge' AS kaynak, "
@@ -72,11 +74,16 @@ std::string _stok_satirlari() {
          "SELECT h.firma_id, h.stok_id, h.tarih, 'stok', h.id, " + _stokhar_case("h") + ", h.belge_no, NULL, "
          "CASE WHEN h.tur IN ('giris','devir','sayim_fazla') THEN h.miktar ELSE 0 END, "
          "CASE WHEN h.tur IN ('cikis','fire','sayim_eksik') THEN h.miktar ELSE 0 END, "
-         "h.fiyat, NULL, h.id "
+         "+h.fiyat, NULL, h.id "
          "FROM stok_hareket h WHERE h.stok_id=:sid AND h.firma_id=:fid AND h.tarih>=:bas AND h.tarih<=:bit) "
          "ORDER BY tarih, kaynak_id, kaynak, _sira";
 }
-const std::string STOK_SATIRLARI = _stok_satirlari();
+// Built on first use: the label tables it is made from belong to another
+// file, whose globals may not be made yet while this file's are.
+const std::string& STOK_SATIRLARI() {
+  static const std::string s = _stok_satirlari();
+  return s;
+}
 
 const std::string STOK_DEVIR =
     "SELECT SUM(giris)-SUM(cikis) FROM ("
@@ -162,7 +169,7 @@ Json rapor_stok_ekstre(Baglam& c) {
   const Json p = {{"fid", c.fid()}, {"sid", *sid}, {"bas", a.bas}, {"bit", a.bit}};
 
   const double devir = miktar_yuvarla(_sayi(tek(c.con, STOK_DEVIR, p)));
-  Sorgu cur = c.con.calistir(STOK_SATIRLARI, p);
+  Sorgu cur = c.con.calistir(STOK_SATIRLARI(), p);
   Json rows = satirlar(cur);
   double miktar = devir, giris = 0, cikis = 0;
   for (Json& r : rows) {

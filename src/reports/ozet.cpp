@@ -140,7 +140,12 @@ std::string _son_hareketler() {
          "ORDER BY f.tarih DESC, f.id DESC LIMIT 8)"
          ") x ORDER BY tarih DESC, finans_id DESC LIMIT 8";
 }
-const std::string SON_HAREKETLER = _son_hareketler();
+// Built on first use: the label tables it is made from belong to another
+// file, whose globals may not be made yet while this file's are.
+const std::string& SON_HAREKETLER() {
+  static const std::string s = _son_hareketler();
+  return s;
+}
 
 // Stock cards at or below a positive minimum, largest shortfall first, at
 // most eight, as rows of the stock listing statement. The quantities of the
@@ -368,7 +373,7 @@ Json rapor_ozet(Baglam& c) {
     s["borclu_cariler"] = std::move(rows);
   }
   {
-    Sorgu q = c.con.calistir(SON_HAREKETLER, p);
+    Sorgu q = c.con.calistir(SON_HAREKETLER(), p);
     s["son_hareketler"] = satirlar(q);
   }
   return s;
