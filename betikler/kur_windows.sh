@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 bash betikler/kur.sh
 
 PAKETLER=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
-  libz-mingw-w64-dev wine wine64 googletest curl)
+  libz-mingw-w64-dev libgcrypt-mingw-w64-dev wine wine64 googletest curl)
 eksik=()
 for p in "${PAKETLER[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -1,6 +1,8 @@
-// Random bytes, SHA-256 and PBKDF2 through the system's CNG (bcrypt.dll).
+// Random bytes and SHA-256 through the system's CNG (bcrypt.dll), PBKDF2
+// through libgcrypt.
 #include <windows.h>
 #include <bcrypt.h>
+#include <gcrypt.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -24,12 +26,6 @@ struct Algoritma {
 BCRYPT_ALG_HANDLE _sha256() {
   static Algoritma a(0);
   if (!a.h) throw std::runtime_error("SHA-256 sağlayıcısı açılamadı");
-  return a.h;
-}
-
-BCRYPT_ALG_HANDLE _hmac_sha256() {
-  static Algoritma a(BCRYPT_ALG_HANDLE_HMAC_FLAG);
-  if (!a.h) throw std::runtime_error("HMAC-SHA256 sağlayıcısı açılamadı");
   return a.h;
 }
 
@@ -69,13 +65,34 @@ std::string sha256(std::string_view veri) {
   return oz;
 }
 
+namespace {
+
+BCRYPT_ALG_HANDLE _hmac_sha256() {
+  static Algoritma a(BCRYPT_ALG_HANDLE_HMAC_FLAG);
+  if (!a.h) throw std::runtime_error("HMAC-SHA256 sağlayıcısı açılamadı");
+  return a.h;
+}
+
+}  // namespace
+
+// PBKDF2 through libgcrypt: CNG's own derivation costs six times as much
+// under wine, where the tests run. What libgcrypt refuses (an empty
+// password or salt) goes through CNG, which gives the same key.
 std::string pbkdf2_hmac_sha256(std::string_view sifre, std::string_view tuz, int tur, size_t uzunluk) {
+  static const bool hazir = [] {
+    if (!gcry_check_version(GCRYPT_VERSION)) return false;
+    gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
+    gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+    return true;
+  }();
+  if (tur < 1) throw std::runtime_error("PBKDF2 hesaplanamadı");
   std::string anahtar(uzunluk, '\0');
-  if (tur < 1 || !BCRYPT_SUCCESS(BCryptDeriveKeyPBKDF2(_hmac_sha256(), _bayt(sifre), static_cast<ULONG>(sifre.size()),
-                                                        _bayt(tuz), static_cast<ULONG>(tuz.size()),
-                                                        static_cast<ULONGLONG>(tur),
-                                                        reinterpret_cast<PUCHAR>(anahtar.data()),
-                                                        static_cast<ULONG>(uzunluk), 0)))
+  if (hazir && gcry_kdf_derive(sifre.data(), sifre.size(), GCRY_KDF_PBKDF2, GCRY_MD_SHA256, tuz.data(), tuz.size(),
+                               static_cast<unsigned long>(tur), uzunluk, anahtar.data()) == 0)
+    return anahtar;
+  if (!BCRYPT_SUCCESS(BCryptDeriveKeyPBKDF2(_hmac_sha256(), _bayt(sifre), static_cast<ULONG>(sifre.size()),
+                                            _bayt(tuz), static_cast<ULONG>(tuz.size()), static_cast<ULONGLONG>(tur),
+                                            reinterpret_cast<PUCHAR>(anahtar.data()), static_cast<ULONG>(uzunluk), 0)))
     throw std::runtime_error("PBKDF2 hesaplanamadı");
   return anahtar;
 }
