@@ -72,7 +72,7 @@ std::string _stok_satirlari() {
          "SELECT h.firma_id, h.stok_id, h.tarih, 'stok', h.id, " + _stokhar_case("h") + ", h.belge_no, NULL, "
          "CASE WHEN h.tur IN ('giris','devir','sayim_fazla') THEN h.miktar ELSE 0 END, "
          "CASE WHEN h.tur IN ('cikis','fire','sayim_eksik') THEN h.miktar ELSE 0 END, "
-         "h.fiyat, NULL, h.id "
+         "+h.fiyat, NULL, h.id "
          "FROM stok_hareket h WHERE h.stok_id=:sid AND h.firma_id=:fid AND h.tarih>=:bas AND h.tarih<=:bit) "
          "ORDER BY tarih, kaynak_id, kaynak, _sira";
 }
