@@ -3,7 +3,12 @@
 
 #include "storage/sema.h"
 
-const std::vector<BelgeEtiketi> BELGE_ETIKET = {
+namespace {
+
+// The tables are built on first use: SQL text that other files build at
+// start-up from them may run before this file's own globals exist.
+const std::vector<BelgeEtiketi>& _belge_etiketleri() {
+  static const std::vector<BelgeEtiketi> t = {
     {"fatura", "satis", "Satış Faturası"},
     {"fatura", "alis", "Alış Faturası"},
     {"fatura", "satis_iade", "Satış İade Faturası"},
@@ -16,9 +21,12 @@ const std::vector<BelgeEtiketi> BELGE_ETIKET = {
     {"siparis", "alis", "Alış Siparişi"},
     {"teklif", "satis", "Satış Teklifi"},
     {"teklif", "alis", "Alış Teklifi"},
-};
+  };
+  return t;
+}
 
-const Etiketler FIN_ETIKET = {
+const Etiketler& _fin_etiketleri() {
+  static const Etiketler t = {
     {"tahsilat", "Tahsilat"},
     {"odeme", "Ödeme"},
     {"gelir", "Genel Gelir"},
@@ -29,18 +37,21 @@ const Etiketler FIN_ETIKET = {
     {"acilis", "Açılış Bakiyesi"},
     {"cek_tahsil", "Çek/Senet Tahsili"},
     {"cek_odeme", "Çek/Senet Ödemesi"},
-};
+  };
+  return t;
+}
 
-const Etiketler STOK_HAR_ETIKET = {
+const Etiketler& _stokhar_etiketleri() {
+  static const Etiketler t = {
     {"giris", "Stok Girişi"},
     {"cikis", "Stok Çıkışı"},
     {"fire", "Fire"},
     {"devir", "Devir / Açılış"},
     {"sayim_fazla", "Sayım Fazlası"},
     {"sayim_eksik", "Sayım Eksiği"},
-};
-
-namespace {
+  };
+  return t;
+}
 
 std::string _etiket(const Etiketler& t, std::string_view tur) {
   for (const auto& [k, e] : t)
@@ -58,30 +69,34 @@ std::string _case(const std::string& ifade, const Etiketler& t, const std::strin
 
 }  // namespace
 
+const std::vector<BelgeEtiketi> BELGE_ETIKET = _belge_etiketleri();
+const Etiketler FIN_ETIKET = _fin_etiketleri();
+const Etiketler STOK_HAR_ETIKET = _stokhar_etiketleri();
+
 std::string belge_etiketi(std::string_view tur, std::string_view yon) {
-  for (const BelgeEtiketi& b : BELGE_ETIKET)
+  for (const BelgeEtiketi& b : _belge_etiketleri())
     if (b.tur == tur && b.yon == yon) return b.etiket;
   return std::string(tur);
 }
 
-std::string fin_etiketi(std::string_view tur) { return _etiket(FIN_ETIKET, tur); }
-std::string stokhar_etiketi(std::string_view tur) { return _etiket(STOK_HAR_ETIKET, tur); }
+std::string fin_etiketi(std::string_view tur) { return _etiket(_fin_etiketleri(), tur); }
+std::string stokhar_etiketi(std::string_view tur) { return _etiket(_stokhar_etiketleri(), tur); }
 
 std::string _belge_case(std::string_view alias) {
   std::string a(alias);
   Etiketler t;
-  for (const BelgeEtiketi& b : BELGE_ETIKET) t.emplace_back(b.tur + "_" + b.yon, b.etiket);
+  for (const BelgeEtiketi& b : _belge_etiketleri()) t.emplace_back(b.tur + "_" + b.yon, b.etiket);
   return _case(a + ".tur||'_'||" + a + ".yon", t, a + ".tur");
 }
 
 std::string _fin_case(std::string_view alias) {
   std::string a(alias);
-  return _case(a + ".tur", FIN_ETIKET, a + ".tur");
+  return _case(a + ".tur", _fin_etiketleri(), a + ".tur");
 }
 
 std::string _stokhar_case(std::string_view alias) {
   std::string a(alias);
-  return _case(a + ".tur", STOK_HAR_ETIKET, a + ".tur");
+  return _case(a + ".tur", _stokhar_etiketleri(), a + ".tur");
 }
 
 // In the arms after the first of a UNION ALL, a bare column of a value
