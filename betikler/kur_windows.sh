@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the Windows build needs beside betikler/kur.sh: the mingw-w64
-# cross compiler (posix threads), zlib for mingw, wine to run the tests, and
-# the SQLite amalgamation, taken from the npm package better-sqlite3 at a
-# pinned version whose archive must match the recorded SHA-256.
+# Installs what the Windows build needs beside betikler/kur.sh (which also
+# fetches the SQLite source both platforms build): the mingw-w64 cross
+# compiler (posix threads), zlib for mingw and wine to run the tests.
 # Safe to run again: what is present is left as it is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +15,6 @@ for p in "${PAKETLER[@]}"; do
     eksik+=("$p")
   fi
 done
-command -v npm >/dev/null || eksik+=(npm)
 if [ ${#eksik[@]} -gt 0 ]; then
   SUDO=""
   if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
@@ -24,26 +22,3 @@ if [ ${#eksik[@]} -gt 0 ]; then
   $SUDO apt-get update
   $SUDO apt-get install -y --no-install-recommends "${eksik[@]}"
 fi
-
-# SQLite 3.53.2, as better-sqlite3 12.11.1 carries it.
-SURUM=12.11.1
-OZET=ebf0ed75a7a59dbcb3b24bbd014ef49d9f15bc328e4adcbf516f2a8fadfa2835
-HEDEF=.onbellek/sqlite
-if [ -f "$HEDEF/sqlite3.c" ] && [ -f "$HEDEF/.ozet" ] && [ "$(cat "$HEDEF/.ozet")" = "$OZET" ]; then
-  echo "SQLite kaynağı hazır."
-  exit 0
-fi
-gecici=$(mktemp -d)
-trap 'rm -rf "$gecici"' EXIT
-( cd "$gecici" && npm pack --silent "better-sqlite3@$SURUM" >/dev/null )
-arsiv="$gecici/better-sqlite3-$SURUM.tgz"
-if [ "$(sha256sum "$arsiv" | cut -d' ' -f1)" != "$OZET" ]; then
-  echo "better-sqlite3-$SURUM.tgz beklenen SHA-256 ile uyuşmuyor; kullanılmadı." >&2
-  exit 1
-fi
-tar -xzf "$arsiv" -C "$gecici" package/deps/sqlite3/sqlite3.c package/deps/sqlite3/sqlite3.h
-rm -rf "$HEDEF"
-mkdir -p "$HEDEF"
-mv "$gecici"/package/deps/sqlite3/sqlite3.[ch] "$HEDEF"/
-echo "$OZET" > "$HEDEF/.ozet"
-echo "SQLite kaynağı: $HEDEF ($(sed -n 's/^#define SQLITE_VERSION *"\(.*\)"/\1/p' "$HEDEF/sqlite3.h"))"

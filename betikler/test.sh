@@ -13,7 +13,7 @@ IS=$(nproc)
 # Every option is set explicitly on each build: a setting left in a build
 # folder's cache by an earlier configuration (for example tests switched
 # off) must not silently change what this script builds and runs.
-ORTAK=(-DPV_WERROR=ON -DPV_TESTLER=ON -DPV_WEB_PAKET=ON)
+ORTAK=(-DPV_WERROR=ON -DPV_TESTLER=ON -DPV_WEB_PAKET=ON -DPV_SQLITE_KAYNAKTAN=ON)
 
 # Runs the tests of a build folder that the remaining arguments select
 # (ctest options); fails when they select no test at all, so that a build
@@ -50,7 +50,7 @@ cmake --build build-kurulu -j"$IS" --target polvarine test_server test_desktop
 echo "=== build-kurulu: testler"
 testler build-kurulu -R '^(KuruluProgram|Kurulum|Panel)\.'
 echo "=== build-fuzz: derleme (clang, libFuzzer, ASan+UBSan)"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DPV_TESTLER=ON -DPV_WEB_PAKET=ON -DKURULU=OFF -DPV_FUZZ=ON \
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DPV_TESTLER=ON -DPV_WEB_PAKET=ON -DPV_SQLITE_KAYNAKTAN=ON -DKURULU=OFF -DPV_FUZZ=ON \
   -DPV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DPV_BENCH=OFF
 cmake --build build-fuzz -j"$IS" --target fuzz_hepsi
 echo "=== build-fuzz: kısa fuzz koşuları"

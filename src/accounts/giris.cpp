@@ -1,9 +1,5 @@
 // Sign-in under the attempt limiter, the companies offered at sign-in,
 // sign-out and the choice of the session's company.
-#include <openssl/crypto.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <string>
 
 #include "accounts/govde.h"
@@ -11,19 +7,15 @@
 #include "server/kilit_birak.h"
 #include "server/oturum.h"
 #include "storage/hata.h"
+#include "storage/kripto.h"
+#include "storage/metin.h"
 #include "storage/yardimci.h"
 
 namespace {
 
 // The limiter's form of a name: Unicode's ordinary lower-casing (not the
 // Turkish one), so "AHMET" and "ahmet" share one count.
-std::string sinir_adi(const std::string& ad) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(ad);
-  u.toLower(icu::Locale::getRoot());
-  std::string s;
-  u.toUTF8String(s);
-  return s;
-}
+std::string sinir_adi(const std::string& ad) { return kucuk_harf(ad); }
 
 std::string kilit_metni(int sn) {
   return "Çok fazla hatalı giriş denemesi. Lütfen " + GirisSiniri::_sure_metni(sn) +
@@ -49,7 +41,7 @@ bool sifre_tutar(const std::string& sifre, const Json& satir) {
   }
   const std::string& beklenen = satir["sifre_hash"].get_ref<const std::string&>();
   const std::string hesap = sifre_hash(sifre, satir["tuz"].get<std::string>()).first;
-  return hesap.size() == beklenen.size() && CRYPTO_memcmp(hesap.data(), beklenen.data(), hesap.size()) == 0;
+  return sabit_sureli_esit(hesap, beklenen);
 }
 
 

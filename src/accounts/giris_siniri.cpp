@@ -6,9 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include <openssl/sha.h>
-
 #include "accounts/hesaplar.h"
+#include "storage/kripto.h"
 
 GirisSiniri GIRIS_SINIRI;
 
@@ -31,15 +30,7 @@ constexpr size_t EN_UZUN_AD = 256;
 
 std::string _ad_anahtari(const std::string& ad) {
   if (ad.size() <= EN_UZUN_AD) return ad;
-  unsigned char oz[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(ad.data()), ad.size(), oz);
-  static const char* const ONALTI = "0123456789abcdef";
-  std::string k = "\x01#";
-  for (unsigned char b : oz) {
-    k.push_back(ONALTI[b >> 4]);
-    k.push_back(ONALTI[b & 15]);
-  }
-  return k;
+  return "\x01#" + onaltilik(sha256(ad));
 }
 
 // Dead records are swept at least this often (of the limiter's clock).

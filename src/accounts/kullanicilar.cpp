@@ -1,6 +1,4 @@
 // User administration and the password change.
-#include <openssl/crypto.h>
-
 #include <algorithm>
 #include <string>
 
@@ -10,12 +8,13 @@
 #include "server/kilit_birak.h"
 #include "server/oturum.h"
 #include "storage/hata.h"
+#include "storage/kripto.h"
 #include "storage/yardimci.h"
 
 namespace {
 
 bool ayni_hash(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+  return sabit_sureli_esit(a, b);
 }
 
 // The password text of a body member, read only where it is used.

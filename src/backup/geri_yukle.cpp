@@ -7,8 +7,6 @@
 // backup replace the live content, and should anything fail after that
 // step began, the safety copy taken just before is put back.
 #include <sqlite3.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -42,13 +40,7 @@ const char* const BOZUK = "Yedek dosyası bozuk";
 // companions; a removal that fails is printed, not thrown.
 class GeciciDosya {
  public:
-  GeciciDosya() {
-    std::string s = (fs::temp_directory_path() / "polvarine_XXXXXX.db").string();
-    const int fd = ::mkstemps(s.data(), 3);
-    if (fd < 0) throw std::system_error(errno, std::system_category(), "geçici dosya");
-    ::close(fd);
-    yol = std::move(s);
-  }
+  GeciciDosya() : yol(yedek_ic::gecici_dosya(fs::temp_directory_path(), "polvarine_", ".db")) {}
   ~GeciciDosya() { yedek_ic::sil_bildir(yol); }
   GeciciDosya(const GeciciDosya&) = delete;
   GeciciDosya& operator=(const GeciciDosya&) = delete;

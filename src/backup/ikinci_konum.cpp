@@ -1,6 +1,8 @@
 // The second backup location: finding the cloud folders of this computer
 // and the folder that a kind of second location puts its copies into.
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -15,25 +17,51 @@ namespace {
 // An existing folder (links followed); a failing test counts as no.
 bool _klasor_mu(const std::string& yol) {
   std::error_code ec;
-  return !yol.empty() && fs::is_directory(yol, ec);
+  // The text is UTF-8: taken as u8 text, so that Windows reads a name
+  // beyond ASCII ("Drive'ım") as it is written.
+  return !yol.empty() && fs::is_directory(fs::path(std::u8string(yol.begin(), yol.end())), ec);
 }
 
 }  // namespace
 
 std::string yol_birlestir(const std::string& a, const std::string& b) {
+#ifdef _WIN32
+  // A root of its own ("C:\\", "C:") or a folder that ends in a separator
+  // takes the part as it is.
+  if (a.empty() || a.back() == '\\' || a.back() == '/' || (a.size() == 2 && a[1] == ':')) return a + b;
+  return a + "\\" + b;
+#else
   if (a.empty() || a.back() == '/') return a + b;
   return a + "/" + b;
+#endif
+}
+
+std::vector<std::string> surucu_kokleri_sec(uint32_t maske, const std::function<unsigned(const std::string&)>& tur) {
+  std::vector<std::string> o;
+  for (int i = 2; i < 26; ++i) {
+    if (!(maske & (1u << i))) continue;
+    std::string kok = std::string(1, static_cast<char>('A' + i)) + ":\\";
+    unsigned t = tur(kok);
+    if (t == 3 || t == 4) o.push_back(kok);
+  }
+  return o;
 }
 
 Json bulut_klasorleri() {
   const YedekPlatform& p = yedek_platformu();
   Json o = Json::object();
 
-  // OneDrive: the variables its client sets. The account keys that Windows
-  // keeps in its registry have no counterpart here.
+  // OneDrive: the variables its client sets, then the folders of its
+  // accounts in the registry (Windows).
   o["onedrive"] = nullptr;
-  for (const char* ad : {"OneDriveConsumer", "OneDrive", "OneDriveCommercial"}) {
-    const std::string aday = p.ortam(ad).value_or("");
+  std::vector<std::string> od;
+  for (const char* ad : {"OneDriveConsumer", "OneDrive", "OneDriveCommercial"}) od.push_back(p.ortam(ad).value_or(""));
+  try {
+    for (auto& h : p.onedrive_hesaplari()) od.push_back(std::move(h));
+  } catch (const std::exception&) {
+    // An unreadable registry adds nothing.
+  }
+  for (const auto& aday : od) {
     if (_klasor_mu(aday)) {
       o["onedrive"] = aday;
       break;

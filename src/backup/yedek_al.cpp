@@ -2,9 +2,6 @@
 // automatic backups, the retention rule, the rotation of a folder, the
 // checked writing of a backup file, the copy to the second location and
 // the markers in `meta`.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -151,15 +148,6 @@ void yedek_temizle(const std::string& klasor, const std::string& siklik, const s
 
 namespace yedek_ic {
 
-void esitle(const std::string& yol) {
-  const int fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw std::system_error(errno, std::system_category(), yol);
-  const int rc = ::fsync(fd);
-  const int e = errno;
-  ::close(fd);
-  if (rc != 0) throw std::system_error(e, std::system_category(), yol);
-}
-
 void sil(const std::string& yol) {
   std::error_code ec;
   for (const char* ek : {"", "-journal", "-wal", "-shm"}) fs::remove(yol + ek, ec);
@@ -208,7 +196,7 @@ void yedek_dosyasi_yaz(const std::string& hedef) {
       if (sonuc != "ok") throw std::runtime_error("Yedek dosyası denetimden geçmedi: " + sonuc);
     }
     yedek_ic::esitle(gecici);
-    fs::rename(gecici, hedef);
+    yedek_ic::yerine_koy(gecici, hedef);
     yedek_ic::esitle(fs::path(hedef).parent_path().string());
   } catch (...) {
     yedek_ic::sil(gecici);
@@ -240,7 +228,7 @@ std::string _ikinci_kopya(const fs::path& kaynak, const std::string& ad, const s
       fs::copy_file(kaynak, gecici, fs::copy_options::overwrite_existing);
       fs::last_write_time(gecici, fs::last_write_time(kaynak));
       yedek_ic::esitle(gecici.string());
-      fs::rename(gecici, fs::path(*hedef) / ad);
+      yedek_ic::yerine_koy(gecici, fs::path(*hedef) / ad);
       konan = fs::path(*hedef) / ad;
       yedek_ic::esitle(*hedef);
     } catch (...) {

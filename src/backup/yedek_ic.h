@@ -1,13 +1,22 @@
 #pragma once
 // File helpers shared by the files of this folder only.
+#include <filesystem>
 #include <string>
 
 #include "storage/baglanti.h"
 
 namespace yedek_ic {
 
-// fsync of a file or folder; std::system_error on failure.
+// Brings a file, or on Linux a folder (for the names in it), to the disk;
+// std::system_error on failure. Windows writes a folder through with each
+// rename (yerine_koy), so a folder asks nothing there.
 void esitle(const std::string& yol);
+// Renames `kaynak` to `hedef`, replacing a file already there in one step;
+// std::filesystem::filesystem_error on failure.
+void yerine_koy(const std::filesystem::path& kaynak, const std::filesystem::path& hedef);
+// A new, exclusively created empty file "<onek>XXXXXX<sonek>" in `klasor`
+// (X a random letter or digit); answers its path.
+std::string gecici_dosya(const std::filesystem::path& klasor, const std::string& onek, const std::string& sonek);
 // Removes a database file with its journal, log and index companions;
 // errors are ignored.
 void sil(const std::string& yol);

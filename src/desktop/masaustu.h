@@ -15,6 +15,7 @@
 #include "storage/json.h"
 
 class Platform;
+class KapanisIstekleri;
 
 // ---- Message box ----------------------------------------------------------
 
@@ -31,9 +32,10 @@ inline constexpr int IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE 
 
 // Shows a modal box with the text, the title and the type `tur`, kept in
 // front, and waits for the answer: the id of the pressed button, or 0 when
-// no box could be shown. Where the desktop has a display the box is a
-// zenity dialog; without one the title and the text go to standard error
-// and the answer is 0. Never throws.
+// no box could be shown. On Windows it is MessageBoxW without an owner. On
+// Linux, where the desktop has a display, the box is a zenity dialog;
+// without one the title and the text go to standard error and the answer
+// is 0. Never throws.
 int mesaj_kutusu(const std::string& metin, const std::string& baslik = "Polvarine", int tur = 64);
 int mesaj_kutusu(Platform& p, const std::string& metin, const std::string& baslik, int tur);
 
@@ -74,7 +76,9 @@ inline constexpr const char* PENCERE_BASLIK_SONU = "Polvarine";
 // the caller.
 std::string panel_ac(const std::string& url, bool yeni = false);
 std::string panel_ac(Platform& p, const std::string& url, bool yeni = false);
-// The browser to start in app mode (Edge, then Chrome, then Chromium), or none.
+// The browser to start in app mode, or none: Edge, then Chrome, then
+// Chromium on PATH or at their fixed places (Linux); Edge, then Chrome from
+// the App Paths keys of the registry and the program folders (Windows).
 std::optional<std::string> uygulama_tarayicisi();
 std::optional<std::string> uygulama_tarayicisi(const Platform& p);
 // The browser profile folder of the app window (not created here).
@@ -83,27 +87,33 @@ std::string pencere_profili(const Platform& p);
 std::vector<std::string> tarayici_argumanlari(const Platform& p, const std::string& tarayici,
                                               const std::string& url, const std::string& profil,
                                               bool profil_yeni);
-// An open app window of the program (a window id of the desktop), or none.
+// An open app window of the program (a window id of the desktop: wmctrl's
+// or xdotool's on Linux, the HWND in decimal on Windows), or none.
 std::optional<std::string> acik_pencere_bul(Platform& p);
 // Brings the window to the front, restoring it when it is minimised.
 void pencereyi_one_getir(Platform& p, const std::string& pencere);
 
 // ---- Start with the desktop session ---------------------------------------
 
-// The name of the autostart entry (the file is this name + ".desktop").
+// The name of the start entry: the autostart file is this name +
+// ".desktop" on Linux; the value of the Run key on Windows.
 inline constexpr const char* BASLANGIC_DEGER = "Polvarine";
 
-// The folder of the autostart entry: the user's XDG autostart folder in the
-// installed program; in a development run the folder PV_BASLANGIC_ANAHTAR
-// names, or none (the setting is then unavailable).
+// Where the entry is kept: the user's XDG autostart folder on Linux, the
+// key "Software\Microsoft\Windows\CurrentVersion\Run" under
+// HKEY_CURRENT_USER on Windows, in the installed program; in a development
+// run what PV_BASLANGIC_ANAHTAR names (a folder, a key path), or none (the
+// setting is then unavailable).
 std::optional<std::string> baslangic_anahtari();
 // The command the entry starts: the program's absolute path in double
 // quotes and "--tarayici-acma", then "--lan", "--port N" (when not 8765)
 // and "--veri" with the absolute database path (when it is not the
 // default one), as the running program was started.
 std::string baslangic_komutu();
-// The bytes of the entry that starts `komut`.
+#ifndef _WIN32
+// The bytes of the autostart entry that starts `komut`.
 std::string baslangic_girdisi(const std::string& komut);
+#endif
 // The command of the stored entry (the whole file when it names none), or
 // none when there is no folder or no readable entry.
 std::optional<std::string> baslangic_oku();
@@ -168,11 +178,13 @@ Yanit r_guncelleme(Baglam& c);
 // platform's notification area. The loop ends:
 //  - when the user confirms "Programı kapat";
 //  - on `kapat`, from any thread (also one that came before the loop);
-//  - on SIGINT, a close from outside;
-//  - when the desktop session ends (SIGTERM or SIGHUP): the icon goes and
-//    `kapanis` runs on the loop's thread before the loop ends.
-// The caller blocks SIGINT, SIGTERM and SIGHUP in every thread before it
-// starts any, so they reach the loop.
+//  - on a close from outside: SIGINT, Ctrl+C in the console, WM_CLOSE to
+//    the icon's window;
+//  - when the desktop session ends (SIGTERM or SIGHUP; on Windows the
+//    console's close, log-off and shutdown events and WM_ENDSESSION): the
+//    icon goes and `kapanis` runs on the loop's thread before the loop ends.
+// On Linux the caller blocks SIGINT, SIGTERM and SIGHUP in every thread
+// before it starts any, so they reach the loop.
 class Tepsi {
  public:
   static constexpr int PANEL = 1, AG = 2, KLASOR = 3, KAPAT = 4, SOHBET = 5;
@@ -209,10 +221,12 @@ class Tepsi {
 
  private:
   // Handles one event; true when the loop is to end.
-  bool _olay(Platform& p, BildirimAlani& alan, const AlanOlayi& o, int sinyal_fd);
+  bool _olay(Platform& p, BildirimAlani& alan, const AlanOlayi& o, KapanisIstekleri* istekler);
+  // The end of the desktop session: the icon goes, `kapanis` runs, the loop ends.
+  void _oturum_sonu(BildirimAlani& alan);
   void _tik(Platform& p);
   bool _komut(Platform& p, int secim);
 
   double son_tik_ = -1e18;          // time of the last accepted click
-  std::atomic<int> uyandirma_{-1};  // eventfd of `kapat`
+  std::atomic<int> uyandirma_{-1};  // the wake-up of `kapat` (desktop/uyandirma.h)
 };

@@ -1,5 +1,5 @@
-// The modal message box: a zenity dialog where the desktop has a display,
-// the text on standard error where it has none.
+// The modal message box: the type handed to the system, and the zenity
+// dialog that stands for it on Linux (its arguments and its answers).
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -114,27 +114,4 @@ int zenity_sonucu(int tur, int cikis, const std::string& cikti) {
   if (cikis == 0) return y.tamam.id;
   if (y.ek && _kirp(cikti) == y.ek->etiket) return y.ek->id;
   return y.iptal.id;
-}
-
-int mesaj_kutusu(Platform& p, const std::string& metin, const std::string& baslik, int tur) {
-  try {
-    int tam = kutu_turu(tur);
-    auto arg = zenity_argumanlari(metin, baslik, tam);
-    if (!arg) return 0;
-    std::optional<std::string> zenity;
-    if (ekran_var(p)) zenity = yolda_bul(p, "zenity");
-    if (!zenity) {
-      std::cerr << baslik << "\n" << metin << std::endl;
-      return 0;
-    }
-    arg->insert(arg->begin(), *zenity);
-    CalismaSonucu s = p.calistir(*arg);
-    return zenity_sonucu(tam, s.cikis, s.cikti);
-  } catch (const std::exception&) {
-    return 0;
-  }
-}
-
-int mesaj_kutusu(const std::string& metin, const std::string& baslik, int tur) {
-  return mesaj_kutusu(platform(), metin, baslik, tur);
 }

@@ -6,6 +6,9 @@
 #include <sstream>
 
 #include "desktop/masaustu.h"
+#ifdef _WIN32
+#include "desktop/win_metin.h"
+#endif
 #include "desktop/yerine_yaz.h"
 #include "server/ayarlar.h"
 #include "server/json_yaz.h"
@@ -23,15 +26,20 @@ std::string arayuz_ayar_dosyasi() {
     veri = DB->yol;
   else
     veri = (fs::path(VERI_DIR) / "halvoren.db").string();
+  // The path's text is UTF-8: taken as u8 text, so that Windows reads a
+  // folder name beyond ASCII as it is written.
+  const fs::path yol(std::u8string(veri.begin(), veri.end()));
   std::error_code e;
-  fs::path tam = fs::absolute(veri, e);
-  if (e) tam = veri;
-  return (tam.lexically_normal().parent_path() / "arayuz.json").string();
+  fs::path tam = fs::absolute(yol, e);
+  if (e) tam = yol;
+  std::u8string u = (tam.lexically_normal().parent_path() / "arayuz.json").u8string();
+  return std::string(u.begin(), u.end());
 }
 
 Json arayuz_ayar_oku() {
   try {
-    std::ifstream dosya(arayuz_ayar_dosyasi(), std::ios::binary);
+    const std::string yol = arayuz_ayar_dosyasi();
+    std::ifstream dosya(fs::path(std::u8string(yol.begin(), yol.end())), std::ios::binary);
     if (!dosya) return Json::object();
     std::ostringstream icerik;
     icerik << dosya.rdbuf();
@@ -67,8 +75,12 @@ Yanit r_pencere_yaz(Baglam& c) {
   try {
     yerine_yaz(arayuz_ayar_dosyasi(), json_metni(ayar));
   } catch (const std::system_error& e) {
-    throw Hata("Ayar kaydedilemedi: " + std::string(std::strerror(e.code().value())) + ": " +
-               "'" + arayuz_ayar_dosyasi() + "'");
+#ifdef _WIN32
+    const std::string neden = win_hata_metni(static_cast<unsigned long>(e.code().value()));
+#else
+    const std::string neden = std::strerror(e.code().value());
+#endif
+    throw Hata("Ayar kaydedilemedi: " + neden + ": " + "'" + arayuz_ayar_dosyasi() + "'");
   }
   return Json{{"acik", pencere_modu_acik()}};
 }

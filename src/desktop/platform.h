@@ -1,10 +1,16 @@
 #pragma once
 // What the desktop shell needs of the operating system: the environment,
-// starting other programs and waiting for them. One Linux implementation
-// serves the program; tests put a fake in its place.
+// starting other programs and waiting for them, the notification area.
+// One implementation per system (Linux, Windows) serves the program; tests
+// put a fake in its place.
 //
-// Every program is started with fork and exec and an argument vector,
-// never through a shell: no argument is ever interpreted.
+// Every program is started from an argument vector, never through a shell
+// (fork and exec on Linux, CreateProcessW with a quoted command line on
+// Windows): no argument is ever interpreted.
+//
+// The descriptors the notification area waits on are file descriptors on
+// Linux and HANDLEs of event objects on Windows (which always fit an int).
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +37,7 @@ struct AlanOlayi {
     komut,         // a menu entry was chosen: `deger` is its id
     yeniden_ekle,  // the desktop's icon host came (back): show the icon again
     hazir,         // the descriptor `deger` is readable
+    kapat_istegi,  // the icon's window was closed from outside: the loop ends
   };
   Tur tur;
   int deger = 0;
@@ -52,6 +59,11 @@ class BildirimAlani {
   // Waits for the next event of the icon, or until one of `dinlenen`
   // becomes readable (`hazir` with that descriptor).
   virtual AlanOlayi bekle(const std::vector<int>& dinlenen) = 0;
+  // Where the desktop tells the end of the session to the icon's window
+  // and ends the process as soon as the window has answered (Windows),
+  // `bekle` calls this before it answers; the tray sets it. Elsewhere the
+  // end of the session comes as a signal and this is never called.
+  std::function<void()> oturum_bitiyor;
 };
 
 class Platform {
@@ -80,21 +92,23 @@ class Platform {
   virtual std::unique_ptr<BildirimAlani> bildirim_alani();
 };
 
-// The platform of the process: the Linux one unless a test replaced it.
+// The platform of the process: the system's own unless a test replaced it.
 Platform& platform();
-// Puts `yeni` in place of the process's platform (null: the Linux one
+// Puts `yeni` in place of the process's platform (null: the system's own
 // again) and answers the one it replaces. For tests.
 Platform* platform_degistir(Platform* yeni);
 
 // The full path of the program `ad` in the folders of `path` (a PATH
 // value, ":" between folders, an empty entry meaning the working folder):
 // the first regular file that may be executed; none when there is none.
-// A name that holds "/" is taken as a path of its own.
+// A name that holds "/" is taken as a path of its own. On Windows ";"
+// separates the folders, "\\" also makes a path, and a name is tried as it
+// is and with each extension of PATHEXT.
 std::optional<std::string> yolda_bul(const std::string& ad, const std::string& path);
 // The same with the PATH of the platform.
 std::optional<std::string> yolda_bul(const Platform& p, const std::string& ad);
 // Whether the platform has a graphical desktop (DISPLAY or WAYLAND_DISPLAY
-// set and not empty).
+// set and not empty; always on Windows).
 bool ekran_var(const Platform& p);
 // An environment variable that is set and not empty, else none.
 std::optional<std::string> dolu_ortam(const Platform& p, const std::string& ad);

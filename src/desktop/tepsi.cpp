@@ -1,19 +1,15 @@
 // Tray mode: the icon's texts and menu, its commands, the click debounce
 // and the loop with its four roads to the end. The icon itself is the
-// platform's notification area; the loop also listens to the shutdown
-// signals and to the wake-up of `kapat`.
-#include <signal.h>
-#include <sys/eventfd.h>
-#include <sys/signalfd.h>
-#include <unistd.h>
-
-#include <cerrno>
+// platform's notification area; the loop also listens to the system's
+// requests to end and to the wake-up of `kapat`.
 #include <exception>
 #include <iostream>
 #include <system_error>
 
 #include "desktop/masaustu.h"
+#include "desktop/panel_ic.h"
 #include "desktop/platform.h"
+#include "desktop/uyandirma.h"
 #include "server/ayarlar.h"
 #include "storage/yardimci.h"
 
@@ -38,21 +34,12 @@ Tepsi::Tepsi(std::string url_, std::vector<std::string> ag_adresleri, std::strin
       bilgi(bilgi_goster), saat(_monoton_saniye) {
   // The wake-up channel exists from the start, so a `kapat` that comes
   // before the loop runs is not lost: the loop then ends at once.
-  uyandirma_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  uyandirma_ = uyandirma_ac();
 }
 
-Tepsi::~Tepsi() {
-  int fd = uyandirma_.exchange(-1);
-  if (fd >= 0) close(fd);
-}
+Tepsi::~Tepsi() { uyandirma_kapat(uyandirma_.exchange(-1)); }
 
-void Tepsi::kapat() {
-  int fd = uyandirma_.load();
-  if (fd < 0) return;
-  uint64_t bir = 1;
-  ssize_t n = write(fd, &bir, sizeof bir);
-  (void)n;
-}
+void Tepsi::kapat() { uyandir(uyandirma_.load()); }
 
 std::string Tepsi::ipucu() const {
   std::string s = std::string("Polvarine ") + VERSION + " çalışıyor";
@@ -102,7 +89,7 @@ bool Tepsi::_komut(Platform& p, int secim) {
     case KLASOR:
       // A folder that cannot be shown is not worth a message.
       try {
-        if (auto xdg = yolda_bul(p, "xdg-open")) p.ayrik_baslat({*xdg, klasor});
+        klasor_ac(p, klasor);
       } catch (const std::system_error&) {
       }
       return false;
@@ -113,7 +100,7 @@ bool Tepsi::_komut(Platform& p, int secim) {
   }
 }
 
-bool Tepsi::_olay(Platform& p, BildirimAlani& alan, const AlanOlayi& o, int sinyal_fd) {
+bool Tepsi::_olay(Platform& p, BildirimAlani& alan, const AlanOlayi& o, KapanisIstekleri* istekler) {
   switch (o.tur) {
     case AlanOlayi::tik:
     case AlanOlayi::balon_tik:
@@ -124,46 +111,48 @@ bool Tepsi::_olay(Platform& p, BildirimAlani& alan, const AlanOlayi& o, int siny
     case AlanOlayi::yeniden_ekle:
       alan.ekle(ipucu(), menu(), PANEL);
       return false;
+    case AlanOlayi::kapat_istegi:
+      return true;
     case AlanOlayi::hazir:
       break;
   }
-  if (o.deger != sinyal_fd) {
-    uint64_t n;
-    ssize_t r = read(o.deger, &n, sizeof n);
-    (void)r;
-    return true;
+  // The wake-up of `kapat`.
+  if (!istekler || o.deger != istekler->tanitici()) return true;
+  switch (istekler->oku()) {
+    case KapanisIstekleri::yok:
+      return false;
+    case KapanisIstekleri::kesme:
+      // Ctrl+C or a plain close from outside ends the loop like `kapat`.
+      return true;
+    case KapanisIstekleri::oturum_sonu:
+      break;
   }
-  signalfd_siginfo bilgi_{};
-  if (read(sinyal_fd, &bilgi_, sizeof bilgi_) != static_cast<ssize_t>(sizeof bilgi_)) return false;
-  // Ctrl+C or a plain close from outside ends the loop like `kapat`.
-  if (bilgi_.ssi_signo == SIGINT) return true;
+  struct Bitti {
+    KapanisIstekleri* i;
+    ~Bitti() { i->bitti(); }
+  } bitti{istekler};
+  _oturum_sonu(alan);
+  return true;
+}
+
+void Tepsi::_oturum_sonu(BildirimAlani& alan) {
   // The session ends: the icon goes, the shutdown runs here, the loop ends.
   alan.sil();
   kapatildi = true;
   if (kapanis) kapanis();
   kapat();
-  return true;
 }
 
 void Tepsi::calistir() { calistir(platform()); }
 
 void Tepsi::calistir(Platform& p) {
-  sigset_t sinyaller;
-  sigemptyset(&sinyaller);
-  sigaddset(&sinyaller, SIGTERM);
-  sigaddset(&sinyaller, SIGHUP);
-  sigaddset(&sinyaller, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &sinyaller, nullptr);
-  int sfd = signalfd(-1, &sinyaller, SFD_CLOEXEC | SFD_NONBLOCK);
-  if (sfd < 0) throw std::system_error(errno, std::generic_category(), "signalfd");
-  struct Kapat {
-    int fd;
-    ~Kapat() { close(fd); }
-  } sfd_kapat{sfd};
+  KapanisIstekleri istekler;
 
   std::unique_ptr<BildirimAlani> alan;
   try {
     alan = p.bildirim_alani();
+    BildirimAlani* a = alan.get();
+    alan->oturum_bitiyor = [this, a] { _oturum_sonu(*a); };
     alan->ekle(ipucu(), menu(), PANEL);
     if (bilgi) alan->balon(kes(BALON_BASLIK, 63), kes(BALON_METIN, 255));
   } catch (...) {
@@ -171,14 +160,14 @@ void Tepsi::calistir(Platform& p) {
     throw;
   }
   const int efd = uyandirma_.load();
-  std::vector<int> dinlenen = {sfd};
+  std::vector<int> dinlenen = {istekler.tanitici()};
   if (efd >= 0) dinlenen.push_back(efd);
   try {
     for (;;) {
       AlanOlayi o = alan->bekle(dinlenen);
       bool bitir = false;
       try {
-        bitir = _olay(p, *alan, o, sfd);
+        bitir = _olay(p, *alan, o, &istekler);
       } catch (const std::exception& e) {
         // A failed command or shutdown is reported; the icon stays.
         std::cerr << "Tepsi hatası: " << e.what() << std::endl;

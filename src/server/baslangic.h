@@ -32,12 +32,18 @@ KomutSatiri komut_satirini_oku(int argc, const char* const* argv, const std::str
 
 // ---- Single instance and local addresses -----------------------------------
 
+#ifndef _WIN32
 // The folder of the single-instance lock files: XDG_RUNTIME_DIR when it is
 // an existing folder, else a private folder of the user under /tmp.
 std::string calisma_klasoru();
-// Takes the single-instance lock of the port for the life of the process:
-// false when another process holds it, true otherwise (also when the test
-// cannot be made).
+#else
+// The name of the single-instance mutex of the port: "Local\Polvarine_<port>".
+std::wstring tek_kopya_adi(int port);
+#endif
+// Takes the single-instance lock of the port for the life of the process
+// (a lock file on Linux, a named mutex of the session on Windows): false
+// when another process holds it, true otherwise (also when the test cannot
+// be made).
 bool tek_kopya_kilidi(int port);
 // Asks "/api/durum" on 127.0.0.1 at the port: the version of the copy of
 // this program that answers ("?" when it gives none), or none. Each wait

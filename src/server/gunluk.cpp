@@ -3,6 +3,10 @@
 // generation kept as "program.log.1".
 #include <fcntl.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#include <sys/stat.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -14,13 +18,30 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+#ifdef _WIN32
+// Not inherited by started programs, no line-end translation.
+int _yazmaya_ac(const fs::path& yol, int bayrak) {
+  return _wopen(yol.c_str(), bayrak | O_NOINHERIT | O_BINARY, _S_IREAD | _S_IWRITE);
+}
+bool _acik_mi(int fd) { return _get_osfhandle(fd) >= 0; }
+const char* const BOS_AYGIT = "NUL";
+#else
+int _yazmaya_ac(const fs::path& yol, int bayrak) { return open(yol.c_str(), bayrak | O_CLOEXEC, 0644); }
+bool _acik_mi(int fd) { return fcntl(fd, F_GETFD) >= 0; }
+const char* const BOS_AYGIT = "/dev/null";
+#endif
+
+}  // namespace
+
 int gunluk_ac(const std::string& klasor, std::time_t an) {
   fs::create_directories(klasor);
   fs::path yol = fs::path(klasor) / "program.log";
   std::error_code e;
   if (fs::is_regular_file(yol, e) && fs::file_size(yol) > GUNLUK_SINIRI)
     fs::rename(yol, fs::path(yol.string() + ".1"));
-  int fd = open(yol.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  int fd = _yazmaya_ac(yol, O_WRONLY | O_APPEND | O_CREAT);
   if (fd < 0) throw std::system_error(errno, std::generic_category(), yol.string());
   std::tm yerel{};
   localtime_r(&an, &yerel);
@@ -53,8 +74,8 @@ void gunluge_yonlendir(const std::string& klasor) {
   }
   // Without any standard output (no console) later output is discarded
   // rather than failing; with one, the streams stay as they were.
-  if (fcntl(1, F_GETFD) < 0) {
-    int bos = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (!_acik_mi(1)) {
+    int bos = _yazmaya_ac(BOS_AYGIT, O_WRONLY);
     if (bos >= 0) {
       dup2(bos, 1);
       dup2(bos, 2);

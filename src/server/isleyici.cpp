@@ -1,6 +1,10 @@
 #include "server/isleyici.h"
 
+#ifdef _WIN32
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
+#endif
 #include <sqlite3.h>
 
 #include <algorithm>

@@ -4,8 +4,10 @@
 // order and serves until the end, and the start block turns the way it
 // ended into the exit status.
 #include <pthread.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -24,6 +26,11 @@
 #include "server/sunucu.h"
 #include "storage/veritabani.h"
 
+#ifdef _WIN32
+// After desktop/masaustu.h, which names some of its macros as constants.
+#include <windows.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -33,6 +40,7 @@ struct ProgramSonu {
   int kod;
 };
 
+#ifndef _WIN32
 // The signals that end the program: Ctrl+C, the end of the desktop
 // session and a plain request to stop. They are blocked in every thread
 // and taken where the program waits for them.
@@ -52,12 +60,34 @@ void _uyu(std::chrono::milliseconds sure) {
   if (sigtimedwait(&s, nullptr, &t) > 0) throw ProgramSonu{0};
 }
 
+#else
+// Ctrl+C meanwhile ends the process through the console's default handler.
+void _uyu(std::chrono::milliseconds sure) { std::this_thread::sleep_for(sure); }
+
+#endif
+
+void _is_parcacigi_adi(const char* ad) { pthread_setname_np(pthread_self(), ad); }
+
 // Lives until the process ends: the serving thread may still call it
 // while main returns.
 std::unique_ptr<Tepsi> _tepsi;
 std::unique_ptr<Veritabani> _db;
 std::unique_ptr<Sunucu> _sunucu;
 std::unique_ptr<GuncellemeZamanlayici> _guncelleme;
+
+#ifdef _WIN32
+// Ctrl+C, Ctrl+Break, closing the console, log-off and shutdown stop the
+// serving of console mode like the ending signals on Linux. For the last
+// three the system ends the process as soon as the handler returns: it
+// waits until the main thread has closed the server and ended the process
+// (a few seconds at most).
+BOOL WINAPI _konsol_olayi(DWORD olay) {
+  static std::atomic<bool> durduruldu{false};
+  if (!durduruldu.exchange(true)) _sunucu->durdur();
+  if (olay == CTRL_CLOSE_EVENT || olay == CTRL_LOGOFF_EVENT || olay == CTRL_SHUTDOWN_EVENT) Sleep(4500);
+  return TRUE;
+}
+#endif
 
 void program(int argc, char** argv) {
   // 1. The command line.
@@ -73,8 +103,15 @@ void program(int argc, char** argv) {
   // 3. The installed program writes into its log file from here on.
   if (KURULU) gunluge_yonlendir(fs::absolute(ARGS->veri).lexically_normal().parent_path().string());
   // 4. The streams write UTF-8 as they are; standard output hands on each
-  //    line as soon as it is complete.
+  //    line as soon as it is complete. (The Windows C run-time has no line
+  //    buffering, its _IOLBF buffers fully: there each write goes out at
+  //    once, and the console shows UTF-8 as it is.)
+#ifdef _WIN32
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  SetConsoleOutputCP(CP_UTF8);
+#else
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+#endif
 
   // 5.-8. One instance per port.
   std::string url = "http://127.0.0.1:" + std::to_string(ARGS->port);
@@ -118,7 +155,7 @@ void program(int argc, char** argv) {
   // 19. The panel, a moment after the server listens.
   if (!ARGS->tarayici_acma) {
     std::thread([url] {
-      pthread_setname_np(pthread_self(), "panel");
+      _is_parcacigi_adi("panel");
       std::this_thread::sleep_for(std::chrono::milliseconds(800));
       try {
         panel_ac(url);
@@ -130,13 +167,18 @@ void program(int argc, char** argv) {
 
   // 20. Serving.
   if (!TEPSI) {
-    // Console mode: the main thread serves; an ending signal stops it.
+    // Console mode: the main thread serves; an ending signal (on Windows a
+    // control event of the console) stops it.
+#ifndef _WIN32
     std::thread([] {
       sigset_t s = _son_sinyalleri();
       int sinyal = 0;
       sigwait(&s, &sinyal);
       _sunucu->durdur();
     }).detach();
+#else
+    SetConsoleCtrlHandler(_konsol_olayi, TRUE);
+#endif
     try {
       _sunucu->calistir();
     } catch (...) {
@@ -162,7 +204,7 @@ void program(int argc, char** argv) {
                                    bilgi);
   _tepsi->kapanis = kapanis;
   std::thread([] {
-    pthread_setname_np(pthread_self(), "sunucu");
+    _is_parcacigi_adi("sunucu");
     try {
       _sunucu->calistir();
     } catch (const std::exception& e) {
@@ -187,9 +229,11 @@ int main(int argc, char** argv) {
   // Before any thread exists, so that every thread inherits it: the ending
   // signals are taken only where the program waits for them, and a peer
   // that goes away never kills the process through SIGPIPE.
+#ifndef _WIN32
   sigset_t s = _son_sinyalleri();
   pthread_sigmask(SIG_BLOCK, &s, nullptr);
   signal(SIGPIPE, SIG_IGN);
+#endif
 
   int kod = 0;
   try {

@@ -1,22 +1,16 @@
 #include "server/oturum.h"
 
-#include <openssl/evp.h>
-#include <openssl/sha.h>
-
 #include <algorithm>
 #include <cctype>
 #include <regex>
 
 #include "server/ayarlar.h"
 #include "server/isleyici.h"
+#include "storage/kripto.h"
 #include "storage/yardimci.h"
 
 std::string yeni_token() {
-  const std::string b = guvenli_rastgele(32);
-  unsigned char cikti[64];
-  const int n = EVP_EncodeBlock(cikti, reinterpret_cast<const unsigned char*>(b.data()),
-                                static_cast<int>(b.size()));
-  std::string t(reinterpret_cast<char*>(cikti), static_cast<size_t>(n));
+  std::string t = base64(guvenli_rastgele(32));
   while (!t.empty() && t.back() == '=') t.pop_back();
   for (char& c : t) {
     if (c == '+') c = '-';
@@ -25,18 +19,7 @@ std::string yeni_token() {
   return t;
 }
 
-std::string oturum_ozeti(std::string_view token) {
-  unsigned char h[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(token.data()), token.size(), h);
-  static const char* const R = "0123456789abcdef";
-  std::string s;
-  s.reserve(64);
-  for (unsigned char c : h) {
-    s.push_back(R[c >> 4]);
-    s.push_back(R[c & 15]);
-  }
-  return s;
-}
+std::string oturum_ozeti(std::string_view token) { return onaltilik(sha256(token)); }
 
 void oturum_ac(Baglam& c, int64_t kullanici_id, const Json& firma_id) {
   const std::string t = yeni_token();

@@ -2,12 +2,17 @@
 // connection, reading requests, writing answers with the common headers.
 #include "server/sunucu.h"
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/uio.h>
 #include <unistd.h>
+#endif
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -33,6 +38,39 @@ namespace http = boost::beast::http;
 using tcp = asio::ip::tcp;
 
 namespace {
+
+// The few socket calls made on the native handle, for both systems.
+#ifdef _WIN32
+using Soket = SOCKET;
+// Ends both directions; a shutdown alone does not end a receive that
+// another thread is blocked in here, so that receive is cancelled too.
+void _kes(Soket fd) {
+  ::shutdown(fd, SD_BOTH);
+  ::CancelIoEx(reinterpret_cast<HANDLE>(fd), nullptr);
+}
+int _hata_no() { return WSAGetLastError(); }
+bool _kesildi(int e) { return e == WSAEINTR; }
+bool _bekletir(int e) { return e == WSAEWOULDBLOCK || e == WSAETIMEDOUT; }
+// Socket time-outs are whole milliseconds here (0 would mean none).
+void _sure_koy(Soket fd, int secenek, int64_t us) {
+  const DWORD ms = static_cast<DWORD>(std::clamp<int64_t>((us + 999) / 1000, 1, 0x7fffffff));
+  ::setsockopt(fd, SOL_SOCKET, secenek, reinterpret_cast<const char*>(&ms), sizeof ms);
+}
+int64_t _al(Soket fd, void* p, size_t n) {
+  return ::recv(fd, static_cast<char*>(p), static_cast<int>(std::min<size_t>(n, 1u << 30)), 0);
+}
+#else
+using Soket = int;
+void _kes(Soket fd) { ::shutdown(fd, SHUT_RDWR); }
+int _hata_no() { return errno; }
+bool _kesildi(int e) { return e == EINTR; }
+bool _bekletir(int e) { return e == EAGAIN || e == EWOULDBLOCK; }
+void _sure_koy(Soket fd, int secenek, int64_t us) {
+  timeval tv{static_cast<time_t>(us / 1000000), static_cast<suseconds_t>(us % 1000000)};
+  ::setsockopt(fd, SOL_SOCKET, secenek, &tv, sizeof tv);
+}
+int64_t _al(Soket fd, void* p, size_t n) { return ::recv(fd, p, n, 0); }
+#endif
 
 // SQLite's memory statistics take one process-wide mutex on every
 // allocation; with a connection opened (and its schema parsed) per
@@ -114,6 +152,34 @@ class SureliAkis {
   // gathered write, so that a small answer is one segment on the wire
   // (two writes would meet the peer's delayed acknowledgement).
   void yaz(std::initializer_list<std::string_view> parcalar) {
+#ifdef _WIN32
+    // A blocking gathered send whose socket time-out is the time left.
+    std::vector<WSABUF> v;
+    for (std::string_view p : parcalar)
+      if (!p.empty()) v.push_back(WSABUF{static_cast<ULONG>(p.size()), const_cast<char*>(p.data())});
+    size_t i = 0;
+    while (i < v.size()) {
+      boost::system::error_code ec;
+      const auto kalan = bitis() - saat::now();
+      if (kalan <= saat::duration::zero()) throw boost::system::system_error(asio::error::timed_out);
+      _sure_koy(fd_, SO_SNDTIMEO, std::chrono::duration_cast<std::chrono::microseconds>(kalan).count() + 1);
+      DWORD n = 0;
+      if (::WSASend(fd_, v.data() + i, static_cast<DWORD>(v.size() - i), &n, 0, nullptr, nullptr) == 0) {
+        tasinan_ += n;
+        size_t kalan_bayt = n;
+        while (i < v.size() && kalan_bayt >= v[i].len) kalan_bayt -= v[i++].len;
+        if (i < v.size()) {
+          v[i].buf += kalan_bayt;
+          v[i].len -= static_cast<ULONG>(kalan_bayt);
+        }
+        continue;
+      }
+      const int e = _hata_no();
+      if (_kesildi(e)) continue;
+      if (e == WSAETIMEDOUT) throw boost::system::system_error(asio::error::timed_out);
+      throw boost::system::system_error(boost::system::error_code(e, asio::error::get_system_category()));
+    }
+#else
     std::vector<iovec> v;
     for (std::string_view p : parcalar)
       if (!p.empty()) v.push_back(iovec{const_cast<char*>(p.data()), p.size()});
@@ -141,6 +207,7 @@ class SureliAkis {
         bekle(POLLOUT, ec);
       if (ec) throw boost::system::system_error(ec);
     }
+#endif
   }
 
  private:
@@ -156,12 +223,10 @@ class SureliAkis {
       }
       if (ayarli_ == saat::duration::zero() || kalan < ayarli_ - std::chrono::milliseconds(20) ||
           kalan > ayarli_ + std::chrono::seconds(1)) {
-        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(kalan).count() + 1;
-        timeval tv{static_cast<time_t>(us / 1000000), static_cast<suseconds_t>(us % 1000000)};
-        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        _sure_koy(fd_, SO_RCVTIMEO, std::chrono::duration_cast<std::chrono::microseconds>(kalan).count() + 1);
         ayarli_ = kalan;
       }
-      const ssize_t r = ::recv(fd_, p, n, 0);
+      const int64_t r = _al(fd_, p, n);
       if (r > 0) {
         tasinan_ += static_cast<uint64_t>(r);
         ec = {};
@@ -171,9 +236,10 @@ class SureliAkis {
         ec = asio::error::eof;
         return 0;
       }
-      if (errno == EINTR) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) {
-        ec.assign(errno, asio::error::get_system_category());
+      const int e = _hata_no();
+      if (_kesildi(e)) continue;
+      if (!_bekletir(e)) {
+        ec.assign(e, asio::error::get_system_category());
         return 0;
       }
       ayarli_ = saat::duration::zero();  // spent: the next turn sets the time left
@@ -188,6 +254,7 @@ class SureliAkis {
     return b;
   }
 
+#ifndef _WIN32
   bool bekle(short olay, boost::system::error_code& ec) {
     for (;;) {
       const auto kalan = bitis() - saat::now();
@@ -209,7 +276,9 @@ class SureliAkis {
     }
   }
 
-  int fd_;
+#endif
+
+  Soket fd_;
   saat::time_point bas_ = saat::now();
   saat::duration pay_{};
   uint64_t hiz_ = 0;
@@ -337,7 +406,7 @@ struct Sunucu::Ic {
 
   std::mutex mu;
   std::condition_variable cv;
-  std::map<int, Durum> soketler;  // open connections, to end them on stop
+  std::map<Soket, Durum> soketler;  // open connections, to end them on stop
   int aktif = 0;                  // connection threads still running
   int kovulan = 0;                // of them, told to close and not gone yet
   bool duruyor = false;
@@ -351,14 +420,13 @@ struct Sunucu::Ic {
   static void kapat_bekle(tcp::socket& s) {
     boost::system::error_code ec;
     s.shutdown(tcp::socket::shutdown_send, ec);
-    const int fd = s.native_handle();
-    timeval tv{0, 200 * 1000};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    const Soket fd = s.native_handle();
+    _sure_koy(fd, SO_RCVTIMEO, 200 * 1000);
     const auto son = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     char cop[65536];
     size_t toplam = 0;
     while (std::chrono::steady_clock::now() < son && toplam < (16u << 20)) {
-      const ssize_t n = ::recv(fd, cop, sizeof cop, 0);
+      const int64_t n = _al(fd, cop, sizeof cop);
       if (n <= 0) break;
       toplam += static_cast<size_t>(n);
     }
@@ -510,7 +578,7 @@ struct Sunucu::Ic {
   // thread reports itself done, since its service belongs to `ioc`, which
   // may be gone as soon as the last thread has reported.
   void baglanti(std::unique_ptr<tcp::socket> sp) {
-    const int fd = sp->native_handle();
+    const Soket fd = sp->native_handle();
     Durum* durum;
     {
       std::lock_guard<std::mutex> k(mu);
@@ -554,7 +622,7 @@ struct Sunucu::Ic {
     if (en_eski == soketler.end()) return false;
     en_eski->second.kovuldu = true;
     ++kovulan;
-    ::shutdown(en_eski->first, SHUT_RDWR);
+    _kes(en_eski->first);
     return true;
   }
 };
@@ -567,9 +635,13 @@ Sunucu::Sunucu(Veritabani& db, const std::string& adres, uint16_t port, SunucuAy
   const tcp::endpoint uc(ip, port);
   auto& acc = ic_->acc;
   acc.open(uc.protocol(), ec);
+#ifndef _WIN32
   // On Linux this never lets a second socket listen on a busy port; it
   // only allows binding over the TIME-WAIT sockets of an earlier run.
+  // Windows keeps its default: there the option would let a second socket
+  // take a busy port.
   if (!ec) acc.set_option(asio::socket_base::reuse_address(true), ec);
+#endif
   if (!ec) acc.bind(uc, ec);
   if (!ec) acc.listen(asio::socket_base::max_listen_connections, ec);
   if (ec) {
@@ -608,7 +680,7 @@ void Sunucu::calistir() {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       continue;
     }
-    const int fd = s->native_handle();
+    const Soket fd = s->native_handle();
     if (ic.aktif - ic.kovulan >= ic.ayar.en_cok_baglanti && !ic.yer_ac()) {
       k.unlock();
       // Every connection is in the middle of a request: this one is told
@@ -616,7 +688,13 @@ void Sunucu::calistir() {
       static const std::string dolu =
           "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n"
           "Content-Length: 24\r\nConnection: close\r\n\r\n503 Service Unavailable\n";
+#ifdef _WIN32
+      u_long bir = 1;
+      ::ioctlsocket(fd, FIONBIO, &bir);
+      ::send(fd, dolu.data(), static_cast<int>(dolu.size()), 0);
+#else
       [[maybe_unused]] const ssize_t n = ::send(fd, dolu.data(), dolu.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+#endif
       s->shutdown(tcp::socket::shutdown_both, ec);
       s->close(ec);
       continue;
@@ -638,7 +716,7 @@ void Sunucu::calistir() {
   boost::system::error_code ec;
   ic.acc.close(ec);
   ic.dinliyor = false;
-  for (const auto& [fd, d] : ic.soketler) ::shutdown(fd, SHUT_RDWR);
+  for (const auto& [fd, d] : ic.soketler) _kes(fd);
   ic.cv.wait(k, [&] { return ic.aktif == 0; });
   ic.calisiyor = false;
   ic.cv.notify_all();
@@ -648,8 +726,24 @@ void Sunucu::durdur() {
   Ic& ic = *ic_;
   std::unique_lock<std::mutex> k(ic.mu);
   ic.duruyor = true;
+#ifdef _WIN32
+  // Shutting a listening socket down does not end a waiting accept here:
+  // a connection of our own wakes it, and it then sees `duruyor`.
+  if (ic.dinliyor && ic.calisiyor) {
+    boost::system::error_code ec;
+    tcp::endpoint uc = ic.acc.local_endpoint(ec);
+    if (!ec) {
+      if (uc.address().is_unspecified())
+        uc.address(uc.address().is_v6() ? asio::ip::address(asio::ip::address_v6::loopback())
+                                        : asio::ip::address(asio::ip::address_v4::loopback()));
+      tcp::socket uyandir(ic.ioc);
+      uyandir.connect(uc, ec);
+    }
+  }
+#else
   if (ic.dinliyor) ::shutdown(ic.acc.native_handle(), SHUT_RDWR);
-  for (const auto& [fd, d] : ic.soketler) ::shutdown(fd, SHUT_RDWR);
+#endif
+  for (const auto& [fd, d] : ic.soketler) _kes(fd);
   ic.cv.wait(k, [&] { return !ic.calisiyor; });
 }
 

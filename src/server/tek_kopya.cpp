@@ -1,23 +1,15 @@
-// One instance per port: the lock file of the port, the probe of a copy
-// that already serves it, and the addresses other computers reach us at.
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/file.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// One instance per port: the probe of a copy that already serves it, and
+// the addresses other computers reach us at. The lock of the port is the
+// system's own (tek_kopya_linux.cpp, tek_kopya_win.cpp).
 #include <algorithm>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/host_name.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ip/udp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <set>
 
 #include "server/baslangic.h"
@@ -27,47 +19,6 @@ namespace net = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = net::ip::tcp;
-
-namespace {
-
-// The descriptor of the lock file; held open (and so locked) until the
-// process ends. Never closed by the program.
-int _TEK_KOPYA = -1;
-
-bool _klasor_mu(const std::string& yol) {
-  struct stat st;
-  return !yol.empty() && stat(yol.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-}  // namespace
-
-std::string calisma_klasoru() {
-  if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && _klasor_mu(x)) return x;
-  // A folder of our own under /tmp: made private, and refused when it is
-  // somebody else's or a link, so nobody can plant the lock file for us.
-  std::string k = "/tmp/polvarine-" + std::to_string(geteuid());
-  if (mkdir(k.c_str(), 0700) != 0 && errno != EEXIST) return "";
-  struct stat st;
-  if (lstat(k.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
-      (st.st_mode & 077) != 0)
-    return "";
-  return k;
-}
-
-bool tek_kopya_kilidi(int port) {
-  std::string klasor = calisma_klasoru();
-  if (klasor.empty()) return true;
-  std::string yol = klasor + "/Polvarine_" + std::to_string(port) + ".kilit";
-  int fd = open(yol.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return true;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    bool baskasinda = errno == EWOULDBLOCK;
-    close(fd);
-    return !baskasinda;
-  }
-  _TEK_KOPYA = fd;
-  return true;
-}
 
 std::optional<std::string> calisan_sunucu(int port, int bekleme_ms) {
   if (port < 1 || port > 65535) return std::nullopt;
@@ -140,39 +91,26 @@ std::vector<std::string> ip_listesi(const std::optional<std::string>& cikis_adre
 
 std::vector<std::string> yerel_ipler() {
   std::optional<std::string> cikis;
-  // Connecting a datagram socket sends nothing: the system only picks the
-  // interface it would send from.
-  int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (s >= 0) {
-    sockaddr_in hedef{};
-    hedef.sin_family = AF_INET;
-    hedef.sin_port = htons(1);
-    inet_pton(AF_INET, "10.255.255.255", &hedef.sin_addr);
-    sockaddr_in yerel{};
-    socklen_t uzunluk = sizeof yerel;
-    char metin[INET_ADDRSTRLEN];
-    if (connect(s, reinterpret_cast<sockaddr*>(&hedef), sizeof hedef) == 0 &&
-        getsockname(s, reinterpret_cast<sockaddr*>(&yerel), &uzunluk) == 0 &&
-        inet_ntop(AF_INET, &yerel.sin_addr, metin, sizeof metin))
-      cikis = metin;
-    close(s);
-  }
-
-  std::vector<std::string> adlar;
-  char ad[256] = {};
-  if (gethostname(ad, sizeof ad - 1) == 0 && ad[0]) {
-    addrinfo ipucu{};
-    ipucu.ai_family = AF_INET;
-    ipucu.ai_socktype = SOCK_STREAM;
-    addrinfo* liste = nullptr;
-    if (getaddrinfo(ad, nullptr, &ipucu, &liste) == 0) {
-      for (addrinfo* a = liste; a; a = a->ai_next) {
-        char metin[INET_ADDRSTRLEN];
-        auto* sa = reinterpret_cast<sockaddr_in*>(a->ai_addr);
-        if (inet_ntop(AF_INET, &sa->sin_addr, metin, sizeof metin)) adlar.push_back(metin);
-      }
-      freeaddrinfo(liste);
+  net::io_context ioc;
+  boost::system::error_code e;
+  {
+    // Connecting a datagram socket sends nothing: the system only picks the
+    // interface it would send from.
+    net::ip::udp::socket s(ioc);
+    s.open(net::ip::udp::v4(), e);
+    if (!e) s.connect({net::ip::make_address_v4("10.255.255.255"), 1}, e);
+    if (!e) {
+      auto yerel = s.local_endpoint(e);
+      if (!e) cikis = yerel.address().to_string();
     }
+  }
+  std::vector<std::string> adlar;
+  std::string ad = net::ip::host_name(e);
+  if (!e && !ad.empty()) {
+    net::ip::tcp::resolver cozucu(ioc);
+    auto sonuclar = cozucu.resolve(net::ip::tcp::v4(), ad, "", e);
+    if (!e)
+      for (const auto& r : sonuclar) adlar.push_back(r.endpoint().address().to_string());
   }
   return ip_listesi(cikis, adlar);
 }

@@ -84,6 +84,11 @@ std::string _stokhar_case(std::string_view alias) {
   return _case(a + ".tur", STOK_HAR_ETIKET, a + ".tur");
 }
 
+// In the arms after the first of a UNION ALL, a bare column of a value
+// column is written "+column": without the column's own affinity the view's
+// column has none, so each arm's values keep their own type (a 0 of a CASE
+// stays an integer) whatever SQLite version derives the view's affinity
+// from the arms.
 std::string gorunumler() {
   std::string s;
   s += "DROP VIEW IF EXISTS v_cari_hareket;\n";
@@ -117,7 +122,7 @@ std::string gorunumler() {
        "SELECT f.firma_id, f.hedef_tur, f.hedef_id, f.tarih,\n"
        "  f.id, f.tur, 'Virman (Giriş)',\n"
        "  f.aciklama, NULL, f.belge_no,\n"
-       "  f.tutar, 0\n"
+       "  +f.tutar, 0\n"
        "FROM finans f\n"
        "WHERE f.tur='virman' AND f.hedef_id IS NOT NULL;\n";
   s += "DROP VIEW IF EXISTS v_stok_hareket;\n";
@@ -137,7 +142,7 @@ std::string gorunumler() {
        "  h.belge_no, NULL,\n"
        "  CASE WHEN h.tur IN ('giris','devir','sayim_fazla') THEN h.miktar ELSE 0 END,\n"
        "  CASE WHEN h.tur IN ('cikis','fire','sayim_eksik') THEN h.miktar ELSE 0 END,\n"
-       "  h.fiyat\n"
+       "  +h.fiyat\n"
        "FROM stok_hareket h;\n";
   return s;
 }

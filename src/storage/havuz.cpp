@@ -2,7 +2,13 @@
 #include "storage/havuz.h"
 
 #include <sqlite3.h>
+#ifdef _WIN32
+#include <windows.h>
+
+#include <filesystem>
+#else
 #include <sys/stat.h>
+#endif
 
 OduncBaglanti::OduncBaglanti(OduncBaglanti&& o) noexcept
     : h_(std::exchange(o.h_, nullptr)), con_(std::move(o.con_)), kusak_(o.kusak_), kimlik_(o.kimlik_) {}
@@ -16,9 +22,23 @@ BaglantiHavuzu::BaglantiHavuzu(Yapici yapici, size_t sinir, std::string dosya)
 
 std::optional<BaglantiHavuzu::Kimlik> BaglantiHavuzu::dosya_kimligi() const {
   if (dosya_.empty()) return Kimlik{};
+#ifdef _WIN32
+  // The volume's serial number and the file's index on it (stat gives no
+  // file number here).
+  const std::filesystem::path yol = std::filesystem::u8path(dosya_);
+  HANDLE h = CreateFileW(yol.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION b{};
+  const bool tamam = GetFileInformationByHandle(h, &b) != 0;
+  CloseHandle(h);
+  if (!tamam) return std::nullopt;
+  return Kimlik{b.dwVolumeSerialNumber, (static_cast<unsigned long long>(b.nFileIndexHigh) << 32) | b.nFileIndexLow};
+#else
   struct stat st {};
   if (::stat(dosya_.c_str(), &st) != 0) return std::nullopt;
   return Kimlik{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+#endif
 }
 
 OduncBaglanti BaglantiHavuzu::al() {

@@ -2,13 +2,7 @@
 // password hashing and the readers of query results.
 #include "storage/yardimci.h"
 
-#include <locale.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 #include <sys/time.h>
-#include <unicode/uchar.h>
-#include <unicode/ucasemap.h>
-#include <unicode/utf8.h>
 
 #include <charconv>
 #include <chrono>
@@ -16,15 +10,12 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "storage/kripto.h"
+#include "storage/metin.h"
+
 namespace {
 
 bool _rakam(char c) { return c >= '0' && c <= '9'; }
-
-// The C locale, so that reading a number never depends on the process's.
-locale_t _c_yerel() {
-  static locale_t y = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  return y;
-}
 
 // Reads a decimal floating literal: sign, digits with an optional point
 // (digits on at least one side), optional exponent; a single "_" between
@@ -101,20 +92,26 @@ std::optional<Ondalik> _ondalik_coz(std::string_view s) {
   return d;
 }
 
+// The value of a decimal literal as strtod reads it in the C locale
+// (correctly rounded; beyond the range of a double: infinite or zero with
+// the literal's sign), whatever the process's locale.
+double _c_sayi(std::string_view lit) {
+  if (!lit.empty() && lit[0] == '+') lit.remove_prefix(1);
+  double d = 0.0;
+  const auto r = std::from_chars(lit.data(), lit.data() + lit.size(), d);
+  if (r.ec == std::errc::result_out_of_range) {
+    const auto o = _ondalik_coz(lit);
+    const bool buyuk = o && static_cast<int64_t>(o->rakam.size()) + o->us > 0;
+    d = buyuk ? HUGE_VAL : 0.0;
+    return !lit.empty() && lit[0] == '-' ? -d : d;
+  }
+  if (r.ec != std::errc() || r.ptr != lit.data() + lit.size()) throw std::invalid_argument("Ondalık sayı değil");
+  return d;
+}
+
 // Removes every occurrence of `parca` from `s`.
 void _sil(std::string& s, std::string_view parca) {
   for (size_t p = s.find(parca); p != std::string::npos; p = s.find(parca, p)) s.erase(p, parca.size());
-}
-
-std::string _hex(const unsigned char* b, size_t n) {
-  static const char* const R = "0123456789abcdef";
-  std::string s;
-  s.reserve(n * 2);
-  for (size_t i = 0; i < n; ++i) {
-    s += R[b[i] >> 4];
-    s += R[b[i] & 15];
-  }
-  return s;
 }
 
 int _hex_deger(char c) {
@@ -352,7 +349,7 @@ double para(const Json& x) {
   if (kurus.empty()) kurus = "0";
   while (kurus.size() < 3) kurus.insert(kurus.begin(), '0');
   std::string sonuc = (d->eksi ? "-" : "") + kurus.substr(0, kurus.size() - 2) + "." + kurus.substr(kurus.size() - 2);
-  double r = strtod_l(sonuc.c_str(), nullptr, _c_yerel());
+  double r = _c_sayi(sonuc);
   if (!std::isfinite(r)) throw std::invalid_argument("para: sayı çok büyük: " + metin);
   return r;
 }
@@ -378,7 +375,7 @@ double sayi(const Json& v, double varsayilan) {
   s = kirp(s);
   auto lit = _ondalik_literal(s);
   if (!lit) throw hata();
-  double d = strtod_l(lit->c_str(), nullptr, _c_yerel());
+  double d = _c_sayi(*lit);
   if (!std::isfinite(d)) throw hata();
   return d;
 }
@@ -481,95 +478,42 @@ std::string trlow(std::string_view s) {
   std::string t(s);
   for (size_t p = t.find('I'); p != std::string::npos; p = t.find('I', p + 2)) t.replace(p, 1, "ı");
   for (size_t p = t.find("İ"); p != std::string::npos; p = t.find("İ", p + 1)) t.replace(p, 2, "i");
-  if (t.empty()) return t;
-  // The root locale: the Turkish rules are the two replacements above.
-  struct Harita {
-    UCaseMap* h = nullptr;
-    Harita() {
-      UErrorCode e = U_ZERO_ERROR;
-      h = ucasemap_open("", 0, &e);
-    }
-    ~Harita() { ucasemap_close(h); }
-  };
-  static thread_local Harita tutucu;
-  UCaseMap* harita = tutucu.h;
-  if (!harita) throw std::runtime_error("ICU büyük/küçük harf haritası açılamadı");
-  std::string out(t.size() + 16, '\0');
-  UErrorCode e = U_ZERO_ERROR;
-  int32_t n = ucasemap_utf8ToLower(harita, out.data(), static_cast<int32_t>(out.size()), t.data(),
-                                   static_cast<int32_t>(t.size()), &e);
-  if (e == U_BUFFER_OVERFLOW_ERROR) {
-    out.assign(static_cast<size_t>(n), '\0');
-    e = U_ZERO_ERROR;
-    n = ucasemap_utf8ToLower(harita, out.data(), n, t.data(), static_cast<int32_t>(t.size()), &e);
-  }
-  if (U_FAILURE(e)) throw std::runtime_error(std::string("ICU küçük harf hatası: ") + u_errorName(e));
-  out.resize(static_cast<size_t>(n));
-  return out;
+  return kucuk_harf(t);
 }
 
 std::string kirp(std::string_view s) {
-  const auto* b = reinterpret_cast<const uint8_t*>(s.data());
-  int32_t n = static_cast<int32_t>(s.size());
-  int32_t bas = 0;
-  while (bas < n) {
-    int32_t i = bas;
-    UChar32 c;
-    U8_NEXT(b, i, n, c);
-    if (c < 0 || !u_isspace(c)) break;
+  // The start is past the leading white space; the end follows the last
+  // code point that is no white space (ill-formed pieces count as such).
+  size_t i = 0, bas = 0;
+  while (i < s.size()) {
+    const int32_t c = utf8_sonraki(s, i);
+    if (c < 0 || !bosluk_mu(c)) break;
     bas = i;
   }
-  int32_t son = n;
-  while (son > bas) {
-    int32_t i = son;
-    UChar32 c;
-    U8_PREV(b, bas, i, c);
-    if (c < 0 || !u_isspace(c)) break;
-    son = i;
+  size_t son = bas;
+  for (i = bas; i < s.size();) {
+    const int32_t c = utf8_sonraki(s, i);
+    if (c < 0 || !bosluk_mu(c)) son = i;
   }
-  return std::string(s.substr(static_cast<size_t>(bas), static_cast<size_t>(son - bas)));
+  return std::string(s.substr(bas, son - bas));
 }
 
 size_t karakter_sayisi(std::string_view s) {
-  const auto* b = reinterpret_cast<const uint8_t*>(s.data());
-  int32_t n = static_cast<int32_t>(s.size());
   size_t adet = 0;
-  for (int32_t i = 0; i < n;) {
-    UChar32 c;
-    U8_NEXT(b, i, n, c);
-    ++adet;
-  }
+  for (size_t i = 0; i < s.size(); ++adet) utf8_sonraki(s, i);
   return adet;
 }
 
 std::string kes(std::string_view s, size_t en_fazla) {
-  const auto* b = reinterpret_cast<const uint8_t*>(s.data());
-  int32_t n = static_cast<int32_t>(s.size());
-  int32_t i = 0;
-  for (size_t adet = 0; i < n && adet < en_fazla; ++adet) {
-    UChar32 c;
-    U8_NEXT(b, i, n, c);
-  }
-  return std::string(s.substr(0, static_cast<size_t>(i)));
+  size_t i = 0;
+  for (size_t adet = 0; i < s.size() && adet < en_fazla; ++adet) utf8_sonraki(s, i);
+  return std::string(s.substr(0, i));
 }
 
 // ---------------------------------------------------------------- passwords
 
-std::string guvenli_rastgele(size_t n) {
-  std::string b(n, '\0');
-  if (n && RAND_bytes(reinterpret_cast<unsigned char*>(b.data()), static_cast<int>(n)) != 1)
-    throw std::runtime_error("Güvenli rastgele kaynak okunamadı");
-  return b;
-}
-
 std::string pbkdf2_sha256_hex(std::string_view sifre, std::string_view tuz_bayt, int tur, size_t uzunluk) {
-  std::string anahtar(uzunluk, '\0');
-  if (PKCS5_PBKDF2_HMAC(sifre.data(), static_cast<int>(sifre.size()),
-                        reinterpret_cast<const unsigned char*>(tuz_bayt.data()), static_cast<int>(tuz_bayt.size()),
-                        tur, EVP_sha256(), static_cast<int>(uzunluk),
-                        reinterpret_cast<unsigned char*>(anahtar.data())) != 1)
-    throw std::runtime_error("PBKDF2 hesaplanamadı");
-  return _hex(reinterpret_cast<const unsigned char*>(anahtar.data()), uzunluk);
+  return onaltilik(pbkdf2_hmac_sha256(sifre, tuz_bayt, tur, uzunluk));
 }
 
 std::pair<std::string, std::string> sifre_hash(std::string_view sifre, std::string_view tuz) {
@@ -577,7 +521,7 @@ std::pair<std::string, std::string> sifre_hash(std::string_view sifre, std::stri
   std::string bayt;
   if (tuz.empty()) {
     bayt = guvenli_rastgele(16);
-    tuz_hex = _hex(reinterpret_cast<const unsigned char*>(bayt.data()), bayt.size());
+    tuz_hex = onaltilik(bayt);
   } else {
     tuz_hex = std::string(tuz);
     if (tuz.size() % 2) throw std::invalid_argument("Tuz onaltılık metin değil");

@@ -13,6 +13,7 @@
 #include "storage/baglanti.h"
 #include "storage/hata.h"
 #include "storage/json.h"
+#include "storage/kripto.h"  // guvenli_rastgele
 
 // Local date and time to the microsecond, without a time zone.
 struct Zaman {
@@ -74,7 +75,7 @@ std::string trlow(std::string_view s);
 inline std::string trlow(const std::string& s) { return trlow(std::string_view(s)); }
 inline std::string trlow(const char* s) { return trlow(std::string_view(s)); }
 // Unicode text rules (code points, not bytes).
-std::string kirp(std::string_view s);                 // white space cut at both ends (u_isspace)
+std::string kirp(std::string_view s);                 // white space (bosluk_mu) cut at both ends
 size_t karakter_sayisi(std::string_view s);           // length in code points
 std::string kes(std::string_view s, size_t en_fazla);  // first `en_fazla` code points
 
@@ -84,8 +85,6 @@ std::string kes(std::string_view s, size_t en_fazla);  // first `en_fazla` code 
 std::pair<std::string, std::string> sifre_hash(std::string_view sifre, std::string_view tuz = {});
 // PBKDF2-HMAC-SHA256 of the raw salt bytes, `uzunluk` bytes as hex.
 std::string pbkdf2_sha256_hex(std::string_view sifre, std::string_view tuz_bayt, int tur, size_t uzunluk);
-// `n` bytes from the operating system's secure random source.
-std::string guvenli_rastgele(size_t n);
 
 // The first column of the first row of a query, or the integer 0 when there
 // is no row or the value is NULL. Database errors pass through.

@@ -1,10 +1,8 @@
 // Document kinds, number prefixes and the next document number.
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <climits>
 
 #include "storage/hata.h"
+#include "storage/metin.h"
 #include "storage/yardimci.h"
 #include "trade/belgeler.h"
 
@@ -54,14 +52,11 @@ std::string _bir_fazla(std::string s) {
 std::optional<std::string> _sira_rakamlari(const std::string& no, const std::string& onek) {
   if (no.size() <= onek.size() || no.compare(0, onek.size(), onek) != 0) return std::nullopt;
   std::string rakam;
-  const char* s = no.data();
-  int32_t i = static_cast<int32_t>(onek.size());
-  const int32_t n = static_cast<int32_t>(no.size());
-  while (i < n) {
-    UChar32 c;
-    U8_NEXT(s, i, n, c);
-    if (c < 0 || u_charType(c) != U_DECIMAL_DIGIT_NUMBER) return std::nullopt;
-    rakam.push_back(static_cast<char>('0' + u_charDigitValue(c)));
+  size_t i = onek.size();
+  while (i < no.size()) {
+    const int d = ondalik_rakam(utf8_sonraki(no, i));
+    if (d < 0) return std::nullopt;
+    rakam.push_back(static_cast<char>('0' + d));
   }
   return rakam;
 }

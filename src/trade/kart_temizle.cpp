@@ -1,10 +1,8 @@
 // Cleaning of a card body or imported row, and card codes.
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <cmath>
 
 #include "storage/hata.h"
+#include "storage/metin.h"
 #include "storage/yardimci.h"
 #include "trade/kartlar.h"
 
@@ -26,13 +24,11 @@ bool _bayrak(const Json& v) {
 // Every white-space character removed, wherever it stands.
 std::string _bosluksuz(const std::string& s) {
   std::string out;
-  int32_t i = 0;
-  const int32_t n = static_cast<int32_t>(s.size());
-  while (i < n) {
-    int32_t bas = i;
-    UChar32 cp;
-    U8_NEXT(s.data(), i, n, cp);
-    if (cp >= 0 && u_isspace(cp)) continue;
+  size_t i = 0;
+  while (i < s.size()) {
+    const size_t bas = i;
+    const int32_t cp = utf8_sonraki(s, i);
+    if (cp >= 0 && bosluk_mu(cp)) continue;
     out.append(s, bas, i - bas);
   }
   return out;

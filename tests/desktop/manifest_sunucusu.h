@@ -4,14 +4,9 @@
 // unknown path 404. It records the requests it read and how many it
 // served at once. Connections are served one thread each and closed after
 // one answer; the server stops with the object.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
+#include <boost/asio.hpp>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -28,22 +23,17 @@ class ManifestSunucusu {
   };
 
   ManifestSunucusu() {
-    s_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(s_, 16);
-    socklen_t n = sizeof a;
-    getsockname(s_, reinterpret_cast<sockaddr*>(&a), &n);
-    port_ = ntohs(a.sin_port);
+    dinleyici_.open(tcp::v4());
+    dinleyici_.bind({boost::asio::ip::address_v4::loopback(), 0});
+    dinleyici_.listen(16);
+    dinleyici_.non_blocking(true);
+    port_ = dinleyici_.local_endpoint().port();
     kabul_ = std::thread([this] { _kabul(); });
   }
   ~ManifestSunucusu() {
     dur_ = true;
     kabul_.join();
     for (auto& t : isler_) t.join();
-    close(s_);
   }
 
   int port() const { return port_; }
@@ -73,17 +63,35 @@ class ManifestSunucusu {
   int en_cok_birlikte() const { return en_cok_; }
 
  private:
+  using tcp = boost::asio::ip::tcp;
+
   void _kabul() {
     while (!dur_) {
-      pollfd p{s_, POLLIN, 0};
-      if (poll(&p, 1, 50) <= 0) continue;
-      int c = accept4(s_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (c < 0) continue;
+      boost::system::error_code e;
+      auto c = std::make_shared<tcp::socket>(ioc_);
+      dinleyici_.accept(*c, e);
+      if (e) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        continue;
+      }
+      c->non_blocking(true, e);
       std::lock_guard<std::mutex> k(m_);
-      isler_.emplace_back([this, c] { _hizmet(c); });
+      isler_.emplace_back([this, c] { _hizmet(*c); });
     }
   }
-  void _hizmet(int c) {
+  // One read of what has come, waiting up to 50 ms: the bytes, or -1 when
+  // the peer closed.
+  static long _oku(tcp::socket& c, char* tampon, size_t boy) {
+    for (int i = 0; i < 5; ++i) {
+      boost::system::error_code e;
+      size_t n = c.read_some(boost::asio::buffer(tampon, boy), e);
+      if (!e) return static_cast<long>(n);
+      if (e != boost::asio::error::would_block && e != boost::asio::error::try_again) return -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return 0;
+  }
+  void _hizmet(tcp::socket& c) {
     int simdi = ++birlikte_;
     int eski = en_cok_.load();
     while (simdi > eski && !en_cok_.compare_exchange_weak(eski, simdi)) {
@@ -92,10 +100,8 @@ class ManifestSunucusu {
     char tampon[4096];
     auto son = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (istek.find("\r\n\r\n") == std::string::npos && std::chrono::steady_clock::now() < son && !dur_) {
-      pollfd p{c, POLLIN, 0};
-      if (poll(&p, 1, 50) <= 0) continue;
-      ssize_t n = read(c, tampon, sizeof tampon);
-      if (n <= 0) break;
+      long n = _oku(c, tampon, sizeof tampon);
+      if (n < 0) break;
       istek.append(tampon, static_cast<size_t>(n));
     }
     std::string yol = istek.substr(istek.find(' ') + 1);
@@ -107,26 +113,22 @@ class ManifestSunucusu {
       if (auto i = yollar_.find(yol); i != yollar_.end()) cevap = i->second;
     }
     if (cevap.gecikme_ms) std::this_thread::sleep_for(std::chrono::milliseconds(cevap.gecikme_ms));
+    boost::system::error_code e;
     if (cevap.sessiz) {
       // Holds the connection until the client gives up or the test ends.
-      while (!dur_) {
-        pollfd p{c, POLLIN, 0};
-        if (poll(&p, 1, 50) > 0 && read(c, tampon, sizeof tampon) <= 0) break;
-      }
+      while (!dur_)
+        if (_oku(c, tampon, sizeof tampon) < 0) break;
     } else {
-      size_t yazilan = 0;
-      while (yazilan < cevap.ham.size()) {
-        ssize_t n = send(c, cevap.ham.data() + yazilan, cevap.ham.size() - yazilan, MSG_NOSIGNAL);
-        if (n <= 0) break;
-        yazilan += static_cast<size_t>(n);
-      }
+      c.non_blocking(false, e);
+      boost::asio::write(c, boost::asio::buffer(cevap.ham), e);
     }
     --birlikte_;
-    shutdown(c, SHUT_RDWR);
-    close(c);
+    c.shutdown(tcp::socket::shutdown_both, e);
+    c.close(e);
   }
 
-  int s_ = -1;
+  boost::asio::io_context ioc_;
+  tcp::acceptor dinleyici_{ioc_};
   int port_ = 0;
   std::atomic<bool> dur_{false};
   std::atomic<int> birlikte_{0}, en_cok_{0};

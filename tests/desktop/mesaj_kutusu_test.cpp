@@ -13,6 +13,7 @@
 
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
 namespace {
 
 // The real platform with an environment of the test's own.
@@ -47,6 +48,7 @@ std::vector<std::string> satirlar(const std::string& s) {
 }
 
 }  // namespace
+#endif
 
 TEST(MesajKutusu, TurHerZamanOndeVeUstte) {
   EXPECT_EQ(kutu_turu(64), 64 | 65536 | 262144);
@@ -115,6 +117,9 @@ TEST(MesajKutusu, ZenitySonucuDugmeKimligi) {
   }
 }
 
+#ifndef _WIN32
+// The dialog itself is Linux's; on Windows MessageBoxW (it can't be
+// answered without a desktop, so it is not called here).
 // A fake zenity on PATH records its arguments and answers as told.
 class SahteZenity : public ::testing::Test {
  protected:
@@ -205,3 +210,4 @@ TEST(MesajKutusu, CalistirmaHatasiSifirVeHataYok) {
   ASSERT_EQ(p.calistirilanlar.size(), 1u);
   EXPECT_EQ(p.calistirilanlar[0][0], (klasor / "bin" / "zenity").string());
 }
+#endif

@@ -174,6 +174,7 @@ TEST_F(PencereAyari, YazilamazsaHata400) {
   EXPECT_EQ(s.get("/api/pencere", tok).durum, 200);
 }
 
+#ifndef _WIN32
 TEST_F(PencereAyari, EtkinTarayiciAramasindan) {
   GeciciKlasor bin;
   SahtePlatform p;
@@ -193,3 +194,21 @@ TEST_F(PencereAyari, EtkinTarayiciAramasindan) {
   EXPECT_EQ(s.get("/api/pencere", tok).json(), Json({{"etkin", true}, {"acik", false}}));
   platform_degistir(nullptr);
 }
+#else
+TEST_F(PencereAyari, EtkinTarayiciAramasindan) {
+  // Edge in the program folder that the environment names; the App Paths
+  // keys of wine's registry name none.
+  GeciciKlasor pf;
+  SahtePlatform p;
+  p.degiskenler["ProgramFiles"] = pf.yol().string();
+  platform_degistir(&p);
+  EXPECT_EQ(s.get("/api/pencere", tok).json()["etkin"], false);
+  fs::path edge = pf.yol() / "Microsoft" / "Edge" / "Application";
+  fs::create_directories(edge);
+  std::ofstream(edge / "msedge.exe") << "MZ";
+  EXPECT_EQ(s.post("/api/pencere", Json{{"acik", false}}, tok).json()["acik"], false);
+  EXPECT_EQ(s.get("/api/pencere", tok).json(), Json({{"etkin", true}, {"acik", false}}));
+  EXPECT_EQ(uygulama_tarayicisi(p), (edge / "msedge.exe").string());
+  platform_degistir(nullptr);
+}
+#endif

@@ -1,7 +1,6 @@
 #pragma once
 // A platform that starts nothing: it records what would have been started
 // and answers the programs that are waited for from a table.
-#include <poll.h>
 
 #include <atomic>
 #include <deque>
@@ -11,6 +10,7 @@
 #include <system_error>
 
 #include "desktop/platform.h"
+#include "desktop/uyandirma.h"
 
 // A notification area that records what is shown and answers the loop's
 // waits from a script: each step may change the test's state and answers
@@ -46,14 +46,10 @@ class SahteAlan : public BildirimAlani {
       k_.senaryo.pop_front();
       return adim();
     }
-    std::vector<pollfd> p;
-    for (int fd : dinlenen) p.push_back({fd, POLLIN, 0});
     bekliyor_ = true;
-    int r = poll(p.data(), p.size(), 10000);
+    int hazir = tanitici_bekle(dinlenen, 10000);
     bekliyor_ = false;
-    if (r > 0)
-      for (const auto& d : p)
-        if (d.revents & POLLIN) return {AlanOlayi::hazir, d.fd};
+    if (hazir != -1) return {AlanOlayi::hazir, hazir};
     k_.zaman_asimi = true;
     return {AlanOlayi::komut, -1};
   }

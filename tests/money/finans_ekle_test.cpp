@@ -85,7 +85,12 @@ TEST_F(FinansEkle, EachKindMovesTheBalancesThroughTheViews) {
     EXPECT_EQ(satir("SELECT odeme_sekli FROM finans WHERE id=?", Json::array({id}))["odeme_sekli"], d.odeme_sekli);
     const Json ci = satir("SELECT islem FROM v_cari_hareket WHERE kaynak='finans' AND kaynak_id=?", Json::array({id}));
     EXPECT_EQ(ci.is_null() ? Json(nullptr) : ci["islem"], d.cari_islem ? Json(d.cari_islem) : Json(nullptr));
-    const Json hi = satir("SELECT islem FROM v_hesap_hareket WHERE finans_id=? ORDER BY rowid LIMIT 1", Json::array({id}));
+    // The row of the movement's own account (a transfer also has the
+    // receiving account's row).
+    const Json hi = satir("SELECT h.islem FROM v_hesap_hareket h JOIN finans f ON f.id=h.finans_id "
+                          "WHERE h.finans_id=? AND h.hesap_tur=f.hesap_tur AND h.hesap_id=f.hesap_id "
+                          "ORDER BY h.islem LIMIT 1",
+                          Json::array({id}));
     EXPECT_EQ(hi.is_null() ? Json(nullptr) : hi["islem"], d.hesap_islem ? Json(d.hesap_islem) : Json(nullptr));
   }
   // The kinds that clear a field stored it as null.

@@ -208,9 +208,23 @@ TEST(Trlow, Tablo) {
       {"I\xcc\x87", "ı\xcc\x87"},  // I + combining dot: the Turkish rule, not ICU's tr locale
       {"\xce\x9f\xce\x94\xce\x9f\xce\xa3", "\xce\xbf\xce\xb4\xce\xbf\xcf\x82"},  // final sigma, default mapping
       {"Ağaç", "ağaç"},
+      {"IİŞĞÜÖÇ", "ıişğüöç"},
+      {"KIRMIZI ŞAPKA İÇİN", "kırmızı şapka için"},
+      {"ÂÎÛ Ä Ë É Ñ ß Ø", "âîû ä ë é ñ ß ø"},
+      {"ΑΣΑ", "ασα"},                      // sigma inside a word
+      {"Σ", "σ"},                          // no letter before it
+      {"ΟΔΟΣ ΤΑΣ. ΟΣ", "οδος τας. ος"},  // each word's end
+      {"AΣ", "aς"},                        // a Latin letter before it counts too
+      {"ΑΣ\xcc\x81", "ας\xcc\x81"},      // a combining mark after it does not
+      {"ΑΣ\xcc\x81Α", "ασ\xcc\x81α"},
+      {"ЖЁЛТЫЙ", "жёлтый"},
+      {"Ａ１", "ａ１"},                    // full-width forms
+      {"𐐀", "𐐨"},                          // beyond the BMP (Deseret)
   };
   for (const auto& t : tablo) EXPECT_EQ(trlow(t.s), t.beklenen) << t.s.dump();
-  EXPECT_EQ(trlow(std::string_view("\xff" "AB")), "\xff" "ab");  // bad UTF-8 passes through
+  // Ill-formed UTF-8 passes through, the text around it is still mapped.
+  EXPECT_EQ(trlow(std::string_view("\xff" "AB")), "\xff" "ab");
+  EXPECT_EQ(trlow(std::string_view("Ç\xc3" "Ö\xed\xa0\x80" "I")), "ç\xc3" "ö\xed\xa0\x80" "ı");
 }
 
 TEST(Metin, KirpUzunlukKes) {
@@ -224,11 +238,68 @@ TEST(Metin, KirpUzunlukKes) {
   EXPECT_EQ(kes("ab", 5), "ab");
 }
 
+// Every white-space character of the rule, and neighbours that are none.
+TEST(Metin, BoslukTablosu) {
+  const char* const bosluklar[] = {
+      "\t", "\n", "\v", "\f", "\r", "\x1c", "\x1d", "\x1e", "\x1f", " ",
+      "\xc2\x85",                                                   // U+0085
+      "\xc2\xa0",                                                   // U+00A0 no-break space
+      "\xe1\x9a\x80",                                               // U+1680
+      "\xe2\x80\x80", "\xe2\x80\x83", "\xe2\x80\x87", "\xe2\x80\x8a",  // U+2000, 2003, 2007, 200A
+      "\xe2\x80\xa8", "\xe2\x80\xa9",                               // U+2028, U+2029
+      "\xe2\x80\xaf", "\xe2\x81\x9f",                               // U+202F, U+205F
+      "\xe3\x80\x80",                                               // U+3000
+  };
+  for (const char* b : bosluklar) {
+    const std::string s = std::string(b) + "x" + b + "y" + b + b;
+    EXPECT_EQ(kirp(s), std::string("x") + b + "y") << s;
+    EXPECT_EQ(karakter_sayisi(b), 1u) << b;
+  }
+  const char* const bosluk_degil[] = {
+      "\x1b", "\x7f", "\xc2\x84", "\xc2\x86",  // controls beside them
+      "\xe1\xa0\x8e",                         // U+180E Mongolian vowel separator
+      "\xe2\x80\x8b", "\xe2\x80\x8c",        // U+200B, U+200C
+      "\xe2\x81\xa0",                         // U+2060 word joiner
+      "\xef\xbb\xbf",                         // U+FEFF byte-order mark
+      "\xe3\x80\x81",                         // U+3001 ideographic comma
+  };
+  for (const char* b : bosluk_degil) {
+    const std::string s = std::string(" ") + b + "x" + b + " ";
+    EXPECT_EQ(kirp(s), std::string(b) + "x" + b) << s;
+  }
+}
+
+// Ill-formed UTF-8: each longest well-formed prefix of a broken sequence,
+// or else each lone byte, counts as one character and is never white space.
+TEST(Metin, BozukUtf8) {
+  struct {
+    std::string_view s;
+    size_t adet;
+  } tablo[] = {
+      {"\xff", 1},                 {"a\xc3", 2},                {"\xe2\x82", 1},
+      {"\xe2\x82x", 2},           {"\xf0\x9f\x98", 1},        {"\xf0\x9f\x98\x80", 1},
+      {"\xf0\x80\x80\x80", 4},    {"\xed\xa0\x80", 3},        {"\xf4\x90\x80\x80", 4},
+      {"\xc0\xaf", 2},             {"\xe0\x80\xaf", 3},        {"\x80\xbf", 2},
+      {"\xf5\x80", 2},             {"\xe2\x80\xe2\x80\x83", 2}, {std::string_view("a\0b", 3), 3},
+  };
+  for (const auto& t : tablo) EXPECT_EQ(karakter_sayisi(t.s), t.adet) << testing::PrintToString(std::string(t.s));
+  EXPECT_EQ(kes("\xe2\x82" "ab", 1), "\xe2\x82");
+  EXPECT_EQ(kes("\xf0\x9f\x98\x80" "ab", 2), "\xf0\x9f\x98\x80" "a");
+  EXPECT_EQ(kes("ş\xff", 1), "ş");
+  EXPECT_EQ(kirp(" \xe2\x80 "), "\xe2\x80");
+  EXPECT_EQ(kirp("\xc2 \xc2\xa0"), "\xc2");
+  EXPECT_EQ(kirp("\xe2\x80\xe2\x80\x83"), "\xe2\x80");  // the well-formed U+2003 after the broken piece goes
+}
+
 TEST(SifreHash, BilinenVektorler) {
   // RFC 7914, section 11.
   EXPECT_EQ(pbkdf2_sha256_hex("Password", "NaCl", 80000, 64),
             "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56"
             "a1d425a1225833549adb841b51c9b3176a272bdebba1d078478f62b397f33c8d");
+  EXPECT_EQ(pbkdf2_sha256_hex("password", "salt", 4096, 32),
+            "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a");
+  EXPECT_EQ(pbkdf2_sha256_hex("", "salt", 1, 32), "f135c27993baf98773c5cdb40a5706ce6a345cde61b000a67858650cd6a324d7");
+  EXPECT_EQ(pbkdf2_sha256_hex("şifre", "", 2, 20), "abf58239be5149b55bbb910d729994639e75082d");
   // The salt is the bytes its hex digits stand for, 200,000 iterations.
   auto [anahtar, tuz] = sifre_hash("şifre123", "000102030405060708090a0b0c0d0e0f");
   EXPECT_EQ(anahtar, "d8d7f2e2c0d571b8ee24d054435483b9fb6f5dc239b6197cf98216fe4752dacd");

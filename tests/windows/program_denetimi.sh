@@ -32,7 +32,7 @@ for _ in $(seq 1 200); do
   sleep 0.1
 done
 [ -n "$durum" ] || hata "durum yolu 20 saniyede yanıt vermedi"
-grep -q '"surum":"1\.0\.0"' <<<"$durum" || hata "beklenmeyen durum yanıtı: $durum"
+grep -q '"surum": *"1\.0\.0"' <<<"$durum" || hata "beklenmeyen durum yanıtı: $durum"
 grep -qi '^Server: Polvarine/1\.0\.0' "$klasor/baslik.txt" || hata "Server başlığı yok"
 [ -f "$klasor/veri/halvoren.db" ] || hata "veritabanı dosyası yapılmadı"
 

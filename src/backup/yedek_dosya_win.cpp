@@ -1,0 +1,62 @@
+// Flushing, replacing and temporary files of the backups, for Windows.
+#include <windows.h>
+
+#include <system_error>
+
+#include "backup/yedek_ic.h"
+#include "storage/kripto.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string _utf8(const fs::path& p) {
+  const std::u8string u = p.u8string();
+  return std::string(reinterpret_cast<const char*>(u.data()), u.size());
+}
+
+std::system_error _hata(const std::string& ne) {
+  return std::system_error(static_cast<int>(GetLastError()), std::system_category(), ne);
+}
+
+}  // namespace
+
+namespace yedek_ic {
+
+void esitle(const std::string& yol) {
+  const fs::path p = fs::u8path(yol);
+  std::error_code ec;
+  if (fs::is_directory(p, ec)) return;  // renames are written through
+  HANDLE h = CreateFileW(p.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) throw _hata(yol);
+  const bool tamam = FlushFileBuffers(h) != 0;
+  const DWORD e = GetLastError();
+  CloseHandle(h);
+  if (!tamam) throw std::system_error(static_cast<int>(e), std::system_category(), yol);
+}
+
+void yerine_koy(const fs::path& kaynak, const fs::path& hedef) {
+  if (!MoveFileExW(kaynak.c_str(), hedef.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    throw fs::filesystem_error("yerine_koy", kaynak, hedef,
+                               std::error_code(static_cast<int>(GetLastError()), std::system_category()));
+}
+
+std::string gecici_dosya(const fs::path& klasor, const std::string& onek, const std::string& sonek) {
+  static const char* const HARFLER = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (int deneme = 0; deneme < 100; ++deneme) {
+    std::string ad = onek;
+    for (unsigned char b : guvenli_rastgele(6)) ad += HARFLER[b % 62];
+    ad += sonek;
+    const fs::path p = klasor / fs::u8path(ad);
+    HANDLE h = CreateFileW(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      CloseHandle(h);
+      return _utf8(p);
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) throw _hata("geçici dosya");
+  }
+  throw std::system_error(static_cast<int>(ERROR_FILE_EXISTS), std::system_category(), "geçici dosya");
+}
+
+}  // namespace yedek_ic

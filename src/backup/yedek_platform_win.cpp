@@ -1,0 +1,108 @@
+#ifdef _WIN32
+// The Windows layer of the backups' platform.
+#include <windows.h>
+
+#include <atomic>
+#include <system_error>
+
+#include "backup/yedek_platform.h"
+
+namespace {
+
+std::wstring _genis(const std::string& s) {
+  if (s.empty()) return {};
+  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+  std::wstring w(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+  return w;
+}
+
+std::string _dar(const std::wstring& w) {
+  if (w.empty()) return {};
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+  std::string s(static_cast<size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
+  return s;
+}
+
+// The text of a string value, as stored (not expanded); none when the key
+// or the value cannot be read.
+std::optional<std::string> _deger(HKEY kok, const std::wstring& yol, const wchar_t* ad) {
+  HKEY h = nullptr;
+  if (RegOpenKeyExW(kok, yol.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return std::nullopt;
+  std::optional<std::string> o;
+  DWORD tur = 0, boy = 0;
+  if (RegQueryValueExW(h, ad, nullptr, &tur, nullptr, &boy) == ERROR_SUCCESS && (tur == REG_SZ || tur == REG_EXPAND_SZ)) {
+    std::vector<BYTE> veri(boy + sizeof(wchar_t));
+    DWORD boy2 = boy;
+    if (RegQueryValueExW(h, ad, nullptr, &tur, veri.data(), &boy2) == ERROR_SUCCESS) {
+      std::wstring w(reinterpret_cast<const wchar_t*>(veri.data()), boy2 / sizeof(wchar_t));
+      if (auto s = w.find(L'\0'); s != std::wstring::npos) w.resize(s);
+      o = _dar(w);
+    }
+  }
+  RegCloseKey(h);
+  return o;
+}
+
+WinYedekPlatform& _windows() {
+  static WinYedekPlatform p;
+  return p;
+}
+
+std::atomic<YedekPlatform*> _etkin{nullptr};
+
+}  // namespace
+
+std::optional<std::string> WinYedekPlatform::ortam(const std::string& ad) const {
+  std::wstring a = _genis(ad);
+  SetLastError(ERROR_SUCCESS);
+  DWORD n = GetEnvironmentVariableW(a.c_str(), nullptr, 0);
+  if (n == 0) {
+    if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+    return std::string();
+  }
+  std::wstring d(n, L'\0');
+  DWORD m = GetEnvironmentVariableW(a.c_str(), d.data(), n);
+  d.resize(m < n ? m : n);
+  return _dar(d);
+}
+
+std::string WinYedekPlatform::ev() const {
+  if (auto u = ortam("USERPROFILE"); u && !u->empty()) return *u;
+  auto surucu = ortam("HOMEDRIVE"), yol = ortam("HOMEPATH");
+  if (surucu && yol && !surucu->empty() && !yol->empty()) return *surucu + *yol;
+  return "";
+}
+
+std::string WinYedekPlatform::bilgisayar_adi() const {
+  wchar_t ad[256] = {};
+  DWORD n = static_cast<DWORD>(std::size(ad));
+  if (!GetComputerNameExW(ComputerNameDnsHostname, ad, &n)) return "";
+  return _dar(std::wstring(ad, n));
+}
+
+std::vector<std::string> WinYedekPlatform::surucu_kokleri() const {
+  return surucu_kokleri_sec(GetLogicalDrives(), [](const std::string& kok) {
+    return static_cast<unsigned>(GetDriveTypeW(_genis(kok).c_str()));
+  });
+}
+
+std::vector<std::string> WinYedekPlatform::onedrive_hesaplari() const {
+  std::vector<std::string> o;
+  for (const wchar_t* hesap : {L"Personal", L"Business1"})
+    if (auto d = _deger(HKEY_CURRENT_USER, std::wstring(L"Software\\Microsoft\\OneDrive\\Accounts\\") + hesap, L"UserFolder"))
+      o.push_back(*d);
+  return o;
+}
+
+YedekPlatform& yedek_platformu() {
+  YedekPlatform* p = _etkin.load();
+  return p ? *p : _windows();
+}
+
+YedekPlatform* yedek_platformu_degistir(YedekPlatform* yeni) {
+  YedekPlatform* eski = _etkin.exchange(yeni);
+  return eski ? eski : &_windows();
+}
+#endif
