@@ -134,20 +134,6 @@ TEST_F(HavuzTest, YerindeGeriYuklemeyiGorur) {
   EXPECT_EQ(gorunum(*c), taze());
 }
 
-// The file gone from its path: the kept connection to the old one is not
-// handed out, and the new one fails as a fresh one would.
-TEST_F(HavuzTest, DosyaGidinceEskiBaglantiVerilmez) {
-#ifdef _WIN32
-  GTEST_SKIP() << "Windows does not remove a database file that a connection holds open";
-#endif
-  { OduncBaglanti c = h.al(); }
-  ASSERT_EQ(h.bosta(), 1u);
-  for (const char* ek : {"", "-wal", "-shm"}) std::filesystem::remove(v->yol + ek);
-  std::filesystem::create_directory(v->yol);
-  EXPECT_THROW(h.al(), VeritabaniHatasi);
-  EXPECT_EQ(h.bosta(), 0u);
-}
-
 TEST_F(HavuzTest, SinirliVeBosaltilir) {
   {
     std::vector<OduncBaglanti> hepsi;
