@@ -38,9 +38,10 @@ fs::path _mutlak(const std::string& yol) {
   fs::path p = fs::weakly_canonical(fs::absolute(yol), ec);
   if (ec) p = fs::absolute(yol);
   p = p.lexically_normal();
-  std::string s = p.string();
-  while (s.size() > 1 && s.back() == '/') s.pop_back();
-  return s;
+  // A trailing separator ("/" here, "\\" on Windows) is dropped, the
+  // root's own ("/", "C:\\") kept.
+  while (p.has_relative_path() && p.filename().empty()) p = p.parent_path();
+  return p;
 }
 
 // Whether one folder lies inside the other (or both are the same), by
@@ -96,7 +97,9 @@ Yanit r_yedek_ayar(Baglam& c) {
 
   if (!tur.empty()) {
     if (tur == "klasor") {
-      if (klasor.empty() || klasor[0] != '/') throw Hata("Klasörün tam yolunu yazın (ör. E:\\Yedekler)");
+      // A full path of the platform: "/..." here, "E:\\..." on Windows.
+      if (klasor.empty() || !fs::path(klasor).is_absolute())
+        throw Hata("Klasörün tam yolunu yazın (ör. E:\\Yedekler)");
       std::error_code ec;
       if (!fs::is_directory(klasor, ec)) throw Hata("Klasör bulunamadı: " + klasor + " (USB bellek takılı mı?)");
       const fs::path veri = _mutlak(fs::absolute(DB->yol).parent_path().string());

@@ -132,7 +132,8 @@ std::pair<std::string, std::string> web_dosyasi(const WebPaket* paket, const std
   bool uygun = false;
   if (!ec && !ad.empty()) {
     tam = fs::weakly_canonical(kok / fs::path(ad), ec);
-    const std::string kok_m = kok.string() + "/";
+    // The folder with its trailing separator ("/" here, "\\" on Windows).
+    const std::string kok_m = (kok / "").string();
     uygun = !ec && tam.string().compare(0, kok_m.size(), kok_m) == 0 &&
             fs::is_regular_file(tam, ec);
   }
