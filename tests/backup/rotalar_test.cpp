@@ -1,6 +1,9 @@
 // The backup routes through the real server: status, back up now,
 // settings, download and restore.
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <regex>
 
@@ -177,6 +180,12 @@ TEST_F(YedekRotaTest, AyarReddedilenlerHicbirSeyDegistirmez) {
   const fs::path dosyali = calisma.yol() / "dosyali";
   dosya_yaz(dosyali / "Polvarine Yedek", "klasör değil");
   const std::string izinsiz = "Klasörün tam yolunu yazın (ör. E:\\Yedekler)";
+  // What is a full path, and what is not, differs by platform.
+#ifdef _WIN32
+  const std::string goreli = "/yok/usb", yok = "Q:\\yok\\usb", kok = veri.root_path().string();
+#else
+  const std::string goreli = "E:\\Yedekler", yok = "/yok/usb", kok = "/";
+#endif
   const std::string ic_ice =
       "İkinci yedek konumu programın kendi veri klasörü olamaz; başka bir disk / USB / bulut klasörü seçin";
   struct D {
@@ -192,16 +201,16 @@ TEST_F(YedekRotaTest, AyarReddedilenlerHicbirSeyDegistirmez) {
       {{{"siklik", "x"}, {"ikinci_tur", "y"}}, "Geçersiz yedekleme sıklığı"},
       {{{"ikinci_tur", "klasor"}}, izinsiz},
       {{{"ikinci_tur", "klasor"}, {"ikinci", "goreli/yol"}}, izinsiz},
-      {{{"ikinci_tur", "klasor"}, {"ikinci", "E:\\Yedekler"}}, izinsiz},
+      {{{"ikinci_tur", "klasor"}, {"ikinci", goreli}}, izinsiz},
       {{{"ikinci_tur", "klasor"}, {"ikinci", "\" /mnt\""}}, izinsiz},
       {{{"ikinci_tur", "klasor"}, {"ikinci", 7}}, "Geçersiz veri"},
-      {{{"ikinci_tur", "klasor"}, {"ikinci", " /yok/usb "}}, "Klasör bulunamadı: /yok/usb (USB bellek takılı mı?)"},
+      {{{"ikinci_tur", "klasor"}, {"ikinci", " " + yok + " "}}, "Klasör bulunamadı: " + yok + " (USB bellek takılı mı?)"},
       {{{"ikinci_tur", "klasor"}, {"ikinci", veri.string()}}, ic_ice},
       {{{"ikinci_tur", "klasor"}, {"ikinci", veri.string() + "/"}}, ic_ice},
       {{{"ikinci_tur", "klasor"}, {"ikinci", (veri / "alt").string()}}, ic_ice},
       {{{"ikinci_tur", "klasor"}, {"ikinci", (veri / "alt" / "..").string()}}, ic_ice},
       {{{"ikinci_tur", "klasor"}, {"ikinci", veri.parent_path().string()}}, ic_ice},
-      {{{"ikinci_tur", "klasor"}, {"ikinci", "/"}}, ic_ice},
+      {{{"ikinci_tur", "klasor"}, {"ikinci", kok}}, ic_ice},
       {{{"ikinci_tur", "onedrive"}},
        "Bu bilgisayarda OneDrive klasörü bulunamadı. OneDrive uygulamasının kurulu ve oturum açık olduğundan emin "
        "olun."},
@@ -297,7 +306,13 @@ TEST_F(YedekRotaTest, IlkKopyaGitmezseAyarKalirHataBildirilir) {
   Cevap c = s.post("/api/yedek-ayar", {{"ikinci_tur", "klasor"}, {"ikinci", usb.string()}}, yon.token);
   EXPECT_EQ(c.durum, 400);
   const std::string beklenen =
-      "Ayar kaydedildi ancak ilk kopya gönderilemedi: " + std::error_code(EISDIR, std::generic_category()).message();
+      "Ayar kaydedildi ancak ilk kopya gönderilemedi: " +
+#ifdef _WIN32
+      // Windows refuses to write over a folder as access denied.
+      std::error_code(ERROR_ACCESS_DENIED, std::system_category()).message();
+#else
+      std::error_code(EISDIR, std::generic_category()).message();
+#endif
   EXPECT_EQ(c.json()["hata"], beklenen);
   Json d = s.get("/api/yedekler", yon.token).json();
   EXPECT_EQ(d["ikinci_tur"], "klasor");
