@@ -80,20 +80,21 @@ const int _bellek_sayaci_kapali = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
 
 const std::string SUNUCU_BASLIGI = std::string("Polvarine/") + VERSION;
 
-// The HTTP date of this second, formatted once per second per thread.
-const std::string& _tarih() {
+// The HTTP date of this second, formatted once per second per thread. Kept
+// in plain characters: a thread-local object with a destructor is freed
+// twice when its thread ends under mingw-w64's thread-local storage.
+std::string_view _tarih() {
   thread_local std::time_t son = 0;
-  thread_local std::string metin;
+  thread_local char metin[64];
+  thread_local size_t uzunluk = 0;
   const std::time_t t = std::time(nullptr);
   if (t != son) {
     son = t;
     std::tm g{};
     gmtime_r(&t, &g);
-    char k[64];
-    std::strftime(k, sizeof k, "%a, %d %b %Y %H:%M:%S GMT", &g);
-    metin = k;
+    uzunluk = std::strftime(metin, sizeof metin, "%a, %d %b %Y %H:%M:%S GMT", &g);
   }
-  return metin;
+  return {metin, uzunluk};
 }
 
 Gonderi _duz(int kod, const char* metin) {
