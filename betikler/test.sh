@@ -3,7 +3,8 @@
 # and a build with AddressSanitizer and UndefinedBehaviorSanitizer. A third
 # build, of the installed program (KURULU=ON), runs only the tests of what
 # differs there (log file, tray mode by default, the failure box). A last
-# build with clang runs each fuzz target for a short while (libFuzzer).
+# build with clang runs each fuzz target for a short while (libFuzzer). Last,
+# the Windows program is cross-built and its tests run under wine.
 # Warnings in our own code are errors here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -55,4 +56,6 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DPV_TESTLER=ON -DPV_WEB_PAKET=ON 
 cmake --build build-fuzz -j"$IS" --target fuzz_hepsi
 echo "=== build-fuzz: kısa fuzz koşuları"
 IS=4 testler build-fuzz -L fuzz
+echo "=== build-win: Windows programı (mingw-w64), testleri wine altında"
+bash betikler/windows.sh --test
 echo "=== Tüm testler geçti."

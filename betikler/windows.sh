@@ -18,8 +18,13 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   # No display in CI: wine's null graphics driver still gives windows and
   # their message queues (the tray's hidden window), only nothing is shown.
   wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+  # A crashing program ends at once instead of waiting in wine's debugger.
+  wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1 || true
 fi
-wineserver -p
+wineserver -p </dev/null >/dev/null 2>&1 || true
+# The persistent server ends with this script, so that no process of it
+# outlives the run.
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" -DPV_WERROR=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKURULU=OFF -DPV_SANITIZE=OFF -DPV_BENCH=OFF -DPV_FUZZ=OFF \
