@@ -6,24 +6,9 @@
 #include <system_error>
 
 #include "backup/yedek_platform.h"
+#include "storage/win_metin.h"
 
 namespace {
-
-std::wstring _genis(const std::string& s) {
-  if (s.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring w(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-  return w;
-}
-
-std::string _dar(const std::wstring& w) {
-  if (w.empty()) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-  std::string s(static_cast<size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
-  return s;
-}
 
 // The text of a string value, as stored (not expanded); none when the key
 // or the value cannot be read.
@@ -38,7 +23,7 @@ std::optional<std::string> _deger(HKEY kok, const std::wstring& yol, const wchar
     if (RegQueryValueExW(h, ad, nullptr, &tur, veri.data(), &boy2) == ERROR_SUCCESS) {
       std::wstring w(reinterpret_cast<const wchar_t*>(veri.data()), boy2 / sizeof(wchar_t));
       if (auto s = w.find(L'\0'); s != std::wstring::npos) w.resize(s);
-      o = _dar(w);
+      o = dar(w);
     }
   }
   RegCloseKey(h);
@@ -55,7 +40,7 @@ std::atomic<YedekPlatform*> _etkin{nullptr};
 }  // namespace
 
 std::optional<std::string> WinYedekPlatform::ortam(const std::string& ad) const {
-  std::wstring a = _genis(ad);
+  std::wstring a = genis(ad);
   SetLastError(ERROR_SUCCESS);
   DWORD n = GetEnvironmentVariableW(a.c_str(), nullptr, 0);
   if (n == 0) {
@@ -65,7 +50,7 @@ std::optional<std::string> WinYedekPlatform::ortam(const std::string& ad) const 
   std::wstring d(n, L'\0');
   DWORD m = GetEnvironmentVariableW(a.c_str(), d.data(), n);
   d.resize(m < n ? m : n);
-  return _dar(d);
+  return dar(d);
 }
 
 std::string WinYedekPlatform::ev() const {
@@ -79,12 +64,12 @@ std::string WinYedekPlatform::bilgisayar_adi() const {
   wchar_t ad[256] = {};
   DWORD n = static_cast<DWORD>(std::size(ad));
   if (!GetComputerNameExW(ComputerNameDnsHostname, ad, &n)) return "";
-  return _dar(std::wstring(ad, n));
+  return dar(std::wstring(ad, n));
 }
 
 std::vector<std::string> WinYedekPlatform::surucu_kokleri() const {
   return surucu_kokleri_sec(GetLogicalDrives(), [](const std::string& kok) {
-    return static_cast<unsigned>(GetDriveTypeW(_genis(kok).c_str()));
+    return static_cast<unsigned>(GetDriveTypeW(genis(kok).c_str()));
   });
 }
 

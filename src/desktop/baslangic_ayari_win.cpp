@@ -10,7 +10,7 @@
 
 #include "desktop/baslangic_deposu.h"
 #include "desktop/platform.h"
-#include "desktop/win_metin.h"
+#include "storage/win_metin.h"
 #include "server/ayarlar.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "desktop/https_istemci.h"
-#include "desktop/win_metin.h"
+#include "storage/win_metin.h"
 
 namespace {
 

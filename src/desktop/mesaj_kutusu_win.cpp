@@ -8,7 +8,7 @@
 #include <windows.h>
 // clang-format on
 
-#include "desktop/win_metin.h"
+#include "storage/win_metin.h"
 
 int mesaj_kutusu(Platform&, const std::string& metin, const std::string& baslik, int tur) {
   try {

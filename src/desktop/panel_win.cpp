@@ -14,7 +14,7 @@
 
 #include "desktop/panel_ic.h"
 #include "desktop/platform.h"
-#include "desktop/win_metin.h"
+#include "storage/win_metin.h"
 #include "server/ayarlar.h"
 
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 
 #include "desktop/masaustu.h"
 #ifdef _WIN32
-#include "desktop/win_metin.h"
+#include "storage/win_metin.h"
 #endif
 #include "desktop/yerine_yaz.h"
 #include "server/ayarlar.h"

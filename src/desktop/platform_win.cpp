@@ -15,7 +15,7 @@
 #include "desktop/komut_satiri.h"
 #include "desktop/platform.h"
 #include "desktop/tepsi_penceresi.h"
-#include "desktop/win_metin.h"
+#include "storage/win_metin.h"
 
 namespace fs = std::filesystem;
 

@@ -13,7 +13,7 @@
 #include <system_error>
 
 #include "desktop/tepsi_penceresi.h"
-#include "desktop/win_metin.h"
+#include "storage/win_metin.h"
 #include "server/ayarlar.h"
 
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "desktop/win_metin.h"
+#include "storage/win_metin.h"
 #include "desktop/yerine_yaz.h"
 
 namespace {

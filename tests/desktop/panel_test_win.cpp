@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "desktop/win_metin.h"
+#include "storage/win_metin.h"
 #include "ortak/gecici.h"
 #include "sahte_platform.h"
 #include "server/ayarlar.h"

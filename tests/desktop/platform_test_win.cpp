@@ -19,7 +19,7 @@
 
 #include "desktop/baslangic_deposu.h"
 #include "desktop/platform.h"
-#include "desktop/win_metin.h"
+#include "storage/win_metin.h"
 #include "ortak/gecici.h"
 #include "server/ayarlar.h"
 #include "server/baslangic.h"

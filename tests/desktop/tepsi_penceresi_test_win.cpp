@@ -16,7 +16,7 @@
 
 #include "desktop/tepsi_penceresi.h"
 #include "desktop/uyandirma.h"
-#include "desktop/win_metin.h"
+#include "storage/win_metin.h"
 #include "sahte_platform.h"
 
 namespace {

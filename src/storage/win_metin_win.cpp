@@ -2,7 +2,7 @@
 // UTF-8 <-> UTF-16 and the system's wording of error codes.
 #include <windows.h>
 
-#include "desktop/win_metin.h"
+#include "storage/win_metin.h"
 
 std::wstring genis(std::string_view s) {
   if (s.empty()) return {};
