@@ -44,8 +44,6 @@ echo "=== build-win: $sayi test (wine altında)"
 # The hostile-input tests (Dusmanca*) run one at a time after the others:
 # under wine every file and socket call goes through the one wineserver,
 # and several of them at once make SQLite's lock retries and the server's
-# deadlines run out. HerkesMesgulseYeniGelene503 is left out: on Windows a
-# newcomer past the connection cap is still served (an open fault).
-ATLA='^DusmancaIstemci\.HerkesMesgulseYeniGelene503$'
+# deadlines run out.
 ctest --test-dir build-win --output-on-failure -j"$IS" --timeout 600 -E "Dusmanca"
-ctest --test-dir build-win --output-on-failure -j1 --timeout 600 -R "Dusmanca" -E "$ATLA"
+ctest --test-dir build-win --output-on-failure -j1 --timeout 600 -R "Dusmanca"

@@ -251,18 +251,28 @@ TEST(DusmancaIstemci, HerkesMesgulseYeniGelene503) {
   a.baslik_suresi = milliseconds(3000);
   a.en_az_hiz = 1;  // the slow bodies keep their connections for a while
   TestSunucu s(a);
+  auto mesgul_ac = [&] {
+    Soket b = Soket::baglan(s.port());
+    b.gonder(std::string("POST /api/giris HTTP/1.1\r\nHost: 127.0.0.1\r\n") + YAZMA_BASLIGI +
+             ": 1\r\nContent-Length: 100\r\n\r\n{");
+    return b;
+  };
   std::vector<Soket> mesgul;
-  for (int i = 0; i < 4; ++i) {
-    mesgul.push_back(Soket::baglan(s.port()));
-    mesgul.back().gonder(std::string("POST /api/giris HTTP/1.1\r\nHost: 127.0.0.1\r\n") + YAZMA_BASLIGI +
-                         ": 1\r\nContent-Length: 100\r\n\r\n{");
-  }
+  for (int i = 0; i < 4; ++i) mesgul.push_back(mesgul_ac());
   // Each busy connection is past its header once the server reads it; a
-  // newcomer then finds no idle one to make room.
+  // newcomer then finds no idle one to make room. One whose header the
+  // server had not read yet still counts as waiting and is closed for the
+  // newcomer (a slow machine shows it): it is opened again, and the
+  // server given a moment to read it.
   std::string c;
-  const auto son = saat::now() + milliseconds(2000);
-  do c = _normal(s.port(), 500);
-  while (c != "HTTP/1.1 503 Service Unavailable" && saat::now() < son);
+  const auto son = saat::now() + milliseconds(2500);
+  for (;;) {
+    c = _normal(s.port(), 500);
+    if (c == "HTTP/1.1 503 Service Unavailable" || saat::now() >= son) break;
+    for (Soket& b : mesgul)
+      if (_kapanir(b, 20)) b = mesgul_ac();
+    std::this_thread::sleep_for(milliseconds(100));
+  }
   EXPECT_EQ(c, "HTTP/1.1 503 Service Unavailable");
   mesgul.clear();
   // Once they are gone, the server serves again.
