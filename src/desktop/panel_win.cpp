@@ -72,10 +72,12 @@ BOOL CALLBACK _bak(HWND w, LPARAM lp) {
   wchar_t sinif[64] = {};
   GetClassNameW(w, sinif, 64);
   if (std::wstring(sinif) != PENCERE_SINIF) return TRUE;
-  int n = GetWindowTextLengthW(w);
-  std::wstring baslik(static_cast<size_t>(n) + 1, L'\0');
-  GetWindowTextW(w, baslik.data(), n + 1);
-  baslik.resize(wcslen(baslik.c_str()));
+  // The browser's window belongs to another process: GetWindowTextW reads
+  // its caption without sending it a message (GetWindowTextLengthW would
+  // send one, and wait on a browser that has stopped answering).
+  wchar_t metin[512] = {};
+  GetWindowTextW(w, metin, 512);
+  const std::wstring baslik(metin);
   const std::wstring son = genis(PENCERE_BASLIK_SONU);
   if (baslik.size() >= son.size() && baslik.compare(baslik.size() - son.size(), son.size(), son) == 0) {
     *bulunan = w;
@@ -127,7 +129,13 @@ std::optional<std::string> acik_pencere_bul(Platform&) {
 
 void pencereyi_one_getir(Platform&, const std::string& pencere) {
   HWND w = _hwnd(pencere);
-  if (IsIconic(w)) ShowWindow(w, SW_RESTORE);
+  // Another thread's window is restored without waiting for it to answer.
+  if (IsIconic(w)) {
+    if (GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId())
+      ShowWindow(w, SW_RESTORE);
+    else
+      ShowWindowAsync(w, SW_RESTORE);
+  }
   SetForegroundWindow(w);
 }
 

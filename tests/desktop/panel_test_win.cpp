@@ -9,9 +9,14 @@
 #include <windows.h>
 // clang-format on
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
+#include <thread>
 
+#include "desktop/platform.h"
 #include "storage/win_metin.h"
 #include "ortak/gecici.h"
 #include "sahte_platform.h"
@@ -149,5 +154,62 @@ TEST(PanelPencere, AcikUygulamaPenceresiBulunur) {
   ShowWindow(uygun.h, SW_MINIMIZE);
   pencereyi_one_getir(p, uygun.id());
   EXPECT_FALSE(IsIconic(uygun.h));
+}
+
+// A browser whose window has stopped answering is still found and raised
+// without waiting on it. The window is another process's, as a browser's
+// is: a child of this program that makes it and then reads no messages.
+TEST(PanelPencere, DISABLED_AskidaPencereCocugu) {
+  wchar_t dosya[1024] = {}, olay[128] = {};
+  if (GetEnvironmentVariableW(L"PV_ASKIDA_DOSYA", dosya, 1024) == 0 ||
+      GetEnvironmentVariableW(L"PV_ASKIDA_OLAY", olay, 128) == 0)
+    return;
+  HANDLE bitir = OpenEventW(SYNCHRONIZE, FALSE, olay);
+  Pencere w(L"Chrome_WidgetWin_1", L"Ön Muhasebe - Polvarine", true);
+  ShowWindow(w.h, SW_MINIMIZE);
+  std::ofstream(fs::path(dosya)) << w.id() << "\n";
+  WaitForSingleObject(bitir, 20000);  // hung: no message loop meanwhile
+  CloseHandle(bitir);
+}
+
+TEST(PanelPencere, YanitVermeyenPencereBeklenmez) {
+  GeciciKlasor k;
+  const fs::path dosya = k.yol() / "pencere.txt";
+  const std::wstring olay_adi = L"Local\\PvAskida_" + std::to_wstring(GetCurrentProcessId());
+  HANDLE bitir = CreateEventW(nullptr, TRUE, FALSE, olay_adi.c_str());
+  SetEnvironmentVariableW(L"PV_ASKIDA_DOSYA", dosya.wstring().c_str());
+  SetEnvironmentVariableW(L"PV_ASKIDA_OLAY", olay_adi.c_str());
+  wchar_t bu[MAX_PATH * 4];
+  const DWORD n = GetModuleFileNameW(nullptr, bu, MAX_PATH * 4);
+  platform().ayrik_baslat({dar(std::wstring(bu, n)), "--gtest_also_run_disabled_tests",
+                           "--gtest_filter=PanelPencere.DISABLED_AskidaPencereCocugu"});
+  SetEnvironmentVariableW(L"PV_ASKIDA_DOSYA", nullptr);
+  SetEnvironmentVariableW(L"PV_ASKIDA_OLAY", nullptr);
+  std::string id;
+  for (int i = 0; i < 500 && id.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ifstream g(dosya);
+    std::getline(g, id);
+  }
+  ASSERT_FALSE(id.empty());
+  // The calls run on a thread of their own, so that a wait shows as a
+  // time-out here instead of a stuck test.
+  struct Sonuc {
+    std::optional<std::string> bulunan;
+    HANDLE bitti = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  };
+  auto sonuc = std::make_shared<Sonuc>();
+  std::thread([sonuc] {
+    SahtePlatform p;
+    sonuc->bulunan = acik_pencere_bul(p);
+    if (sonuc->bulunan) pencereyi_one_getir(p, *sonuc->bulunan);
+    SetEvent(sonuc->bitti);
+  }).detach();
+  const bool bekletmedi = WaitForSingleObject(sonuc->bitti, 5000) == WAIT_OBJECT_0;
+  SetEvent(bitir);
+  CloseHandle(bitir);
+  ASSERT_TRUE(bekletmedi);
+  // Another test's window of the same kind may come first in the order.
+  EXPECT_TRUE(sonuc->bulunan.has_value());
 }
 #endif
