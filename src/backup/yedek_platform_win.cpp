@@ -39,19 +39,7 @@ std::atomic<YedekPlatform*> _etkin{nullptr};
 
 }  // namespace
 
-std::optional<std::string> WinYedekPlatform::ortam(const std::string& ad) const {
-  std::wstring a = genis(ad);
-  SetLastError(ERROR_SUCCESS);
-  DWORD n = GetEnvironmentVariableW(a.c_str(), nullptr, 0);
-  if (n == 0) {
-    if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
-    return std::string();
-  }
-  std::wstring d(n, L'\0');
-  DWORD m = GetEnvironmentVariableW(a.c_str(), d.data(), n);
-  d.resize(m < n ? m : n);
-  return dar(d);
-}
+std::optional<std::string> WinYedekPlatform::ortam(const std::string& ad) const { return win_ortam(ad); }
 
 std::string WinYedekPlatform::ev() const {
   if (auto u = ortam("USERPROFILE"); u && !u->empty()) return *u;

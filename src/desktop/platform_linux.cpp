@@ -262,12 +262,6 @@ std::optional<std::string> yolda_bul(const Platform& p, const std::string& ad) {
   return yolda_bul(ad, p.ortam("PATH").value_or("/usr/local/bin:/usr/bin:/bin"));
 }
 
-std::optional<std::string> dolu_ortam(const Platform& p, const std::string& ad) {
-  auto d = p.ortam(ad);
-  if (!d || d->empty()) return std::nullopt;
-  return d;
-}
-
 bool ekran_var(const Platform& p) {
   return dolu_ortam(p, "DISPLAY").has_value() || dolu_ortam(p, "WAYLAND_DISPLAY").has_value();
 }

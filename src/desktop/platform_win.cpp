@@ -108,19 +108,7 @@ class BosAlan final : public BildirimAlani {
 
 class WinPlatform final : public Platform {
  public:
-  std::optional<std::string> ortam(const std::string& ad) const override {
-    std::wstring a = genis(ad);
-    SetLastError(ERROR_SUCCESS);
-    DWORD n = GetEnvironmentVariableW(a.c_str(), nullptr, 0);
-    if (n == 0) {
-      if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
-      return std::string();
-    }
-    std::wstring d(n, L'\0');
-    DWORD m = GetEnvironmentVariableW(a.c_str(), d.data(), n);
-    d.resize(std::min(m, n));
-    return dar(d);
-  }
+  std::optional<std::string> ortam(const std::string& ad) const override { return win_ortam(ad); }
 
   bool kok() const override {
     // Elevated: the process's token holds the administrators' full rights.
@@ -288,12 +276,6 @@ std::optional<std::string> yolda_bul(const std::string& ad, const std::string& p
 
 std::optional<std::string> yolda_bul(const Platform& p, const std::string& ad) {
   return yolda_bul(ad, p.ortam("PATH").value_or(""));
-}
-
-std::optional<std::string> dolu_ortam(const Platform& p, const std::string& ad) {
-  auto d = p.ortam(ad);
-  if (!d || d->empty()) return std::nullopt;
-  return d;
 }
 
 bool ekran_var(const Platform&) { return true; }

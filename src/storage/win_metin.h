@@ -1,6 +1,8 @@
 #pragma once
 // Text as the Windows calls want it: UTF-8 inside the program, UTF-16 at
-// the calls, and the system's own wording of an error code.
+// the calls, the system's own wording of an error code, and the process's
+// environment read through them.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,3 +13,6 @@ std::string dar(std::wstring_view s);
 // The system's message for an error code (GetLastError, registry
 // results), without the line end; "hata <kod>" when it has none.
 std::string win_hata_metni(unsigned long kod);
+// An environment variable of this process; nullopt when it is not set
+// (an empty value is set).
+std::optional<std::string> win_ortam(const std::string& ad);

@@ -1,5 +1,5 @@
 #ifdef _WIN32
-// UTF-8 <-> UTF-16 and the system's wording of error codes.
+// UTF-8 <-> UTF-16, the system's wording of error codes, the environment.
 #include <windows.h>
 
 #include "storage/win_metin.h"
@@ -33,5 +33,18 @@ std::string win_hata_metni(unsigned long kod) {
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '.')) s.pop_back();
   if (s.empty()) s = "hata " + std::to_string(kod);
   return s;
+}
+std::optional<std::string> win_ortam(const std::string& ad) {
+  const std::wstring a = genis(ad);
+  SetLastError(ERROR_SUCCESS);
+  const DWORD n = GetEnvironmentVariableW(a.c_str(), nullptr, 0);
+  if (n == 0) {
+    if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+    return std::string();
+  }
+  std::wstring d(n, L'\0');
+  const DWORD m = GetEnvironmentVariableW(a.c_str(), d.data(), n);
+  d.resize(m < n ? m : n);
+  return dar(d);
 }
 #endif

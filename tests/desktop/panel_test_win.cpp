@@ -156,16 +156,18 @@ TEST(PanelPencere, AcikUygulamaPenceresiBulunur) {
   EXPECT_FALSE(IsIconic(uygun.h));
 }
 
-// A browser whose window has stopped answering is still found and raised
-// without waiting on it. The window is another process's, as a browser's
-// is: a child of this program that makes it and then reads no messages.
+// A browser window that has stopped answering holds up neither the search
+// nor raising it. The window is another process's, as a browser's is: a
+// child of this program makes it and then reads no messages. Its title is
+// not the program's, so that a search of another test running meanwhile
+// does not take it.
 TEST(PanelPencere, DISABLED_AskidaPencereCocugu) {
   wchar_t dosya[1024] = {}, olay[128] = {};
   if (GetEnvironmentVariableW(L"PV_ASKIDA_DOSYA", dosya, 1024) == 0 ||
       GetEnvironmentVariableW(L"PV_ASKIDA_OLAY", olay, 128) == 0)
     return;
   HANDLE bitir = OpenEventW(SYNCHRONIZE, FALSE, olay);
-  Pencere w(L"Chrome_WidgetWin_1", L"Ön Muhasebe - Polvarine", true);
+  Pencere w(L"Chrome_WidgetWin_1", L"Askıda", true);
   ShowWindow(w.h, SW_MINIMIZE);
   std::ofstream(fs::path(dosya)) << w.id() << "\n";
   WaitForSingleObject(bitir, 20000);  // hung: no message loop meanwhile
@@ -199,17 +201,16 @@ TEST(PanelPencere, YanitVermeyenPencereBeklenmez) {
     HANDLE bitti = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   };
   auto sonuc = std::make_shared<Sonuc>();
-  std::thread([sonuc] {
+  std::thread([sonuc, id] {
     SahtePlatform p;
     sonuc->bulunan = acik_pencere_bul(p);
-    if (sonuc->bulunan) pencereyi_one_getir(p, *sonuc->bulunan);
+    pencereyi_one_getir(p, id);
     SetEvent(sonuc->bitti);
   }).detach();
   const bool bekletmedi = WaitForSingleObject(sonuc->bitti, 5000) == WAIT_OBJECT_0;
   SetEvent(bitir);
   CloseHandle(bitir);
   ASSERT_TRUE(bekletmedi);
-  // Another test's window of the same kind may come first in the order.
-  EXPECT_TRUE(sonuc->bulunan.has_value());
+  EXPECT_NE(sonuc->bulunan, id);
 }
 #endif
