@@ -239,8 +239,12 @@ int Surec::bitis(int ms) {
   return *ic_->durum;
 }
 
-void Surec::oldur() {
-  if (!ic_->durum) ::kill(ic_->pid, SIGKILL);
+void Surec::oldur() { sinyal(SIGKILL); }
+
+void Surec::sinyal(int s) {
+  if (!ic_->durum) ::kill(ic_->pid, s);
 }
+
+int Surec::pid() const { return ic_->pid; }
 
 #endif

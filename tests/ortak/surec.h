@@ -31,6 +31,11 @@ class Surec {
   int bitis(int ms);
   // Ends the process at once (SIGKILL, TerminateProcess).
   void oldur();
+#ifndef _WIN32
+  // Sends a signal to a process that has not been waited for yet.
+  void sinyal(int s);
+  int pid() const;
+#endif
 
   struct Ic;
 

@@ -29,6 +29,8 @@
 #include <thread>
 #include <vector>
 
+#include "ortak/surec.h"
+
 namespace program_testi {
 
 namespace fs = std::filesystem;
@@ -119,57 +121,9 @@ class ProgramSureci {
   ProgramSureci(const fs::path& klasor, const std::vector<std::string>& arg,
                 const std::map<std::string, std::optional<std::string>>& ortam = {},
                 const std::string& ad = "p")
-      : cikti_(klasor / (ad + ".out")), hata_(klasor / (ad + ".err")) {
-    std::vector<std::string> a = {PV_TEST_PROGRAM};
-    a.insert(a.end(), arg.begin(), arg.end());
-    std::map<std::string, std::string> env;
-    for (char** e = environ; *e; ++e) {
-      std::string s = *e;
-      auto i = s.find('=');
-      if (i != std::string::npos) env[s.substr(0, i)] = s.substr(i + 1);
-    }
-    env.erase("DISPLAY");
-    env.erase("WAYLAND_DISPLAY");
-    env["XDG_RUNTIME_DIR"] = klasor.string();
-    for (const auto& [k, v] : ortam) {
-      if (v)
-        env[k] = *v;
-      else
-        env.erase(k);
-    }
-    std::vector<std::string> envs;
-    for (const auto& [k, v] : env) envs.push_back(k + "=" + v);
-    std::vector<char*> argv, envp;
-    for (auto& s : a) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    for (auto& s : envs) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    int out = open(cikti_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    int err = open(hata_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    int bos = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    pid_ = fork();
-    if (pid_ == 0) {
-      sigset_t s;
-      sigemptyset(&s);
-      sigprocmask(SIG_SETMASK, &s, nullptr);
-      dup2(bos, 0);
-      dup2(out, 1);
-      dup2(err, 2);
-      execve(argv[0], argv.data(), envp.data());
-      _exit(127);
-    }
-    close(out);
-    close(err);
-    close(bos);
-  }
-
-  ~ProgramSureci() {
-    if (pid_ > 0 && !durum_) {
-      kill(pid_, SIGKILL);
-      int d;
-      waitpid(pid_, &d, 0);
-    }
-  }
+      : cikti_(klasor / (ad + ".out")),
+        hata_(klasor / (ad + ".err")),
+        surec_(PV_TEST_PROGRAM, arg, cikti_, hata_, _ortam(klasor, ortam)) {}
 
   std::string cikti() const { return dosya_oku(cikti_); }
   std::string hata() const { return dosya_oku(hata_); }
@@ -179,41 +133,32 @@ class ProgramSureci {
     auto son = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < son) {
       if (dosya_oku(dosya.value_or(cikti_)).find(metin) != std::string::npos) return true;
-      if (bitti_mi()) return dosya_oku(dosya.value_or(cikti_)).find(metin) != std::string::npos;
+      if (surec_.bitis(0) >= 0) return dosya_oku(dosya.value_or(cikti_)).find(metin) != std::string::npos;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
   }
 
-  void sinyal(int s) { kill(pid_, s); }
+  void sinyal(int s) { surec_.sinyal(s); }
 
   // The exit status (128 + the signal for a killed process), or -1 when
   // the process has not ended within `ms`.
-  int bitis(int ms) {
-    auto son = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!bitti_mi()) {
-      if (std::chrono::steady_clock::now() >= son) return -1;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return *durum_;
-  }
+  int bitis(int ms) { return surec_.bitis(ms); }
 
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return surec_.pid(); }
 
  private:
-  bool bitti_mi() {
-    if (durum_) return true;
-    int d = 0;
-    if (waitpid(pid_, &d, WNOHANG) == pid_) {
-      durum_ = WIFEXITED(d) ? WEXITSTATUS(d) : 128 + WTERMSIG(d);
-      return true;
-    }
-    return false;
+  // The test's own XDG_RUNTIME_DIR and no display, then the given changes.
+  static std::map<std::string, std::optional<std::string>> _ortam(
+      const fs::path& klasor, const std::map<std::string, std::optional<std::string>>& ortam) {
+    std::map<std::string, std::optional<std::string>> o = {
+        {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"XDG_RUNTIME_DIR", klasor.string()}};
+    for (const auto& [k, v] : ortam) o[k] = v;
+    return o;
   }
 
   fs::path cikti_, hata_;
-  pid_t pid_ = -1;
-  std::optional<int> durum_;
+  Surec surec_;
 };
 
 }  // namespace program_testi
