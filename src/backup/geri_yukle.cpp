@@ -24,6 +24,7 @@
 #include "storage/hata.h"
 #include "storage/sema.h"
 #include "storage/veritabani.h"
+#include "storage/yol.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
@@ -48,7 +49,7 @@ class GeciciDosya {
 };
 
 std::string _oku(const std::string& yol) {
-  std::ifstream i(yol, std::ios::binary);
+  std::ifstream i(dosya_yolu(yol), std::ios::binary);
   if (!i) throw std::system_error(errno, std::system_category(), yol);
   std::string veri((std::istreambuf_iterator<char>(i)), std::istreambuf_iterator<char>());
   if (i.bad()) throw std::system_error(EIO, std::system_category(), yol);
@@ -56,7 +57,7 @@ std::string _oku(const std::string& yol) {
 }
 
 void _yaz(const std::string& yol, const std::string& veri) {
-  std::ofstream o(yol, std::ios::binary | std::ios::trunc);
+  std::ofstream o(dosya_yolu(yol), std::ios::binary | std::ios::trunc);
   if (!o) throw std::system_error(errno, std::system_category(), yol);
   o.write(veri.data(), static_cast<std::streamsize>(veri.size()));
   o.close();
@@ -133,7 +134,7 @@ Yanit r_yedek(Baglam&) {
     yedek_ic::dosya_hazirla(k);
   }
   std::string veri = _oku(g.yol);
-  fs::remove(g.yol);  // a copy of the books must not stay behind unnoticed
+  fs::remove(dosya_yolu(g.yol));  // a copy of the books must not stay behind unnoticed
   return Indirme{std::move(veri), "application/octet-stream",
                  "halvoren_yedek_" + simdi().bicim("%Y%m%d_%H%M") + ".db"};
 }
@@ -144,11 +145,11 @@ Yanit r_yedek_geri_yukle(Baglam& c) {
   // Only the last component counts: the file is always looked up directly
   // in the backup folder.
   if (const size_t k = ad.find_last_of("/\\"); k != std::string::npos) ad.erase(0, k + 1);
-  const fs::path yol = fs::path(yedek_klasoru()) / ad;
+  const fs::path yol = dosya_yolu(yedek_klasoru()) / dosya_yolu(ad);
   std::error_code ec;
   if (ad.size() < 3 || ad.compare(ad.size() - 3, 3, ".db") != 0 || !fs::is_regular_file(yol, ec))
     throw Hata("Yedek dosyası bulunamadı");
-  c.ham = _oku(yol.string());
+  c.ham = _oku(yol_metni(yol));
   return r_geri_yukle(c);
 }
 
@@ -181,9 +182,9 @@ Yanit r_geri_yukle(Baglam& c) {
 
   // The safety copy of the current books.
   c.con.commit();
-  fs::create_directories(yedek_klasoru());
-  const std::string guvenlik =
-      (fs::path(yedek_klasoru()) / ("geri_yukleme_oncesi_" + simdi().bicim("%Y%m%d_%H%M%S") + ".db")).string();
+  fs::create_directories(dosya_yolu(yedek_klasoru()));
+  const std::string guvenlik = yol_metni(dosya_yolu(yedek_klasoru()) /
+                                         ("geri_yukleme_oncesi_" + simdi().bicim("%Y%m%d_%H%M%S") + ".db"));
   yedek_dosyasi_yaz(guvenlik);
 
   // Whether the new content has replaced the live one. A failed copy

@@ -9,6 +9,7 @@
 
 #include "backup/yedek.h"
 #include "backup/yedek_platform.h"
+#include "storage/yol.h"
 
 namespace fs = std::filesystem;
 
@@ -17,9 +18,7 @@ namespace {
 // An existing folder (links followed); a failing test counts as no.
 bool _klasor_mu(const std::string& yol) {
   std::error_code ec;
-  // The text is UTF-8: taken as u8 text, so that Windows reads a name
-  // beyond ASCII ("Drive'ım") as it is written.
-  return !yol.empty() && fs::is_directory(fs::path(std::u8string(yol.begin(), yol.end())), ec);
+  return !yol.empty() && fs::is_directory(dosya_yolu(yol), ec);
 }
 
 }  // namespace

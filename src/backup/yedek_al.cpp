@@ -15,6 +15,7 @@
 #include "backup/yedek_ic.h"
 #include "server/ayarlar.h"
 #include "storage/veritabani.h"
+#include "storage/yol.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
@@ -62,7 +63,7 @@ std::pair<int, unsigned> iso_hafta(year_month_day gun) {
 }
 
 std::string yedek_klasoru() {
-  return (fs::absolute(DB->yol).lexically_normal().parent_path() / "yedek").string();
+  return yol_metni(fs::absolute(dosya_yolu(DB->yol)).lexically_normal().parent_path() / "yedek");
 }
 
 std::optional<YedekZamani> _yedek_tarihi(const std::string& ad) {
@@ -132,14 +133,14 @@ std::map<std::string, std::string> yedek_siniflandir(const std::vector<std::stri
 
 void yedek_temizle(const std::string& klasor, const std::string& siklik, const std::string& koru) {
   std::vector<std::string> adlar;
-  for (const auto& e : fs::directory_iterator(klasor)) {
-    std::string ad = e.path().filename().string();
+  for (const auto& e : fs::directory_iterator(dosya_yolu(klasor))) {
+    std::string ad = yol_metni(e.path().filename());
     if (_yedek_tarihi(ad)) adlar.push_back(std::move(ad));  // automatic backups only
   }
   const auto etiket = yedek_siniflandir(adlar, siklik);
   for (const auto& ad : adlar) {
     if (ad == koru || etiket.count(ad)) continue;
-    const fs::path p = fs::path(klasor) / ad;
+    const fs::path p = dosya_yolu(klasor) / ad;
     std::error_code ec;
     if (fs::is_directory(fs::symlink_status(p, ec))) continue;
     fs::remove(p, ec);  // in use, already gone, no right: the next one
@@ -150,14 +151,14 @@ namespace yedek_ic {
 
 void sil(const std::string& yol) {
   std::error_code ec;
-  for (const char* ek : {"", "-journal", "-wal", "-shm"}) fs::remove(yol + ek, ec);
+  for (const char* ek : {"", "-journal", "-wal", "-shm"}) fs::remove(dosya_yolu(yol + ek), ec);
 }
 
 bool sil_bildir(const std::string& yol) {
   bool tamam = true;
   for (const char* ek : {"", "-journal", "-wal", "-shm"}) {
     std::error_code ec;
-    fs::remove(yol + ek, ec);
+    fs::remove(dosya_yolu(yol + ek), ec);
     if (ec) {
       std::cerr << "Geçici dosya silinemedi: " << yol << ek << ": " << ec.message() << std::endl;
       tamam = false;
@@ -196,8 +197,8 @@ void yedek_dosyasi_yaz(const std::string& hedef) {
       if (sonuc != "ok") throw std::runtime_error("Yedek dosyası denetimden geçmedi: " + sonuc);
     }
     yedek_ic::esitle(gecici);
-    yedek_ic::yerine_koy(gecici, hedef);
-    yedek_ic::esitle(fs::path(hedef).parent_path().string());
+    yedek_ic::yerine_koy(dosya_yolu(gecici), dosya_yolu(hedef));
+    yedek_ic::esitle(yol_metni(dosya_yolu(hedef).parent_path()));
   } catch (...) {
     yedek_ic::sil(gecici);
     throw;
@@ -220,16 +221,17 @@ std::string _ikinci_kopya(const fs::path& kaynak, const std::string& ad, const s
                         : tur == "gdrive" ? "Google Drive klasörü bulunamadı"
                                           : "İkinci yedek klasörü tanımlı değil");
     std::error_code ec;
-    if (tur == "klasor" && !fs::is_directory(secilen, ec))
+    if (tur == "klasor" && !fs::is_directory(dosya_yolu(secilen), ec))
       throw KonumHatasi("Klasör bulunamadı: " + secilen + " (USB bellek takılı mı?)");
-    fs::create_directories(*hedef);
-    const fs::path gecici = fs::path(*hedef) / (ad + ".tmp");
+    const fs::path klasor = dosya_yolu(*hedef);
+    fs::create_directories(klasor);
+    const fs::path gecici = klasor / (ad + ".tmp");
     try {
       fs::copy_file(kaynak, gecici, fs::copy_options::overwrite_existing);
       fs::last_write_time(gecici, fs::last_write_time(kaynak));
-      yedek_ic::esitle(gecici.string());
-      yedek_ic::yerine_koy(gecici, fs::path(*hedef) / ad);
-      konan = fs::path(*hedef) / ad;
+      yedek_ic::esitle(yol_metni(gecici));
+      yedek_ic::yerine_koy(gecici, klasor / ad);
+      konan = klasor / ad;
       yedek_ic::esitle(*hedef);
     } catch (...) {
       std::error_code e2;
@@ -258,12 +260,12 @@ YedekSonucu yedek_al() {
     tur = meta_al(con, "yedek_ikinci_tur", "");
     secilen = meta_al(con, "yedek_ikinci", "");
   }
-  const fs::path klasor = yedek_klasoru();
+  const fs::path klasor = dosya_yolu(yedek_klasoru());
   fs::create_directories(klasor);
   YedekSonucu s;
   s.dosya = "otomatik_" + simdi().bicim("%Y%m%d_%H%M%S") + ".db";
   const fs::path hedef = klasor / s.dosya;
-  yedek_dosyasi_yaz(hedef.string());
+  yedek_dosyasi_yaz(yol_metni(hedef));
   // Both rotations wait for the markers: a backup whose markers cannot be
   // written (a full disk) takes its new files away again and deletes no
   // older backup.
@@ -281,10 +283,10 @@ YedekSonucu yedek_al() {
     if (!ikinci.empty()) fs::remove(ikinci, ec);
     throw;
   }
-  yedek_temizle(klasor.string(), siklik, s.dosya);
+  yedek_temizle(yol_metni(klasor), siklik, s.dosya);
   if (!ikinci.empty()) {
     try {
-      yedek_temizle(ikinci.parent_path().string(), siklik, s.dosya);
+      yedek_temizle(yol_metni(ikinci.parent_path()), siklik, s.dosya);
     } catch (const std::system_error& e) {
       std::cout << "İkinci konumdaki eski yedekler temizlenemedi: " << e.code().message() << std::endl;
     }

@@ -9,6 +9,7 @@
 #include "server/ayarlar.h"
 #include "storage/hata.h"
 #include "storage/veritabani.h"
+#include "storage/yol.h"
 
 namespace fs = std::filesystem;
 
@@ -35,8 +36,8 @@ std::string _klasor_temizle(const std::string& s) {
 // exist, without a trailing separator except at the root.
 fs::path _mutlak(const std::string& yol) {
   std::error_code ec;
-  fs::path p = fs::weakly_canonical(fs::absolute(yol), ec);
-  if (ec) p = fs::absolute(yol);
+  fs::path p = fs::weakly_canonical(fs::absolute(dosya_yolu(yol)), ec);
+  if (ec) p = fs::absolute(dosya_yolu(yol));
   p = p.lexically_normal();
   // A trailing separator ("/" here, "\\" on Windows) is dropped, the
   // root's own ("/", "C:\\") kept.
@@ -59,8 +60,8 @@ void _yazma_testi(const std::string& hedef) {
     return Hata("Klasöre yazılamadı: " + hedef + " (" + neden + ")");
   };
   try {
-    fs::create_directories(hedef);
-    const fs::path dosya = fs::path(hedef) / ".yazma_testi";
+    fs::create_directories(dosya_yolu(hedef));
+    const fs::path dosya = dosya_yolu(hedef) / ".yazma_testi";
     {
       std::ofstream o(dosya, std::ios::binary | std::ios::trunc);
       if (!o) throw std::system_error(errno, std::generic_category());
@@ -98,11 +99,11 @@ Yanit r_yedek_ayar(Baglam& c) {
   if (!tur.empty()) {
     if (tur == "klasor") {
       // A full path of the platform: "/..." here, "E:\\..." on Windows.
-      if (klasor.empty() || !fs::path(klasor).is_absolute())
+      if (klasor.empty() || !dosya_yolu(klasor).is_absolute())
         throw Hata("Klasörün tam yolunu yazın (ör. E:\\Yedekler)");
       std::error_code ec;
-      if (!fs::is_directory(klasor, ec)) throw Hata("Klasör bulunamadı: " + klasor + " (USB bellek takılı mı?)");
-      const fs::path veri = _mutlak(fs::absolute(DB->yol).parent_path().string());
+      if (!fs::is_directory(dosya_yolu(klasor), ec)) throw Hata("Klasör bulunamadı: " + klasor + " (USB bellek takılı mı?)");
+      const fs::path veri = _mutlak(yol_metni(fs::absolute(dosya_yolu(DB->yol)).parent_path()));
       if (_ic_ice(_mutlak(klasor), veri))
         throw Hata(
             "İkinci yedek konumu programın kendi veri klasörü olamaz; başka bir disk / USB / bulut klasörü seçin");

@@ -5,15 +5,11 @@
 
 #include "backup/yedek_ic.h"
 #include "storage/kripto.h"
+#include "storage/yol.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string _utf8(const fs::path& p) {
-  const std::u8string u = p.u8string();
-  return std::string(reinterpret_cast<const char*>(u.data()), u.size());
-}
 
 std::system_error _hata(const std::string& ne) {
   return std::system_error(static_cast<int>(GetLastError()), std::system_category(), ne);
@@ -24,7 +20,7 @@ std::system_error _hata(const std::string& ne) {
 namespace yedek_ic {
 
 void esitle(const std::string& yol) {
-  const fs::path p = fs::u8path(yol);
+  const fs::path p = dosya_yolu(yol);
   std::error_code ec;
   if (fs::is_directory(p, ec)) return;  // renames are written through
   HANDLE h = CreateFileW(p.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -48,11 +44,11 @@ std::string gecici_dosya(const fs::path& klasor, const std::string& onek, const 
     std::string ad = onek;
     for (unsigned char b : guvenli_rastgele(6)) ad += HARFLER[b % 62];
     ad += sonek;
-    const fs::path p = klasor / fs::u8path(ad);
+    const fs::path p = klasor / dosya_yolu(ad);
     HANDLE h = CreateFileW(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
       CloseHandle(h);
-      return _utf8(p);
+      return yol_metni(p);
     }
     if (GetLastError() != ERROR_FILE_EXISTS) throw _hata("geçici dosya");
   }

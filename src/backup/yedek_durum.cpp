@@ -7,6 +7,7 @@
 
 #include "backup/yedek.h"
 #include "storage/veritabani.h"
+#include "storage/yol.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
@@ -46,7 +47,7 @@ Json _dosyalar(const fs::path& klasor, const std::string& siklik) {
   if (!fs::is_directory(klasor, ec)) return liste;
   std::vector<std::string> adlar;
   for (const auto& e : fs::directory_iterator(klasor)) {
-    std::string ad = e.path().filename().string();
+    std::string ad = yol_metni(e.path().filename());
     if (ad.size() >= 3 && ad.compare(ad.size() - 3, 3, ".db") == 0 && !e.is_directory())
       adlar.push_back(std::move(ad));
   }
@@ -87,7 +88,7 @@ Json yedek_durumu(Baglanti& con) {
   const std::string ikinci = meta_al(con, "yedek_ikinci", "");
   Json d = Json::object();
   d["klasor"] = klasor;
-  d["dosyalar"] = _dosyalar(klasor, siklik);
+  d["dosyalar"] = _dosyalar(dosya_yolu(klasor), siklik);
   d["siklik"] = siklik;
   d["ikinci_tur"] = tur;
   d["ikinci"] = ikinci;

@@ -9,6 +9,7 @@
 #include "backup/yedek.h"
 #include "server/ayarlar.h"
 #include "storage/veritabani.h"
+#include "storage/yol.h"
 
 namespace fs = std::filesystem;
 
@@ -32,14 +33,14 @@ bool yedek_gerekli() {
   }
   std::vector<std::string> adlar;
   std::error_code ec;
-  fs::directory_iterator it(yedek_klasoru(), ec);  // missing or unreadable: no backups
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) adlar.push_back(it->path().filename().string());
+  fs::directory_iterator it(dosya_yolu(yedek_klasoru()), ec);  // missing or unreadable: no backups
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) adlar.push_back(yol_metni(it->path().filename()));
   return yedek_gerekli_mi(siklik, adlar, simdi());
 }
 
 void otomatik_yedek(bool acilis) {
   std::error_code ec;
-  if (!DB || !fs::exists(DB->yol, ec) || fs::file_size(DB->yol, ec) == 0 || ec) return;
+  if (!DB || !fs::exists(dosya_yolu(DB->yol), ec) || fs::file_size(dosya_yolu(DB->yol), ec) == 0 || ec) return;
   try {
     std::string siklik;
     {

@@ -11,6 +11,7 @@
 #include "server/ayarlar.h"
 #include "storage/hata.h"
 #include "storage/yardimci.h"
+#include "storage/yol.h"
 
 namespace fs = std::filesystem;
 
@@ -21,9 +22,9 @@ std::string baslangic_komutu() {
   // The books this program opened, so the session's start opens the same.
   if (ARGS && !ARGS->veri.empty()) {
     std::error_code e;
-    fs::path veri = fs::absolute(ARGS->veri, e).lexically_normal();
-    fs::path varsayilan = fs::absolute(fs::path(VERI_DIR) / "halvoren.db", e).lexically_normal();
-    if (veri != varsayilan) k += " --veri " + komut_tirnagi(veri.string());
+    fs::path veri = fs::absolute(dosya_yolu(ARGS->veri), e).lexically_normal();
+    fs::path varsayilan = fs::absolute(dosya_yolu(VERI_DIR) / "halvoren.db", e).lexically_normal();
+    if (veri != varsayilan) k += " --veri " + komut_tirnagi(yol_metni(veri));
   }
   return k;
 }

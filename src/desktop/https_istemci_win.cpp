@@ -14,6 +14,7 @@
 
 #include "desktop/https_istemci.h"
 #include "storage/win_metin.h"
+#include "storage/yol.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ struct WinHttp {
 
 // The certificates of a PEM file, in a store of their own.
 HCERTSTORE _kok_deposu(const std::string& dosya) {
-  std::ifstream g(dosya, std::ios::binary);
+  std::ifstream g(dosya_yolu(dosya), std::ios::binary);
   if (!g) throw AgHatasi("sertifika dosyası okunamadı: " + dosya);
   std::ostringstream s;
   s << g.rdbuf();

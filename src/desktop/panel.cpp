@@ -10,6 +10,7 @@
 #include "desktop/panel_ic.h"
 #include "desktop/platform.h"
 #include "server/ayarlar.h"
+#include "storage/yol.h"
 
 namespace fs = std::filesystem;
 
@@ -45,9 +46,7 @@ std::string panel_ac(Platform& p, const std::string& url, bool yeni) {
       }
       if (auto tarayici = uygulama_tarayicisi(p)) {
         std::string profil = pencere_profili(p);
-        // The profile folder's text is UTF-8 (a user name beyond ASCII on
-        // Windows): taken as u8 text.
-        const fs::path klasor(std::u8string(profil.begin(), profil.end()));
+        const fs::path klasor = dosya_yolu(profil);
         std::error_code e;
         bool yeni_profil = !fs::is_directory(klasor, e);
         fs::create_directories(klasor);

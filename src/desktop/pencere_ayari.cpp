@@ -15,6 +15,7 @@
 #include "storage/hata.h"
 #include "storage/veritabani.h"
 #include "storage/yardimci.h"
+#include "storage/yol.h"
 
 namespace fs = std::filesystem;
 
@@ -25,21 +26,18 @@ std::string arayuz_ayar_dosyasi() {
   else if (DB)
     veri = DB->yol;
   else
-    veri = (fs::path(VERI_DIR) / "halvoren.db").string();
-  // The path's text is UTF-8: taken as u8 text, so that Windows reads a
-  // folder name beyond ASCII as it is written.
-  const fs::path yol(std::u8string(veri.begin(), veri.end()));
+    veri = yol_metni(dosya_yolu(VERI_DIR) / "halvoren.db");
+  const fs::path yol = dosya_yolu(veri);
   std::error_code e;
   fs::path tam = fs::absolute(yol, e);
   if (e) tam = yol;
-  std::u8string u = (tam.lexically_normal().parent_path() / "arayuz.json").u8string();
-  return std::string(u.begin(), u.end());
+  return yol_metni(tam.lexically_normal().parent_path() / "arayuz.json");
 }
 
 Json arayuz_ayar_oku() {
   try {
     const std::string yol = arayuz_ayar_dosyasi();
-    std::ifstream dosya(fs::path(std::u8string(yol.begin(), yol.end())), std::ios::binary);
+    std::ifstream dosya(dosya_yolu(yol), std::ios::binary);
     if (!dosya) return Json::object();
     std::ostringstream icerik;
     icerik << dosya.rdbuf();

@@ -16,6 +16,7 @@
 #include "desktop/platform.h"
 #include "desktop/tepsi_penceresi.h"
 #include "storage/win_metin.h"
+#include "storage/yol.h"
 
 namespace fs = std::filesystem;
 
@@ -252,7 +253,7 @@ std::optional<std::string> yolda_bul(const std::string& ad, const std::string& p
   const auto adlar = _adlar(ad, pathext);
   if (ad.find_first_of("/\\") != std::string::npos) {
     for (const auto& a : adlar)
-      if (_calisabilir(fs::path(a))) return a;
+      if (_calisabilir(dosya_yolu(a))) return a;
     return std::nullopt;
   }
   size_t bas = 0;
@@ -266,7 +267,7 @@ std::optional<std::string> yolda_bul(const std::string& ad, const std::string& p
       std::string aday = klasor;
       if (aday.back() != '\\' && aday.back() != '/') aday += '\\';
       aday += a;
-      if (_calisabilir(fs::path(aday))) return aday;
+      if (_calisabilir(dosya_yolu(aday))) return aday;
     }
     if (son == std::string::npos) break;
     bas = son + 1;

@@ -14,6 +14,7 @@
 
 #include "desktop/tepsi_penceresi.h"
 #include "storage/win_metin.h"
+#include "storage/yol.h"
 #include "server/ayarlar.h"
 
 namespace fs = std::filesystem;
@@ -35,7 +36,7 @@ HICON _simge() {
     }
   }
   std::error_code e;
-  fs::path dosya = fs::path(std::u8string(APP_DIR.begin(), APP_DIR.end())) / ".." / "Paketleme" / "polvarine.ico";
+  fs::path dosya = dosya_yolu(APP_DIR) / ".." / "Paketleme" / "polvarine.ico";
   if (fs::is_regular_file(dosya, e)) {
     if (HANDLE h = LoadImageW(nullptr, dosya.wstring().c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE))
       return static_cast<HICON>(h);

@@ -18,6 +18,7 @@
 #include "storage/baglanti.h"
 #include "storage/hata.h"
 #include "storage/veritabani.h"
+#include "storage/yol.h"
 
 namespace fs = std::filesystem;
 
@@ -90,7 +91,7 @@ std::string afis(const std::string& url, bool lan, const std::vector<std::string
       a += "  Ağ    : http://<bu-bilgisayarın-IP-adresi>:" + std::to_string(port) + "\n";
     for (const auto& adres : ag) a += "  Ağ    : " + adres + "\n";
   }
-  a += "  Veri  : " + fs::absolute(veri_yolu).lexically_normal().string() + "\n";
+  a += "  Veri  : " + yol_metni(fs::absolute(dosya_yolu(veri_yolu)).lexically_normal()) + "\n";
   a += tepsi ? "  Kapatmak için: saatin yanındaki simgeye sağ tıklayın > Programı kapat.\n"
              : "  Kapatmak için bu pencereyi kapatın (veya Ctrl+C).\n";
   a += std::string(60, '=') + "\n";

@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "server/baslangic.h"
+#include "storage/yol.h"
 
 namespace fs = std::filesystem;
 
@@ -36,13 +37,13 @@ const char* const BOS_AYGIT = "/dev/null";
 }  // namespace
 
 int gunluk_ac(const std::string& klasor, std::time_t an) {
-  fs::create_directories(klasor);
-  fs::path yol = fs::path(klasor) / "program.log";
+  fs::create_directories(dosya_yolu(klasor));
+  fs::path yol = dosya_yolu(klasor) / "program.log";
   std::error_code e;
   if (fs::is_regular_file(yol, e) && fs::file_size(yol) > GUNLUK_SINIRI)
-    fs::rename(yol, fs::path(yol.string() + ".1"));
+    fs::rename(yol, dosya_yolu(yol_metni(yol) + ".1"));
   int fd = _yazmaya_ac(yol, O_WRONLY | O_APPEND | O_CREAT);
-  if (fd < 0) throw std::system_error(errno, std::generic_category(), yol.string());
+  if (fd < 0) throw std::system_error(errno, std::generic_category(), yol_metni(yol));
   std::tm yerel{};
   localtime_r(&an, &yerel);
   char zaman[32];
@@ -51,7 +52,7 @@ int gunluk_ac(const std::string& klasor, std::time_t an) {
   if (write(fd, isaret.data(), isaret.size()) != static_cast<ssize_t>(isaret.size())) {
     int hata = errno;
     close(fd);
-    throw std::system_error(hata, std::generic_category(), yol.string());
+    throw std::system_error(hata, std::generic_category(), yol_metni(yol));
   }
   return fd;
 }

@@ -11,6 +11,7 @@
 
 #include "server/ayarlar.h"
 #include "server/rota.h"
+#include "storage/yol.h"
 
 namespace fs = std::filesystem;
 
@@ -28,9 +29,9 @@ std::string _klasor_bicimi(const fs::path& p) {
   std::error_code e;
   fs::path k = fs::weakly_canonical(fs::absolute(p), e);
   if (e) k = fs::absolute(p).lexically_normal();
-  std::string s = k.string();
+  std::string s = yol_metni(k);
 #ifdef _WIN32
-  while (s.size() > 1 && (s.back() == '/' || s.back() == '\\') && fs::path(s).has_relative_path()) s.pop_back();
+  while (s.size() > 1 && (s.back() == '/' || s.back() == '\\') && dosya_yolu(s).has_relative_path()) s.pop_back();
 #else
   while (s.size() > 1 && s.back() == '/') s.pop_back();
 #endif
@@ -65,12 +66,12 @@ std::string _program_klasoru() {
 void kurulum() {
   // 1. Settings: the folders (VERSION, KURULU, OTURUM_SURE and CEREZ are
   //    constants; the front-end package is a constant table).
-  APP_DIR = KURULU ? _program_klasoru() : _klasor_bicimi(PV_KAYNAK_DIZINI);
-  VERI_DIR = (fs::path(APP_DIR) / "veri").string();
+  APP_DIR = KURULU ? _program_klasoru() : _klasor_bicimi(dosya_yolu(PV_KAYNAK_DIZINI));
+  VERI_DIR = yol_metni(dosya_yolu(APP_DIR) / "veri");
   // The front-end files beside the installed program; in a development
   // run they are the sources themselves, which lie beside the server's
   // folder rather than inside it.
-  WEB_DIR = KURULU ? (fs::path(APP_DIR) / "web").string() : _klasor_bicimi(PV_WEB_KAYNAGI);
+  WEB_DIR = KURULU ? yol_metni(dosya_yolu(APP_DIR) / "web") : _klasor_bicimi(dosya_yolu(PV_WEB_KAYNAGI));
   // 2. The storage core: no database yet.
   DB = nullptr;
   // 3. Backups: their settings and lock are constants of their own files.

@@ -25,6 +25,7 @@
 #include "server/baslangic.h"
 #include "server/sunucu.h"
 #include "storage/veritabani.h"
+#include "storage/yol.h"
 
 #ifdef _WIN32
 // After desktop/masaustu.h, which names some of its macros as constants.
@@ -91,7 +92,7 @@ BOOL WINAPI _konsol_olayi(DWORD olay) {
 
 void program(int argc, char** argv) {
   // 1. The command line.
-  KomutSatiri k = komut_satirini_oku(argc, argv, (fs::path(VERI_DIR) / "halvoren.db").string());
+  KomutSatiri k = komut_satirini_oku(argc, argv, yol_metni(dosya_yolu(VERI_DIR) / "halvoren.db"));
   if (!k.secenekler) {
     std::cout << k.cikti << std::flush;
     std::cerr << k.hata << std::flush;
@@ -101,7 +102,7 @@ void program(int argc, char** argv) {
   // 2. Tray mode.
   TEPSI = KURULU || ARGS->tepsi;
   // 3. The installed program writes into its log file from here on.
-  if (KURULU) gunluge_yonlendir(fs::absolute(ARGS->veri).lexically_normal().parent_path().string());
+  if (KURULU) gunluge_yonlendir(yol_metni(fs::absolute(dosya_yolu(ARGS->veri)).lexically_normal().parent_path()));
   // 4. The streams write UTF-8 as they are; standard output hands on each
   //    line as soon as it is complete. (The Windows C run-time has no line
   //    buffering, its _IOLBF buffers fully: there each write goes out at
@@ -200,8 +201,8 @@ void program(int argc, char** argv) {
     _sunucu->kapat();
   };
   bool bilgi = ilk_tepsi_calismasi(DB->yol);
-  _tepsi = std::make_unique<Tepsi>(url, ag, fs::absolute(ARGS->veri).lexically_normal().parent_path().string(),
-                                   bilgi);
+  _tepsi = std::make_unique<Tepsi>(
+      url, ag, yol_metni(fs::absolute(dosya_yolu(ARGS->veri)).lexically_normal().parent_path()), bilgi);
   _tepsi->kapanis = kapanis;
   std::thread([] {
     _is_parcacigi_adi("sunucu");

@@ -1,4 +1,5 @@
 #include "server/web.h"
+#include "storage/yol.h"
 
 #include <zlib.h>
 
@@ -101,10 +102,10 @@ namespace {
 
 std::string _dosya_oku(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
-  if (!f) throw std::runtime_error("dosya açılamadı: " + p.string());
+  if (!f) throw std::runtime_error("dosya açılamadı: " + yol_metni(p));
   std::ostringstream s;
   s << f.rdbuf();
-  if (f.bad()) throw std::runtime_error("dosya okunamadı: " + p.string());
+  if (f.bad()) throw std::runtime_error("dosya okunamadı: " + yol_metni(p));
   return std::move(s).str();
 }
 
@@ -127,16 +128,16 @@ std::pair<std::string, std::string> web_dosyasi(const WebPaket* paket, const std
   // Folder mode: the canonical path must stay inside the folder and be a
   // regular file; anything else is answered with the folder's index.html.
   std::error_code ec;
-  const fs::path kok = fs::weakly_canonical(fs::absolute(klasor), ec);
+  const fs::path kok = fs::weakly_canonical(fs::absolute(dosya_yolu(klasor)), ec);
   fs::path tam;
   bool uygun = false;
   if (!ec && !ad.empty()) {
-    tam = fs::weakly_canonical(kok / fs::path(ad), ec);
+    tam = fs::weakly_canonical(kok / dosya_yolu(ad), ec);
     // The folder with its trailing separator ("/" here, "\\" on Windows).
-    const std::string kok_m = (kok / "").string();
-    uygun = !ec && tam.string().compare(0, kok_m.size(), kok_m) == 0 &&
+    const fs::path::string_type kok_m = (kok / "").native();
+    uygun = !ec && tam.native().compare(0, kok_m.size(), kok_m) == 0 &&
             fs::is_regular_file(tam, ec);
   }
-  if (!uygun) tam = fs::path(klasor) / "index.html";
-  return {_dosya_oku(tam), icerik_tipi(tam.string())};
+  if (!uygun) tam = dosya_yolu(klasor) / "index.html";
+  return {_dosya_oku(tam), icerik_tipi(yol_metni(tam))};
 }

@@ -1,5 +1,6 @@
 // The set of reusable connections.
 #include "storage/havuz.h"
+#include "storage/yol.h"
 
 #include <sqlite3.h>
 #ifdef _WIN32
@@ -25,7 +26,7 @@ std::optional<BaglantiHavuzu::Kimlik> BaglantiHavuzu::dosya_kimligi() const {
 #ifdef _WIN32
   // The volume's serial number and the file's index on it (stat gives no
   // file number here).
-  const std::filesystem::path yol = std::filesystem::u8path(dosya_);
+  const std::filesystem::path yol = dosya_yolu(dosya_);
   HANDLE h = CreateFileW(yol.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return std::nullopt;

@@ -12,6 +12,7 @@
 #include "storage/hata.h"
 #include "storage/sema.h"
 #include "storage/yardimci.h"
+#include "storage/yol.h"
 
 namespace fs = std::filesystem;
 
@@ -61,7 +62,7 @@ std::string _temiz_surum(const std::string& s) {
 }  // namespace
 
 Veritabani::Veritabani(std::string yol_) : yol(std::move(yol_)) {
-  fs::create_directories(fs::absolute(yol).parent_path());
+  fs::create_directories(fs::absolute(dosya_yolu(yol)).parent_path());
   _yabanci_dosya_denetle();
   _surum_yedegi();
   Baglanti con = baglan();
@@ -90,7 +91,8 @@ Veritabani::Veritabani(std::string yol_) : yol(std::move(yol_)) {
 // a database is left to the steps after, which fail on it as before.
 void Veritabani::_yabanci_dosya_denetle() const {
   std::error_code ec;
-  if (!fs::is_regular_file(yol, ec) || fs::file_size(yol, ec) == 0 || ec) return;
+  const fs::path dosya = dosya_yolu(yol);
+  if (!fs::is_regular_file(dosya, ec) || fs::file_size(dosya, ec) == 0 || ec) return;
   sqlite3* h = nullptr;
   std::vector<std::string> tablolar;
   bool okundu = false;
@@ -114,7 +116,8 @@ void Veritabani::_yabanci_dosya_denetle() const {
 
 void Veritabani::_surum_yedegi() {
   std::error_code ec;
-  if (!fs::is_regular_file(yol, ec) || fs::file_size(yol, ec) == 0 || ec) return;
+  const fs::path dosya = dosya_yolu(yol);
+  if (!fs::is_regular_file(dosya, ec) || fs::file_size(dosya, ec) == 0 || ec) return;
   std::optional<std::string> eski;
   try {
     Baglanti c = Baglanti::ac(yol, 20000);
@@ -124,12 +127,12 @@ void Veritabani::_surum_yedegi() {
     return;  // no database, no meta table, locked too long: nothing to copy
   }
   if (!eski || eski->empty() || *eski == VERSION) return;
-  fs::path klasor = fs::absolute(yol).parent_path() / "yedek";
+  fs::path klasor = fs::absolute(dosya_yolu(yol)).parent_path() / "yedek";
   fs::create_directories(klasor);
   char ad[512];
   std::snprintf(ad, sizeof ad, "guncelleme_oncesi_%s_%s.db", _temiz_surum(*eski).c_str(),
                 simdi().bicim("%Y%m%d_%H%M%S").c_str());
-  yedekle((klasor / ad).string());
+  yedekle(yol_metni(klasor / ad));
   guncelleme_yedegi = Json{{"eski", *eski}, {"dosya", std::string(ad)}};
   std::cout << "  Sürüm " << *eski << " -> " << VERSION << ": güncelleme öncesi yedek alındı (yedek\\" << ad << ")"
             << std::endl;

@@ -166,3 +166,33 @@ TEST_F(YedekAlTest, AyniSaniyedeIkiYedekAyniDosya) {
     EXPECT_EQ(metni(tek(k, "PRAGMA quick_check")), "ok");
   }
 }
+
+// Folder names beyond ASCII (the books of a user named Gökhan, a second
+// location "Yedekler Şıç") are made, written into, listed and reported as
+// they are spelled, with no second folder of garbled name beside them.
+TEST(YedekTurkceKlasor, AdlarYazildigiGibi) {
+  GeciciKlasor k;
+  const fs::path veri = k.yol() / dosya_yolu("Gökhan Masaüstü") / "veri";
+  Veritabani db(yol_metni(veri / "halvoren.db"));
+  DbYerine db_yeri(db);
+  SahtePlatform platform;
+  PlatformYerine platform_yeri(&platform);
+  const fs::path ikinci = k.yol() / dosya_yolu("Yedekler Şıç");
+  fs::create_directories(ikinci);
+  sql(db, "INSERT OR REPLACE INTO meta VALUES('yedek_ikinci_tur', 'klasor')");
+  sql(db, "INSERT OR REPLACE INTO meta VALUES('yedek_ikinci', ?)", yol_metni(ikinci));
+
+  const YedekSonucu s = yedek_al();
+  EXPECT_EQ(s.ikinci_hata, "");
+  EXPECT_EQ(adlar(k.yol()), (std::vector<std::string>{"Gökhan Masaüstü", "Yedekler Şıç"}));
+  EXPECT_EQ(yedek_klasoru(), yol_metni(veri / "yedek"));
+  EXPECT_EQ(adlar(veri / "yedek"), std::vector<std::string>{s.dosya});
+  EXPECT_EQ(adlar(ikinci / "Polvarine Yedek"), std::vector<std::string>{s.dosya});
+  EXPECT_FALSE(yedek_gerekli());  // the rule finds today's backup in that folder
+
+  Baglanti con = db.baglan();
+  const Json d = yedek_durumu(con);
+  EXPECT_EQ(d["klasor"], yol_metni(veri / "yedek"));
+  ASSERT_EQ(d["dosyalar"].size(), 1u);
+  EXPECT_EQ(d["dosyalar"][0]["ad"], s.dosya);
+}

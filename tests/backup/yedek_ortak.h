@@ -21,6 +21,7 @@
 #include "server/ayarlar.h"
 #include "storage/veritabani.h"
 #include "storage/yardimci.h"
+#include "storage/yol.h"
 
 namespace fs = std::filesystem;
 
@@ -108,7 +109,7 @@ inline std::vector<std::string> adlar(const fs::path& klasor) {
   std::vector<std::string> o;
   std::error_code ec;
   for (fs::directory_iterator it(klasor, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-    o.push_back(it->path().filename().string());
+    o.push_back(yol_metni(it->path().filename()));
   std::sort(o.begin(), o.end());
   return o;
 }

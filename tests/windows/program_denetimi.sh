@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Usage: program_denetimi.sh <polvarine.exe> <wine>
 # Starts the Windows program under wine on a free loopback port with a fresh
-# data folder, waits for its status route, then starts a second copy on the
+# data folder whose name is beyond ASCII, waits for its status route, then starts a second copy on the
 # same port: that one must report the running copy and end by itself,
 # without opening the database or binding a port.
 set -uo pipefail
@@ -21,7 +21,8 @@ for _ in $(seq 1 50); do
   (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || break
 done
 
-"$wine" "$exe" --port "$port" --veri "$klasor/veri/halvoren.db" --tarayici-acma >"$klasor/ilk.txt" 2>&1 &
+veri="$klasor/Veri Ğüşİ"
+"$wine" "$exe" --port "$port" --veri "$veri/halvoren.db" --tarayici-acma >"$klasor/ilk.txt" 2>&1 &
 ilk=$!
 durum=""
 for _ in $(seq 1 200); do
@@ -34,7 +35,9 @@ done
 [ -n "$durum" ] || hata "durum yolu 20 saniyede yanıt vermedi"
 grep -q '"surum": *"1\.0\.0"' <<<"$durum" || hata "beklenmeyen durum yanıtı: $durum"
 grep -qi '^Server: Polvarine/1\.0\.0' "$klasor/baslik.txt" || hata "Server başlığı yok"
-[ -f "$klasor/veri/halvoren.db" ] || hata "veritabanı dosyası yapılmadı"
+[ -f "$veri/halvoren.db" ] || hata "veritabanı dosyası yapılmadı"
+[ "$(ls "$klasor" | grep -vc '\.txt$')" -eq 1 ] || hata "veri klasörünün yanında başka klasör var: $(ls "$klasor")"
+grep -q "Veri  : .*Veri Ğüşİ" "$klasor/ilk.txt" || hata "veri yolu adıyla yazılmadı"
 
 # The second copy finds the first and ends on its own (0), within its probe.
 timeout 60 "$wine" "$exe" --port "$port" --veri "$klasor/ikinci/halvoren.db" --tarayici-acma >"$klasor/ikinci.txt" 2>&1
