@@ -67,5 +67,7 @@ class LinuxYedekPlatform : public YedekPlatform {
 
 // The platform of the process: the system's own unless a test replaced it.
 YedekPlatform& yedek_platformu();
+// The system's own (Linux or Windows), whatever a test put in its place.
+YedekPlatform& sistem_yedek_platformu();
 // Puts `yeni` in its place (null: the system's own again); answers the old one.
 YedekPlatform* yedek_platformu_degistir(YedekPlatform* yeni);

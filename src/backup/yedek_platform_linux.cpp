@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -37,13 +36,6 @@ std::vector<fs::path> _alt_klasorler(const fs::path& klasor) {
   std::sort(o.begin(), o.end());
   return o;
 }
-
-LinuxYedekPlatform& _linux() {
-  static LinuxYedekPlatform p;
-  return p;
-}
-
-std::atomic<YedekPlatform*> _etkin{nullptr};
 
 }  // namespace
 
@@ -91,12 +83,7 @@ std::vector<std::string> LinuxYedekPlatform::surucu_kokleri() const {
   return o;
 }
 
-YedekPlatform& yedek_platformu() {
-  YedekPlatform* p = _etkin.load();
-  return p ? *p : _linux();
-}
-
-YedekPlatform* yedek_platformu_degistir(YedekPlatform* yeni) {
-  YedekPlatform* eski = _etkin.exchange(yeni);
-  return eski ? eski : &_linux();
+YedekPlatform& sistem_yedek_platformu() {
+  static LinuxYedekPlatform p;
+  return p;
 }

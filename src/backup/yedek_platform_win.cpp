@@ -2,7 +2,6 @@
 // The Windows layer of the backups' platform.
 #include <windows.h>
 
-#include <atomic>
 #include <system_error>
 
 #include "backup/yedek_platform.h"
@@ -29,13 +28,6 @@ std::optional<std::string> _deger(HKEY kok, const std::wstring& yol, const wchar
   RegCloseKey(h);
   return o;
 }
-
-WinYedekPlatform& _windows() {
-  static WinYedekPlatform p;
-  return p;
-}
-
-std::atomic<YedekPlatform*> _etkin{nullptr};
 
 }  // namespace
 
@@ -69,13 +61,8 @@ std::vector<std::string> WinYedekPlatform::onedrive_hesaplari() const {
   return o;
 }
 
-YedekPlatform& yedek_platformu() {
-  YedekPlatform* p = _etkin.load();
-  return p ? *p : _windows();
-}
-
-YedekPlatform* yedek_platformu_degistir(YedekPlatform* yeni) {
-  YedekPlatform* eski = _etkin.exchange(yeni);
-  return eski ? eski : &_windows();
+YedekPlatform& sistem_yedek_platformu() {
+  static WinYedekPlatform p;
+  return p;
 }
 #endif

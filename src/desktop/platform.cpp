@@ -1,5 +1,21 @@
-// What the platform layer offers alike on every system, built on its calls.
+// The platform of the process, the tests' substitute for it, and what the
+// layer offers alike on every system, built on its calls.
 #include "desktop/platform.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<Platform*> _degisik{nullptr};
+
+}  // namespace
+
+Platform& platform() {
+  Platform* p = _degisik.load();
+  return p ? *p : sistem_platformu();
+}
+
+Platform* platform_degistir(Platform* yeni) { return _degisik.exchange(yeni); }
 
 std::optional<std::string> dolu_ortam(const Platform& p, const std::string& ad) {
   auto d = p.ortam(ad);

@@ -94,6 +94,8 @@ class Platform {
 
 // The platform of the process: the system's own unless a test replaced it.
 Platform& platform();
+// The system's own (Linux or Windows), whatever a test put in its place.
+Platform& sistem_platformu();
 // Puts `yeni` in place of the process's platform (null: the system's own
 // again) and answers the one it replaces. For tests.
 Platform* platform_degistir(Platform* yeni);

@@ -10,7 +10,6 @@
 #include <unistd.h>
 #include <linux/close_range.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -221,19 +220,14 @@ class LinuxPlatform final : public Platform {
   }
 };
 
-std::atomic<Platform*> _degisik{nullptr};
-
 }  // namespace
 
 std::unique_ptr<BildirimAlani> Platform::bildirim_alani() { return std::make_unique<BosAlan>(); }
 
-Platform& platform() {
+Platform& sistem_platformu() {
   static LinuxPlatform linux_platformu;
-  Platform* p = _degisik.load();
-  return p ? *p : linux_platformu;
+  return linux_platformu;
 }
-
-Platform* platform_degistir(Platform* yeni) { return _degisik.exchange(yeni); }
 
 std::optional<std::string> yolda_bul(const std::string& ad, const std::string& path) {
   auto calisabilir = [](const std::string& yol) {

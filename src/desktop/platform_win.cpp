@@ -7,7 +7,6 @@
 #include <shlobj.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -198,8 +197,6 @@ class WinPlatform final : public Platform {
   }
 };
 
-std::atomic<Platform*> _degisik{nullptr};
-
 bool _calisabilir(const fs::path& yol) {
   std::error_code e;
   return fs::is_regular_file(yol, e);
@@ -239,13 +236,10 @@ std::vector<std::string> _adlar(const std::string& ad, const std::string& pathex
 
 std::unique_ptr<BildirimAlani> Platform::bildirim_alani() { return std::make_unique<BosAlan>(); }
 
-Platform& platform() {
+Platform& sistem_platformu() {
   static WinPlatform windows_platformu;
-  Platform* p = _degisik.load();
-  return p ? *p : windows_platformu;
+  return windows_platformu;
 }
-
-Platform* platform_degistir(Platform* yeni) { return _degisik.exchange(yeni); }
 
 std::optional<std::string> yolda_bul(const std::string& ad, const std::string& path) {
   if (ad.empty()) return std::nullopt;
