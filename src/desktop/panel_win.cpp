@@ -15,6 +15,7 @@
 #include "desktop/panel_ic.h"
 #include "desktop/platform.h"
 #include "storage/win_metin.h"
+#include "storage/yol.h"
 #include "server/ayarlar.h"
 
 namespace fs = std::filesystem;
@@ -25,7 +26,7 @@ constexpr const wchar_t* PENCERE_SINIF = L"Chrome_WidgetWin_1";
 
 bool _dosya_mi(const std::string& yol) {
   std::error_code e;
-  return !yol.empty() && fs::is_regular_file(fs::path(genis(yol)), e);
+  return !yol.empty() && fs::is_regular_file(dosya_yolu(yol), e);
 }
 
 // The default value of the App Paths key of `dosya` under `kok`, without

@@ -17,6 +17,15 @@ Platform& platform() {
 
 Platform* platform_degistir(Platform* yeni) { return _degisik.exchange(yeni); }
 
+std::vector<std::string> liste_parcalari(const std::string& liste, char ayirac) {
+  std::vector<std::string> o;
+  size_t bas = 0;
+  for (size_t son; (son = liste.find(ayirac, bas)) != std::string::npos; bas = son + 1)
+    o.push_back(liste.substr(bas, son - bas));
+  o.push_back(liste.substr(bas));
+  return o;
+}
+
 std::optional<std::string> dolu_ortam(const Platform& p, const std::string& ad) {
   auto d = p.ortam(ad);
   if (!d || d->empty()) return std::nullopt;

@@ -109,6 +109,9 @@ Platform* platform_degistir(Platform* yeni);
 std::optional<std::string> yolda_bul(const std::string& ad, const std::string& path);
 // The same with the PATH of the platform.
 std::optional<std::string> yolda_bul(const Platform& p, const std::string& ad);
+// The pieces of a list such as PATH between its separators, empty ones
+// included (an empty list is one empty piece).
+std::vector<std::string> liste_parcalari(const std::string& liste, char ayirac);
 // Whether the platform has a graphical desktop (DISPLAY or WAYLAND_DISPLAY
 // set and not empty; always on Windows).
 bool ekran_var(const Platform& p);

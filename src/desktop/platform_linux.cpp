@@ -239,15 +239,10 @@ std::optional<std::string> yolda_bul(const std::string& ad, const std::string& p
     if (calisabilir(ad)) return ad;
     return std::nullopt;
   }
-  size_t bas = 0;
-  for (;;) {
-    size_t son = path.find(':', bas);
-    std::string klasor = path.substr(bas, son == std::string::npos ? std::string::npos : son - bas);
+  for (std::string klasor : liste_parcalari(path, ':')) {
     if (klasor.empty()) klasor = ".";
     std::string aday = klasor + "/" + ad;
     if (calisabilir(aday)) return aday;
-    if (son == std::string::npos) break;
-    bas = son + 1;
   }
   return std::nullopt;
 }

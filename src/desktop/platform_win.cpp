@@ -211,14 +211,8 @@ std::string _kucuk(std::string s) {
 // those extensions.
 std::vector<std::string> _adlar(const std::string& ad, const std::string& pathext) {
   std::vector<std::string> uzantilar;
-  size_t bas = 0;
-  for (;;) {
-    size_t son = pathext.find(';', bas);
-    std::string u = pathext.substr(bas, son == std::string::npos ? std::string::npos : son - bas);
-    if (!u.empty()) uzantilar.push_back(u);
-    if (son == std::string::npos) break;
-    bas = son + 1;
-  }
+  for (std::string& u : liste_parcalari(pathext, ';'))
+    if (!u.empty()) uzantilar.push_back(std::move(u));
   std::vector<std::string> o;
   std::string kucuk = _kucuk(ad);
   for (const auto& u : uzantilar) {
@@ -250,10 +244,7 @@ std::optional<std::string> yolda_bul(const std::string& ad, const std::string& p
       if (_calisabilir(dosya_yolu(a))) return a;
     return std::nullopt;
   }
-  size_t bas = 0;
-  for (;;) {
-    size_t son = path.find(';', bas);
-    std::string klasor = path.substr(bas, son == std::string::npos ? std::string::npos : son - bas);
+  for (std::string klasor : liste_parcalari(path, ';')) {
     // A quoted folder is taken without its quotes.
     if (klasor.size() >= 2 && klasor.front() == '"' && klasor.back() == '"') klasor = klasor.substr(1, klasor.size() - 2);
     if (klasor.empty()) klasor = ".";
@@ -263,8 +254,6 @@ std::optional<std::string> yolda_bul(const std::string& ad, const std::string& p
       aday += a;
       if (_calisabilir(dosya_yolu(aday))) return aday;
     }
-    if (son == std::string::npos) break;
-    bas = son + 1;
   }
   return std::nullopt;
 }
