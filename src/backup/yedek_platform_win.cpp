@@ -5,28 +5,17 @@
 #include <system_error>
 
 #include "backup/yedek_platform.h"
+#include "storage/win_kayit.h"
 #include "storage/win_metin.h"
 
 namespace {
 
 // The text of a string value, as stored (not expanded); none when the key
-// or the value cannot be read.
+// or the value cannot be read, or the value is of another kind.
 std::optional<std::string> _deger(HKEY kok, const std::wstring& yol, const wchar_t* ad) {
-  HKEY h = nullptr;
-  if (RegOpenKeyExW(kok, yol.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return std::nullopt;
-  std::optional<std::string> o;
-  DWORD tur = 0, boy = 0;
-  if (RegQueryValueExW(h, ad, nullptr, &tur, nullptr, &boy) == ERROR_SUCCESS && (tur == REG_SZ || tur == REG_EXPAND_SZ)) {
-    std::vector<BYTE> veri(boy + sizeof(wchar_t));
-    DWORD boy2 = boy;
-    if (RegQueryValueExW(h, ad, nullptr, &tur, veri.data(), &boy2) == ERROR_SUCCESS) {
-      std::wstring w(reinterpret_cast<const wchar_t*>(veri.data()), boy2 / sizeof(wchar_t));
-      if (auto s = w.find(L'\0'); s != std::wstring::npos) w.resize(s);
-      o = dar(w);
-    }
-  }
-  RegCloseKey(h);
-  return o;
+  auto d = kayit_degeri(kok, yol, ad);
+  if (!d || !d->metin) return std::nullopt;
+  return d->deger;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "desktop/baslangic_deposu.h"
 #include "desktop/platform.h"
+#include "storage/win_kayit.h"
 #include "storage/win_metin.h"
 #include "server/ayarlar.h"
 
@@ -46,19 +47,10 @@ std::string program_yolu() {
 std::string komut_tirnagi(const std::string& s) { return "\"" + s + "\""; }
 
 std::optional<std::string> baslangic_degeri_oku(const std::string& anahtar) {
-  Anahtar a;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, genis(anahtar).c_str(), 0, KEY_READ, &a.h) != ERROR_SUCCESS) return std::nullopt;
-  const std::wstring ad = genis(BASLANGIC_DEGER);
-  DWORD tur = 0, boy = 0;
-  if (RegQueryValueExW(a.h, ad.c_str(), nullptr, &tur, nullptr, &boy) != ERROR_SUCCESS) return std::nullopt;
-  std::vector<BYTE> veri(boy + sizeof(wchar_t));
-  DWORD boy2 = boy;
-  if (RegQueryValueExW(a.h, ad.c_str(), nullptr, &tur, veri.data(), &boy2) != ERROR_SUCCESS) return std::nullopt;
+  auto d = kayit_degeri(HKEY_CURRENT_USER, genis(anahtar), genis(BASLANGIC_DEGER).c_str());
+  if (!d) return std::nullopt;
   // A value of another kind counts as there and not empty.
-  if (tur != REG_SZ && tur != REG_EXPAND_SZ) return std::string("?");
-  std::wstring w(reinterpret_cast<const wchar_t*>(veri.data()), boy2 / sizeof(wchar_t));
-  if (auto sifir = w.find(L'\0'); sifir != std::wstring::npos) w.resize(sifir);
-  return dar(w);
+  return d->metin ? d->deger : std::string("?");
 }
 
 void baslangic_degeri_yaz(const std::string& anahtar, const std::string& komut) {

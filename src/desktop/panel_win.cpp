@@ -14,6 +14,7 @@
 
 #include "desktop/panel_ic.h"
 #include "desktop/platform.h"
+#include "storage/win_kayit.h"
 #include "storage/win_metin.h"
 #include "storage/yol.h"
 #include "server/ayarlar.h"
@@ -32,26 +33,11 @@ bool _dosya_mi(const std::string& yol) {
 // The default value of the App Paths key of `dosya` under `kok`, without
 // the double quotes around it; none when the key or the value is missing.
 std::optional<std::string> _uygulama_yolu(HKEY kok, const std::wstring& dosya) {
-  std::wstring yol = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" + dosya;
-  HKEY h = nullptr;
-  if (RegOpenKeyExW(kok, yol.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return std::nullopt;
-  DWORD tur = 0, boy = 0;
-  std::optional<std::string> o;
-  if (RegQueryValueExW(h, nullptr, nullptr, &tur, nullptr, &boy) == ERROR_SUCCESS &&
-      (tur == REG_SZ || tur == REG_EXPAND_SZ)) {
-    std::vector<BYTE> veri(boy + sizeof(wchar_t));
-    DWORD boy2 = boy;
-    if (RegQueryValueExW(h, nullptr, nullptr, &tur, veri.data(), &boy2) == ERROR_SUCCESS) {
-      std::wstring w(reinterpret_cast<const wchar_t*>(veri.data()), boy2 / sizeof(wchar_t));
-      if (auto s = w.find(L'\0'); s != std::wstring::npos) w.resize(s);
-      size_t bas = w.find_first_not_of(L'"');
-      size_t son = w.find_last_not_of(L'"');
-      w = bas == std::wstring::npos ? L"" : w.substr(bas, son - bas + 1);
-      o = dar(w);
-    }
-  }
-  RegCloseKey(h);
-  return o;
+  auto d = kayit_degeri(kok, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" + dosya, nullptr);
+  if (!d || !d->metin) return std::nullopt;
+  const size_t bas = d->deger.find_first_not_of('"');
+  if (bas == std::string::npos) return std::string();
+  return d->deger.substr(bas, d->deger.find_last_not_of('"') - bas + 1);
 }
 
 std::string _birlestir(const std::string& kok, std::initializer_list<const char*> parcalar) {
