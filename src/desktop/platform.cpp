@@ -4,11 +4,28 @@
 
 #include <atomic>
 
+#include "desktop/uyandirma.h"
+
 namespace {
 
 std::atomic<Platform*> _degisik{nullptr};
 
+// The notification area of a session that offers none: nothing is shown,
+// the loop only waits for its descriptors.
+class BosAlan final : public BildirimAlani {
+ public:
+  void ekle(const std::string&, const std::vector<MenuOgesi>&, int) override {}
+  void balon(const std::string&, const std::string&) override {}
+  void sil() override {}
+  AlanOlayi bekle(const std::vector<int>& dinlenen) override {
+    for (;;)
+      if (const int t = tanitici_bekle(dinlenen, -1); t != -1) return {AlanOlayi::hazir, t};
+  }
+};
+
 }  // namespace
+
+std::unique_ptr<BildirimAlani> Platform::bildirim_alani() { return std::make_unique<BosAlan>(); }
 
 Platform& platform() {
   Platform* p = _degisik.load();

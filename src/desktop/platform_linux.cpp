@@ -73,26 +73,6 @@ pid_t _bekle(pid_t pid, int* durum) {
   return r;
 }
 
-// The notification area of a session that offers none: nothing is shown,
-// the loop only waits for its descriptors.
-class BosAlan final : public BildirimAlani {
- public:
-  void ekle(const std::string&, const std::vector<MenuOgesi>&, int) override {}
-  void balon(const std::string&, const std::string&) override {}
-  void sil() override {}
-  AlanOlayi bekle(const std::vector<int>& dinlenen) override {
-    std::vector<pollfd> p;
-    for (int fd : dinlenen) p.push_back({fd, POLLIN, 0});
-    for (;;) {
-      int r = poll(p.data(), p.size(), -1);
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0) throw std::system_error(errno, std::generic_category(), "poll");
-      for (const auto& d : p)
-        if (d.revents & (POLLIN | POLLHUP | POLLERR)) return {AlanOlayi::hazir, d.fd};
-    }
-  }
-};
-
 class LinuxPlatform final : public Platform {
  public:
   std::optional<std::string> ortam(const std::string& ad) const override {
@@ -221,8 +201,6 @@ class LinuxPlatform final : public Platform {
 };
 
 }  // namespace
-
-std::unique_ptr<BildirimAlani> Platform::bildirim_alani() { return std::make_unique<BosAlan>(); }
 
 Platform& sistem_platformu() {
   static LinuxPlatform linux_platformu;

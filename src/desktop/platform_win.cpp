@@ -87,25 +87,6 @@ PROCESS_INFORMATION _baslat(const std::vector<std::string>& arg, HANDLE girdi, H
   return pi;
 }
 
-// The notification area without an icon: the loop only waits for its
-// event objects.
-class BosAlan final : public BildirimAlani {
- public:
-  void ekle(const std::string&, const std::vector<MenuOgesi>&, int) override {}
-  void balon(const std::string&, const std::string&) override {}
-  void sil() override {}
-  AlanOlayi bekle(const std::vector<int>& dinlenen) override {
-    std::vector<HANDLE> h;
-    for (int t : dinlenen) h.push_back(LongToHandle(t));
-    if (h.empty()) {
-      Sleep(INFINITE);
-    }
-    DWORD r = WaitForMultipleObjects(static_cast<DWORD>(h.size()), h.data(), FALSE, INFINITE);
-    if (r >= WAIT_OBJECT_0 && r < WAIT_OBJECT_0 + h.size()) return {AlanOlayi::hazir, dinlenen[r - WAIT_OBJECT_0]};
-    _sistem_hatasi(GetLastError(), "WaitForMultipleObjects");
-  }
-};
-
 class WinPlatform final : public Platform {
  public:
   std::optional<std::string> ortam(const std::string& ad) const override { return win_ortam(ad); }
@@ -227,8 +208,6 @@ std::vector<std::string> _adlar(const std::string& ad, const std::string& pathex
 }
 
 }  // namespace
-
-std::unique_ptr<BildirimAlani> Platform::bildirim_alani() { return std::make_unique<BosAlan>(); }
 
 Platform& sistem_platformu() {
   static WinPlatform windows_platformu;
