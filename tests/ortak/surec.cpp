@@ -2,6 +2,10 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "desktop/komut_satiri.h"
+#include "storage/win_metin.h"
+#include "storage/yol.h"
 #else
 #include <fcntl.h>
 #include <signal.h>
@@ -39,37 +43,6 @@ std::string cikti_oku(const fs::path& yol) {
 
 namespace {
 
-std::wstring genis(const std::string& s) {
-  if (s.empty()) return {};
-  const int n = ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring o(static_cast<size_t>(n), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), o.data(), n);
-  return o;
-}
-
-// One argument as CommandLineToArgvW reads it back.
-void arguman_ekle(std::wstring& satir, const std::wstring& a) {
-  if (!satir.empty()) satir += L' ';
-  if (!a.empty() && a.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
-    satir += a;
-    return;
-  }
-  satir += L'"';
-  size_t ters = 0;
-  for (wchar_t c : a) {
-    if (c == L'\\') {
-      ++ters;
-      continue;
-    }
-    if (c == L'"') satir.append(ters * 2 + 1, L'\\');
-    else satir.append(ters, L'\\');
-    ters = 0;
-    satir += c;
-  }
-  satir.append(ters * 2, L'\\');
-  satir += L'"';
-}
-
 std::wstring buyuk(std::wstring s) {
   for (wchar_t& c : s)
     if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
@@ -95,9 +68,9 @@ struct Surec::Ic {
 Surec::Surec(const fs::path& program, const std::vector<std::string>& arg, const fs::path& cikti,
              const fs::path& hata, const std::map<std::string, std::optional<std::string>>& ortam)
     : ic_(std::make_unique<Ic>()) {
-  std::wstring satir;
-  arguman_ekle(satir, program.wstring());
-  for (const auto& a : arg) arguman_ekle(satir, genis(a));
+  std::vector<std::string> argumanlar = {yol_metni(program)};
+  argumanlar.insert(argumanlar.end(), arg.begin(), arg.end());
+  std::wstring satir = genis(komut_satiri(argumanlar));
 
   // The environment, names compared without case as Windows does.
   std::map<std::wstring, std::pair<std::wstring, std::wstring>> env;  // upper name -> name, value
