@@ -191,7 +191,7 @@ TEST(WinYedekPlatform, SuruculerVeOneDriveHesabi) {
   auto hesaplar = wp.onedrive_hesaplari();
   RegDeleteKeyW(HKEY_CURRENT_USER, anahtar);
   ASSERT_EQ(hesaplar.size(), 1u);
-  EXPECT_EQ(fs::path(std::u8string(hesaplar[0].begin(), hesaplar[0].end())).wstring(), klasor);
+  EXPECT_EQ(dosya_yolu(hesaplar[0]).wstring(), klasor);
 }
 #else
 TEST(LinuxYedekPlatform, BaglamaKokleri) {

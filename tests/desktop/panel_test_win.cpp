@@ -18,6 +18,7 @@
 
 #include "desktop/platform.h"
 #include "storage/win_metin.h"
+#include "storage/yol.h"
 #include "ortak/gecici.h"
 #include "sahte_platform.h"
 #include "server/ayarlar.h"
@@ -136,7 +137,7 @@ TEST_F(PanelWin, UygulamaPenceresiBaslatilir) {
   EXPECT_EQ(p.baslatilanlar[0].size(), 7u);  // a new profile folder: maximised
   EXPECT_EQ(p.baslatilanlar[1].size(), 6u);
   EXPECT_EQ(p.baslatilanlar[0][2], "--user-data-dir=" + profil);
-  EXPECT_TRUE(fs::is_directory(fs::path(std::u8string(profil.begin(), profil.end()))));
+  EXPECT_TRUE(fs::is_directory(dosya_yolu(profil)));
 }
 
 TEST(PanelPencere, AcikUygulamaPenceresiBulunur) {

@@ -6,31 +6,18 @@
 
 #include <string>
 
+#include "storage/win_metin.h"
 #include "storage/yardimci.h"
 
 namespace {
 
-std::wstring _genis(const std::string& s) {
-  std::wstring w(s.size(), L'\0');
-  w.resize(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(),
-                                                   static_cast<int>(w.size()))));
-  return w;
-}
-
-std::string _dar(const std::wstring& w) {
-  std::string s(w.size() * 4, '\0');
-  s.resize(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(),
-                                                   static_cast<int>(s.size()), nullptr, nullptr)));
-  return s;
-}
-
 std::string sistemin_turkcesi(const std::string& s) {
-  const std::wstring w = _genis(s);
+  const std::wstring w = genis(s);
   std::wstring k(w.size() * 2 + 8, L'\0');
   const int n = LCMapStringEx(L"tr-TR", LCMAP_LOWERCASE | LCMAP_LINGUISTIC_CASING, w.data(), static_cast<int>(w.size()),
                               k.data(), static_cast<int>(k.size()), nullptr, nullptr, 0);
   k.resize(static_cast<size_t>(n > 0 ? n : 0));
-  return _dar(k);
+  return dar(k);
 }
 
 }  // namespace
