@@ -15,6 +15,12 @@ IS=$(nproc)
 # folder's cache by an earlier configuration (for example tests switched
 # off) must not silently change what this script builds and runs.
 ORTAK=(-DPV_WERROR=ON -DPV_TESTLER=ON -DPV_WEB_PAKET=ON -DPV_SQLITE_KAYNAKTAN=ON)
+# Line tables only (-g1): enough for the sanitizers' and gdb's stack traces
+# with file and line, at a fraction of the disk that full debug information
+# takes in every test program (several GB per build folder otherwise).
+HATA_BILGISI=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+ORTAK+=("${HATA_BILGISI[@]}")
 
 # Runs the tests of a build folder that the remaining arguments select
 # (ctest options); fails when they select no test at all, so that a build
@@ -52,7 +58,7 @@ echo "=== build-kurulu: testler"
 testler build-kurulu -R '^(KuruluProgram|Kurulum|Panel)\.'
 echo "=== build-fuzz: derleme (clang, libFuzzer, ASan+UBSan)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DPV_TESTLER=ON -DPV_WEB_PAKET=ON -DPV_SQLITE_KAYNAKTAN=ON -DKURULU=OFF -DPV_FUZZ=ON \
-  -DPV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DPV_BENCH=OFF
+  -DPV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DPV_BENCH=OFF "${HATA_BILGISI[@]}"
 cmake --build build-fuzz -j"$IS" --target fuzz_hepsi
 echo "=== build-fuzz: kısa fuzz koşuları"
 IS=4 testler build-fuzz -L fuzz

@@ -26,8 +26,10 @@ wineserver -p </dev/null >/dev/null 2>&1 || true
 # outlives the run.
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 
+# Release without debug information: the shipped program needs none, and
+# with it every test program would take a few hundred MB of disk.
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" -DPV_WERROR=ON \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKURULU=OFF -DPV_SANITIZE=OFF -DPV_BENCH=OFF -DPV_FUZZ=OFF \
+  -DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DKURULU=OFF -DPV_SANITIZE=OFF -DPV_BENCH=OFF -DPV_FUZZ=OFF \
   -DPV_WEB_PAKET=ON -DPV_TESTLER="$([ "${1:-}" = --test ] && echo ON || echo OFF)"
 if [ "${1:-}" != --test ]; then
   cmake --build build-win -j"$IS" --target polvarine
