@@ -39,8 +39,10 @@ bool yedek_gerekli() {
 }
 
 void otomatik_yedek(bool acilis) {
+  if (!DB) return;
   std::error_code ec;
-  if (!DB || !fs::exists(dosya_yolu(DB->yol), ec) || fs::file_size(dosya_yolu(DB->yol), ec) == 0 || ec) return;
+  const fs::path dosya = dosya_yolu(DB->yol);
+  if (!fs::exists(dosya, ec) || fs::file_size(dosya, ec) == 0 || ec) return;
   try {
     std::string siklik;
     {

@@ -40,8 +40,11 @@ int gunluk_ac(const std::string& klasor, std::time_t an) {
   fs::create_directories(dosya_yolu(klasor));
   fs::path yol = dosya_yolu(klasor) / "program.log";
   std::error_code e;
-  if (fs::is_regular_file(yol, e) && fs::file_size(yol) > GUNLUK_SINIRI)
-    fs::rename(yol, dosya_yolu(yol_metni(yol) + ".1"));
+  if (fs::is_regular_file(yol, e) && fs::file_size(yol) > GUNLUK_SINIRI) {
+    fs::path eski = yol;
+    eski += ".1";
+    fs::rename(yol, eski);
+  }
   int fd = _yazmaya_ac(yol, O_WRONLY | O_APPEND | O_CREAT);
   if (fd < 0) throw std::system_error(errno, std::generic_category(), yol_metni(yol));
   std::tm yerel{};

@@ -34,6 +34,7 @@ std::string win_hata_metni(unsigned long kod) {
   if (s.empty()) s = "hata " + std::to_string(kod);
   return s;
 }
+
 std::optional<std::string> win_ortam(const std::string& ad) {
   const std::wstring a = genis(ad);
   SetLastError(ERROR_SUCCESS);

@@ -8,13 +8,11 @@
 //
 // The child gets its own XDG_RUNTIME_DIR (the folder given, so the
 // single-instance lock is the test's own), no DISPLAY, and the further
-// environment variables given (none: unset). Standard output and standard error go to
-// files in the folder.
-#include <fcntl.h>
+// environment variables given (none: unset). Standard output and standard
+// error go to files in the folder.
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Usage: program_denetimi.sh <polvarine.exe> <wine>
 # Starts the Windows program under wine on a free loopback port with a fresh
-# data folder whose name is beyond ASCII, waits for its status route, then starts a second copy on the
-# same port: that one must report the running copy and end by itself,
-# without opening the database or binding a port.
+# data folder whose name is beyond ASCII, waits for its status route, then
+# starts a second copy on the same port: that one must report the running
+# copy and end by itself, without opening the database or binding a port.
 set -uo pipefail
 exe=$1; wine=$2
 klasor=$(mktemp -d)
