@@ -14,9 +14,21 @@ const kisi = (ad) => `(() => { const k = [...document.querySelectorAll("#sbPanel
   if (!k) return null; const n = k.querySelector(".sb-nokta"), s = k.querySelector(".sb-say");
   return (n && n.classList.contains("acik") ? "çevrimiçi" : "çevrimdışı") + "|" + (s ? s.textContent : "0"); })()`;
 
+// Kişiler sütunu her yoklamada yeniden çizilir: işaretlenen düğme tıklamadan
+// önce yerini yenisine bırakabilir. Öyleyse yenisini işaretleyip yeniden dener.
 async function kisiSec(t, ad) {
-  await t.kosul(`const k = [...document.querySelectorAll("#sbPanel .sb-kisi")].find(k => k.querySelector(".sb-ad").firstChild.textContent === ${JSON.stringify(ad)}); if (k) k.id = "kisiHedef"; return !!k`, 'kişi: ' + ad);
-  await t.tikla('#kisiHedef');
+  const isaretle = `const k = [...document.querySelectorAll("#sbPanel .sb-kisi")].find(k => k.querySelector(".sb-ad").firstChild.textContent === ${JSON.stringify(ad)});
+    if (!k) return false; k.id = "kisiHedef"; const r = k.getBoundingClientRect(); return r.width > 0 && r.height > 0`;
+  for (let deneme = 1; ; deneme++) {
+    await t.kosul(isaretle, 'tıklanabilir kişi: ' + ad);
+    try {
+      const id = await t.bul('#kisiHedef');
+      await t.istek('POST', `${t.oturumYolu}/element/${id}/click`, {});
+      break;
+    } catch (e) {
+      if (deneme >= 5) throw e;
+    }
+  }
   await t.kosul(`return document.querySelector("#sbPanel .sb-kanal-ad").textContent === ${JSON.stringify(ad)} && document.activeElement === document.querySelector("#sbPanel .sb-yaz textarea")`, 'kanal açıldı: ' + ad);
 }
 
