@@ -153,6 +153,22 @@ Yanit r_yedek_geri_yukle(Baglam& c) {
   return r_geri_yukle(c);
 }
 
+namespace {
+
+// The safety copy's path: "geri_yukleme_oncesi_" and the local date and time
+// to the second. A copy of that very second may exist already (a second
+// restore within the same second); then "_2", "_3", ... follows the time,
+// because replacing it would lose the books from before the first restore.
+fs::path _guvenlik_yolu(const fs::path& klasor) {
+  const std::string kok = "geri_yukleme_oncesi_" + simdi().bicim("%Y%m%d_%H%M%S");
+  fs::path yol = klasor / (kok + ".db");
+  std::error_code ec;
+  for (int n = 2; fs::exists(yol, ec); ++n) yol = klasor / (kok + "_" + std::to_string(n) + ".db");
+  return yol;
+}
+
+}  // namespace
+
 Yanit r_geri_yukle(Baglam& c) {
   static const char IMZA[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
   const std::string bos;
@@ -183,8 +199,7 @@ Yanit r_geri_yukle(Baglam& c) {
   // The safety copy of the current books.
   c.con.commit();
   fs::create_directories(dosya_yolu(yedek_klasoru()));
-  const std::string guvenlik = yol_metni(dosya_yolu(yedek_klasoru()) /
-                                         ("geri_yukleme_oncesi_" + simdi().bicim("%Y%m%d_%H%M%S") + ".db"));
+  const std::string guvenlik = yol_metni(_guvenlik_yolu(dosya_yolu(yedek_klasoru())));
   yedek_dosyasi_yaz(guvenlik);
 
   // Whether the new content has replaced the live one. A failed copy

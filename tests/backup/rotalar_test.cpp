@@ -450,6 +450,45 @@ TEST_F(YedekRotaTest, TamTur) {
   EXPECT_EQ(metni(tek(con, "PRAGMA integrity_check")), "ok");
 }
 
+// Two restores within one second: the second safety copy takes a name of
+// its own, and the copy already there keeps the books from before the first.
+TEST_F(YedekRotaTest, AyniSaniyedekiGuvenlikKopyasiOncekininUzerineYazilmaz) {
+  const std::string yedek = indir();
+  kart("C002", "Sonradan Eklenen");
+  // The copies of the coming seconds are there already, as after a restore
+  // just before this one.
+  fs::create_directories(klasor());
+  std::vector<std::string> onceki;
+  const Zaman baslangic = simdi();
+  for (int i = 0; i < 30; ++i) {
+    Zaman z = baslangic;
+    z.tm.tm_sec += i;
+    std::mktime(&z.tm);
+    onceki.push_back("geri_yukleme_oncesi_" + z.bicim("%Y%m%d_%H%M%S") + ".db");
+    dosya_yaz(klasor() / onceki.back(), "önceki kopya " + std::to_string(i));
+  }
+  Cevap c = yukle(yedek, yon.token);
+  ASSERT_EQ(c.durum, 200) << c.govde;
+  EXPECT_EQ(kartlar(), std::vector<std::string>{"C001"});
+  for (size_t i = 0; i < onceki.size(); ++i)
+    EXPECT_TRUE(dosya_oku(klasor() / onceki[i]) == "önceki kopya " + std::to_string(i)) << onceki[i] << " yerine başkası yazıldı";
+
+  std::vector<std::string> yeni;
+  for (const auto& a : adlar(klasor()))
+    if (std::find(onceki.begin(), onceki.end(), a) == onceki.end()) yeni.push_back(a);
+  ASSERT_EQ(yeni.size(), 1u);
+  EXPECT_TRUE(std::regex_match(yeni[0], std::regex(R"(geri_yukleme_oncesi_\d{8}_\d{6}_2\.db)"))) << yeni[0];
+  {
+    Baglanti k = Baglanti::ac((klasor() / yeni[0]).string(), 1000);
+    EXPECT_EQ(tek(k, "SELECT group_concat(kod, ',') FROM (SELECT kod FROM cari ORDER BY kod)"), "C001,C002");
+  }
+  Json d = s.get("/api/yedekler", s.oturum_hazirla()).json();
+  const auto satir = std::find_if(d["dosyalar"].begin(), d["dosyalar"].end(),
+                                  [&](const Json& j) { return j["ad"] == yeni[0]; });
+  ASSERT_NE(satir, d["dosyalar"].end());
+  EXPECT_EQ((*satir)["tur"], "Geri yükleme öncesi");
+}
+
 TEST_F(YedekRotaTest, EskiDosyaFarkliSayfaBoyuBaskaBaglantiYeniyiGorur) {
   // An older file: a column less, another page size, rollback journal.
   const std::string eski = degistir(indir(), R"(
