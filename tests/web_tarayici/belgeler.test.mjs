@@ -174,7 +174,7 @@ await senaryo('belgeler', {}, async ({ program, t, adim }) => {
   await t.yaz('.b-aciklama', 'Teslimat cuma günü');
   await t.git(program.adres + '#/cariler');
   await t.kosul('return /Kaydetmeden çıkılsın mı/.test((document.querySelector(".modal .onay-metin") || {}).textContent)', 'çıkış sorusu');
-  esit(await t.js(odakMetni), 'Düzenlemeye dön', 'çıkış sorusunda odak düzenlemeye dönmede');
+  await t.odakBekle(odakMetni, 'Düzenlemeye dön', 'çıkış sorusunda odak düzenlemeye dönmede');
   await t.tus(TUS.Enter);
   await t.kosul(modalYok, 'Enter soruyu kapattı');
   esit(await t.js('return /^#\\/belge\\/\\d+$/.test(location.hash) && document.querySelector(".b-aciklama").value'), 'Teslimat cuma günü', 'düzenleyicide kalındı, yazılan duruyor');
@@ -310,7 +310,7 @@ await senaryo('belgeler', {}, async ({ program, t, adim }) => {
   dogru(await t.js('return document.querySelector(\'.b-satirlar tr[data-i="1"]\').classList.contains("sahipsiz")'), 'satır işaretli');
   await t.tikla('.b-dugmeler .b-kaydet');
   await t.kosul('return /2\\. satırın açıklaması ve stoğu yok; kaydedilirse bu satır belgeye alınmaz/.test((document.querySelector(".modal .onay-metin") || {}).textContent)', 'kaydetmeden önce soru');
-  esit(await t.js(odakMetni), 'Düzenlemeye dön', 'odak düzenlemeye dönmede');
+  await t.odakBekle(odakMetni, 'Düzenlemeye dön', 'odak düzenlemeye dönmede');
   await t.tus(TUS.Enter);
   await t.kosul(modalYok, 'soru kapandı');
   esit(await t.js('return location.hash'), '#/belge/fatura/satis/yeni?cari=' + cariId, 'düzenleyicide kalındı');
@@ -368,7 +368,7 @@ await senaryo('belgeler', {}, async ({ program, t, adim }) => {
   await t.git(program.adres + '#/belge/' + fatura3.id);
   await t.tikla('.b-dugmeler .b-sil');
   await t.kosul(`return document.querySelector('.modal .onay-metin').textContent.includes('"${fatura3.no}" numaralı satış faturası')`, 'silme onayı belgeyi adlandırır');
-  esit(await t.js(odakMetni), 'Vazgeç', 'silme onayında odak vazgeçmede');
+  await t.odakBekle(odakMetni, 'Vazgeç', 'silme onayında odak vazgeçmede');
   await t.tus(TUS.Enter);
   await t.kosul(modalYok, 'Enter onayı kapattı');
   esit((await apiCagir(t, '/belge/' + fatura3.id)).no, fatura3.no, 'Enter belgeyi silmemeli');

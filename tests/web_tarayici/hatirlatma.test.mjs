@@ -169,7 +169,7 @@ await senaryo('hatirlatma', { genislik: 1366, yukseklik: 768 }, async ({ program
   adim('notlar: ekleme, sabitleme, düzenleme, silme');
   await t.tikla('#zilPanel [data-sekme="not"]');
   await t.kosul('return !!document.querySelector("#zilPanel .zn-liste .bos")', 'boş not listesi');
-  esit(await t.js('return document.activeElement === document.querySelector("#zilPanel .zn-yaz textarea")'), true, 'odak not kutusunda');
+  await t.odakBekle('return document.activeElement === document.querySelector("#zilPanel .zn-yaz textarea")', true, 'odak not kutusunda');
   await t.yaz('#zilPanel .zn-yaz textarea', 'Tedarikçiyi ara');
   await t.tus(TUS.Enter);
   await t.kosul(bildirimVar('Not eklendi'), 'not eklendi');

@@ -231,14 +231,14 @@ await senaryo('kartlar', {}, async ({ program, t, adim }) => {
   await t.js('[...document.querySelectorAll(".s-dugmeler button")].find(b => b.textContent === "Sil").id = "silB"');
   await t.tikla('#silB');
   await t.kosul('return /"Cetvel 30 cm" kalıcı olarak silinsin mi/.test(document.querySelector(".modal .onay-metin").textContent)', 'kaydı adıyla soran onay');
-  esit(await t.js(odakMetni), 'Vazgeç', 'silme onayında odak vazgeçmede');
+  await t.odakBekle(odakMetni, 'Vazgeç', 'silme onayında odak vazgeçmede');
   await t.tus(TUS.Enter);
   await t.kosul(modalYok, 'Enter onayı kapattı');
   esit((await apiOku(t, '/k/stok/' + cetvel.id)).ad, 'Cetvel 30 cm', 'Enter kartı silmemeli');
   esit(await t.js('return location.hash'), '#/stok/' + cetvel.id, 'stok sayfasında kalındı');
   await dugmeyeBas(t, '.s-dugmeler', 'Pasif yap');
   await t.kosul('return /"Cetvel 30 cm" pasif yapılsın mı/.test((document.querySelector(".modal .onay-metin") || {}).textContent)', 'pasif yapmadan önce sorar');
-  esit(await t.js(odakMetni), 'Vazgeç', 'pasif onayında odak vazgeçmede');
+  await t.odakBekle(odakMetni, 'Vazgeç', 'pasif onayında odak vazgeçmede');
   await t.tus(TUS.Enter);
   await t.kosul(modalYok, 'pasif sorusu kapandı');
   esit((await apiOku(t, '/k/stok/' + cetvel.id)).aktif, 1, 'vazgeçilince kart aktif kalır');

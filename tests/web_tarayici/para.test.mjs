@@ -83,10 +83,10 @@ await senaryo('para', {}, async ({ program, t, adim }) => {
   await ekranlar(t, '61-para-hareketleri', 'return document.querySelectorAll(".f-tablo tbody tr").length === 1');
   await t.tikla('.f-tablo tbody tr');
   await t.kosul('return !!document.querySelector(".modal .fd-tutar") && document.querySelector(".modal .fd-tutar").textContent === "1.250,50 ₺"', 'ayrıntı');
-  esit(await t.js(odakMetni), 'Kapat', 'ayrıntıda odak Kapat düğmesinde');
+  await t.odakBekle(odakMetni, 'Kapat', 'ayrıntıda odak Kapat düğmesinde');
   await t.tikla(sonModal + ' .fd-sil');
   await t.kosul('return /"Tahsilat 1\\.250,50 ₺ — Yıldız Market A\\.Ş\\. \\(\\d\\d\\.\\d\\d\\.\\d{4}\\)" kaydı silinsin mi/.test((document.querySelector(".modal .onay-metin") || {}).textContent)', 'silme onayı kaydı adlandırır');
-  esit(await t.js(odakMetni), 'Vazgeç', 'silme onayında odak vazgeçmede');
+  await t.odakBekle(odakMetni, 'Vazgeç', 'silme onayında odak vazgeçmede');
   await t.tus(TUS.Enter);
   await t.kosul('return document.querySelectorAll("#modalKatman .modal-arka").length === 1', 'onay kapandı, ayrıntı açık');
   esit((await apiCagir(t, '/finans?cari_id=' + cari.id)).length, 1, 'Enter kaydı silmemeli');
@@ -161,7 +161,7 @@ await senaryo('para', {}, async ({ program, t, adim }) => {
     const once = [await bakiye(cari.id), await bakiye(cari2.id)];
     await t.js(`[...document.querySelectorAll(".c-tablo tbody tr")].find(r => r.textContent.includes(${JSON.stringify(no)})).click()`);
     await t.kosul(`return !!document.querySelector(".modal .ci-${islem}")`, no + ' ayrıntısı ve işlemleri');
-    esit(await t.js(odakMetni), 'Kapat', 'ayrıntıda odak Kapat düğmesinde');
+    await t.odakBekle(odakMetni, 'Kapat', 'ayrıntıda odak Kapat düğmesinde');
     await t.tikla(sonModal + ' .ci-' + islem);
     await t.kosul('return !!document.querySelector(".modal .ci-ozet")', islem + ' formu');
     if (islem === 'ciro') {

@@ -2,7 +2,7 @@
 // sayıları ve rozet, bildirim, okuma işaretleri, genel oda, sayfalama,
 // yanıp sönen başlık ve "?sohbet=1" ile bir kez açılış. Gerçek program,
 // gerçek veritabanı ve iki başsız chromium ile, yalnızca arayüzden.
-import { senaryo, esit, dogru, tarayiciAc, TUS } from './wd.mjs';
+import { senaryo, esit, dogru, tarayiciAc, TUS, yenidenCizildi } from './wd.mjs';
 import { kurulumYap, girisYap, cikisYap } from './ortak.mjs';
 
 const modalYok = 'return document.querySelectorAll("#modalKatman .modal-arka").length === 0';
@@ -26,7 +26,7 @@ async function kisiSec(t, ad) {
       await t.istek('POST', `${t.oturumYolu}/element/${id}/click`, {});
       break;
     } catch (e) {
-      if (deneme >= 5) throw e;
+      if (deneme >= 5 || !yenidenCizildi(e)) throw e;
     }
   }
   await t.kosul(`return document.querySelector("#sbPanel .sb-kanal-ad").textContent === ${JSON.stringify(ad)} && document.activeElement === document.querySelector("#sbPanel .sb-yaz textarea")`, 'kanal açıldı: ' + ad);

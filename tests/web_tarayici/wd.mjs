@@ -140,11 +140,20 @@ export async function tarayiciAc(o = {}) {
       const e = await istek("POST", s + "/element", { using: "css selector", value: secici });
       return e[ELEMAN];
     },
-    // Görünür ve tıklanabilir olana dek bekler, sonra gerçek bir tıklama yapar.
+    // Görünür ve tıklanabilir olana dek bekler, sonra gerçek bir tıklama
+    // yapar. Sayfa öğeyi bulmakla tıklamak arasında yeniden çizdiyse yenisini
+    // bulup yeniden dener.
     async tikla(secici) {
-      await t.kosul(`const e=document.querySelector(${JSON.stringify(secici)}); if(!e) return false; const r=e.getBoundingClientRect(); return r.width>0&&r.height>0&&!e.disabled;`, `tıklanabilir: ${secici}`);
-      const id = await t.bul(secici);
-      await istek('POST', `${s}/element/${id}/click`, {});
+      for (let deneme = 1; ; deneme++) {
+        await t.kosul(`const e=document.querySelector(${JSON.stringify(secici)}); if(!e) return false; const r=e.getBoundingClientRect(); return r.width>0&&r.height>0&&!e.disabled;`, `tıklanabilir: ${secici}`);
+        try {
+          const id = await t.bul(secici);
+          await istek('POST', `${s}/element/${id}/click`, {});
+          return;
+        } catch (e) {
+          if (deneme >= 5 || !yenidenCizildi(e)) throw e;
+        }
+      }
     },
     async yaz(secici, metin, temizle = true) {
       await t.kosul(`return !!document.querySelector(${JSON.stringify(secici)})`, `öğe: ${secici}`);
@@ -156,6 +165,16 @@ export async function tarayiciAc(o = {}) {
     async tus(tus) {
       await istek('POST', s + '/actions', { actions: [{ type: 'key', id: 'klavye', actions: [{ type: 'keyDown', value: tus }, { type: 'keyUp', value: tus }] }] });
       await istek('DELETE', s + '/actions');
+    },
+    // Odak beklenen öğeye geçene dek bekler: pencereler odağı açıldıkları
+    // işten sonraki turda verir. kod, değeri döndüren bir betik gövdesidir.
+    async odakBekle(kod, beklenen, aciklama) {
+      try {
+        await t.kosul(`return (() => { ${kod} })() === ${JSON.stringify(beklenen)}`, aciklama, 3000);
+      } catch (e) {
+        esit(await t.js(kod), beklenen, aciklama);
+        throw e;
+      }
     },
     metin: (secici) => t.js(`const e=document.querySelector(${JSON.stringify(secici)}); return e ? e.textContent : null;`),
     // Koşul doğru olana dek (en çok sure ms, yavaş derlemede PV_BEKLEME_KAT
@@ -196,6 +215,9 @@ export async function tarayiciAc(o = {}) {
   };
   return t;
 }
+
+// WebDriver'ın bulduğu öğe sayfadan kalktıysa (yeniden çizildiyse) doğru.
+export const yenidenCizildi = (e) => /stale element reference|no such element/.test(String(e && e.message));
 
 // Bir test dosyasının adımlarını sırayla çalıştırır; ilk hatada durur,
 // sayfanın görüntüsünü "HATA-..." adıyla saklar ve çıkış kodunu 1 yapar.

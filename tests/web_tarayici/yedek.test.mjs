@@ -118,7 +118,7 @@ await senaryo('yedek', { genislik: 1366, yukseklik: 768, indirmeDizini }, async 
     await t.kosul('return !!document.querySelector(".modal .yk-uyari")', 'uyarı');
     dogru((await t.metin('.modal .yk-uyari')).includes('şu anki bütün veriler bu yedekteki verilerle değiştirilecek'), 'açık uyarı');
     esit(await t.metin('.modal .yk-secilen'), sonYedek, 'onayda dosya adı');
-    esit(await t.js('return document.activeElement && document.activeElement.textContent'), 'Vazgeç', 'odak güvenli düğmede');
+    await t.odakBekle('return document.activeElement && document.activeElement.textContent', 'Vazgeç', 'odak güvenli düğmede');
     await t.ekran('71-geri-yukle-onay');
     await t.tikla('.modal .yk-basla');
     await t.kosul(bildirimVar('onay kutusunu işaretleyin'), 'onaysız başlamaz');
