@@ -61,8 +61,7 @@ async function hatirlatmaEkle(t, o) {
   if (o.herkes) await t.tikla('.modal #f_herkes');
   if (o.cari) {
     await t.yaz('.modal .cs-ara', o.cari);
-    await t.kosul(`const e = [...document.querySelectorAll('.ac-liste:not([hidden]) .ac-oge')].find(e => e.textContent.includes(${JSON.stringify(o.cari)})); if (e) e.id = 'cariOneri'; return !!e`, 'cari önerisi');
-    await t.tikla('#cariOneri');
+    await t.tiklaBul(`[...document.querySelectorAll('.ac-liste:not([hidden]) .ac-oge')].find(e => e.textContent.includes(${JSON.stringify(o.cari)}))`, 'cari önerisi');
     await t.kosul(`return document.querySelector('.modal .cs-bilgi').textContent.includes('C001')`, 'cari seçildi');
   }
   await t.js('document.querySelector(".modal #f_baslik").focus()');
@@ -193,8 +192,7 @@ await senaryo('hatirlatma', { genislik: 1366, yukseklik: 768 }, async ({ program
   await t.kosul(`return (()=>{${notlar}})().startsWith("📌" + ${JSON.stringify(sonraki)} + "|")`, 'yenilemeden sonra sabit not başta');
 
   adim('not düzenlenir ve silinir');
-  await t.js('[...document.querySelectorAll("#zilPanel .zn")].find(n => n.querySelector(".zn-yazi").textContent === "Tedarikçiyi ara").querySelector("[data-not-is=duzenle]").setAttribute("id", "notDuzenle")');
-  await t.tikla('#notDuzenle');
+  await t.tiklaBul('[...document.querySelectorAll("#zilPanel .zn")].find(n => n.querySelector(".zn-yazi").textContent === "Tedarikçiyi ara")?.querySelector("[data-not-is=duzenle]")', 'notun düzenleme düğmesi');
   await t.kosul('return !!document.querySelector(".modal #f_metin")', 'not düzenleme formu');
   await t.yaz('.modal #f_metin', 'Tedarikçiyi ara: fiyat listesi');
   await t.tikla('.modal-arka:last-child .modal-ayak .ana-btn');

@@ -15,10 +15,7 @@ const bildirimSay = (t, metin) => t.js(`return [...document.querySelectorAll(".b
 const odakMetni = 'return document.activeElement ? (document.activeElement.id || document.activeElement.textContent) : ""';
 // Bir araç düğmesini yazısından bulup tıklar.
 async function dugmeyeBas(t, kap, metin) {
-  await t.kosul(`return [...document.querySelectorAll(${JSON.stringify(kap + ' button')})].some(b => b.textContent === ${JSON.stringify(metin)})`, 'düğme: ' + metin);
-  await t.js(`[...document.querySelectorAll(${JSON.stringify(kap + ' button')})].find(b => b.textContent === ${JSON.stringify(metin)}).id = "bulunanDugme"`);
-  await t.tikla('#bulunanDugme');
-  await t.js('const b = document.querySelector("#bulunanDugme"); if (b) b.removeAttribute("id");');
+  await t.tiklaBul(`[...document.querySelectorAll(${JSON.stringify(kap + ' button')})].find(b => b.textContent === ${JSON.stringify(metin)})`, 'düğme: ' + metin);
 }
 // Sayfanın oturumuyla JSON arayüzünden okur (testin denetimi için).
 const apiOku = (t, yol) => t.jsBekle(`const bitti = arguments[arguments.length - 1];
@@ -210,8 +207,7 @@ await senaryo('kartlar', {}, async ({ program, t, adim }) => {
   await kaydet(t);
   await t.kosul(modalYok, 'kasa formu kapandı');
   await t.kosul('return document.querySelectorAll("#icerik table.t tbody tr").length === 2', 'iki kasa');
-  await t.js('[...document.querySelectorAll("#icerik table.t tbody tr")].find(r => r.textContent.includes("Şube Kasası")).id = "subeKasa"');
-  await t.tikla('#subeKasa');
+  await t.tiklaBul('[...document.querySelectorAll("#icerik table.t tbody tr")].find(r => r.textContent.includes("Şube Kasası"))', 'Şube Kasası satırı');
   await t.kosul('return /^#\\/hesap\\/kasa\\/\\d+$/.test(location.hash) && /0,00 ₺/.test(document.querySelector("#icerik").textContent)', 'kasa sayfası ve bakiyesi');
   esit(await t.metin('#baslik'), 'Şube Kasası', 'kasa sayfası başlığı');
   await t.git(program.adres + '#/bankalar');
@@ -228,8 +224,8 @@ await senaryo('kartlar', {}, async ({ program, t, adim }) => {
   adim('yönetici kartı siler (onayla)');
   await t.git(program.adres + '#/stok/' + cetvel.id);
   await t.kosul('return [...document.querySelectorAll(".s-dugmeler button")].some(b => b.textContent === "Sil")', 'yöneticiye Sil düğmesi');
-  await t.js('[...document.querySelectorAll(".s-dugmeler button")].find(b => b.textContent === "Sil").id = "silB"');
-  await t.tikla('#silB');
+  const silDugmesi = '[...document.querySelectorAll(".s-dugmeler button")].find(b => b.textContent === "Sil")';
+  await t.tiklaBul(silDugmesi, 'Sil düğmesi');
   await t.kosul('return /"Cetvel 30 cm" kalıcı olarak silinsin mi/.test(document.querySelector(".modal .onay-metin").textContent)', 'kaydı adıyla soran onay');
   await t.odakBekle(odakMetni, 'Vazgeç', 'silme onayında odak vazgeçmede');
   await t.tus(TUS.Enter);
@@ -242,7 +238,7 @@ await senaryo('kartlar', {}, async ({ program, t, adim }) => {
   await t.tus(TUS.Enter);
   await t.kosul(modalYok, 'pasif sorusu kapandı');
   esit((await apiOku(t, '/k/stok/' + cetvel.id)).aktif, 1, 'vazgeçilince kart aktif kalır');
-  await t.tikla('#silB');
+  await t.tiklaBul(silDugmesi, 'Sil düğmesi');
   await t.kosul('return !!document.querySelector(".modal .onay-metin")', 'silme onayı yine');
   await t.tikla(sonModal + ' .modal-ayak .tehlike');
   await t.kosul('return location.hash === "#/stoklar"', 'listeye dönüldü');

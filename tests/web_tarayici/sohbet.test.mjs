@@ -2,7 +2,7 @@
 // sayıları ve rozet, bildirim, okuma işaretleri, genel oda, sayfalama,
 // yanıp sönen başlık ve "?sohbet=1" ile bir kez açılış. Gerçek program,
 // gerçek veritabanı ve iki başsız chromium ile, yalnızca arayüzden.
-import { senaryo, esit, dogru, tarayiciAc, TUS, yenidenCizildi } from './wd.mjs';
+import { senaryo, esit, dogru, tarayiciAc, TUS } from './wd.mjs';
 import { kurulumYap, girisYap, cikisYap } from './ortak.mjs';
 
 const modalYok = 'return document.querySelectorAll("#modalKatman .modal-arka").length === 0';
@@ -14,21 +14,9 @@ const kisi = (ad) => `(() => { const k = [...document.querySelectorAll("#sbPanel
   if (!k) return null; const n = k.querySelector(".sb-nokta"), s = k.querySelector(".sb-say");
   return (n && n.classList.contains("acik") ? "çevrimiçi" : "çevrimdışı") + "|" + (s ? s.textContent : "0"); })()`;
 
-// Kişiler sütunu her yoklamada yeniden çizilir: işaretlenen düğme tıklamadan
-// önce yerini yenisine bırakabilir. Öyleyse yenisini işaretleyip yeniden dener.
+// Kişiler sütunu her yoklamada yeniden çizilir; tiklaBul bunu karşılar.
 async function kisiSec(t, ad) {
-  const isaretle = `const k = [...document.querySelectorAll("#sbPanel .sb-kisi")].find(k => k.querySelector(".sb-ad").firstChild.textContent === ${JSON.stringify(ad)});
-    if (!k) return false; k.id = "kisiHedef"; const r = k.getBoundingClientRect(); return r.width > 0 && r.height > 0`;
-  for (let deneme = 1; ; deneme++) {
-    await t.kosul(isaretle, 'tıklanabilir kişi: ' + ad);
-    try {
-      const id = await t.bul('#kisiHedef');
-      await t.istek('POST', `${t.oturumYolu}/element/${id}/click`, {});
-      break;
-    } catch (e) {
-      if (deneme >= 5 || !yenidenCizildi(e)) throw e;
-    }
-  }
+  await t.tiklaBul(`[...document.querySelectorAll("#sbPanel .sb-kisi")].find(k => k.querySelector(".sb-ad").firstChild.textContent === ${JSON.stringify(ad)})`, 'kişi: ' + ad);
   await t.kosul(`return document.querySelector("#sbPanel .sb-kanal-ad").textContent === ${JSON.stringify(ad)} && document.activeElement === document.querySelector("#sbPanel .sb-yaz textarea")`, 'kanal açıldı: ' + ad);
 }
 

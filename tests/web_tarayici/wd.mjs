@@ -140,14 +140,19 @@ export async function tarayiciAc(o = {}) {
       const e = await istek("POST", s + "/element", { using: "css selector", value: secici });
       return e[ELEMAN];
     },
-    // Görünür ve tıklanabilir olana dek bekler, sonra gerçek bir tıklama
-    // yapar. Sayfa öğeyi bulmakla tıklamak arasında yeniden çizdiyse yenisini
-    // bulup yeniden dener.
-    async tikla(secici) {
+    // Görünür ve tıklanabilir olana dek bekler, sonra gerçek bir tıklama yapar.
+    tikla: (secici) => t.tiklaBul(`document.querySelector(${JSON.stringify(secici)})`, secici),
+    // Betiğin bulduğu öğeye tıklar: bul, öğeyi döndüren bir ifadedir. Öğe
+    // işaretlenir ve tıklanabilir olunca tıklanır; sayfa arada yeniden
+    // çizdiyse yeni öğe işaretlenip yeniden denenir.
+    async tiklaBul(bul, aciklama) {
+      const isaretle = `document.querySelectorAll("[data-pv-hedef]").forEach(o => o.removeAttribute("data-pv-hedef"));
+        const e = (${bul}); if (!e) return false; e.setAttribute("data-pv-hedef", "");
+        const r = e.getBoundingClientRect(); return r.width > 0 && r.height > 0 && !e.disabled;`;
       for (let deneme = 1; ; deneme++) {
-        await t.kosul(`const e=document.querySelector(${JSON.stringify(secici)}); if(!e) return false; const r=e.getBoundingClientRect(); return r.width>0&&r.height>0&&!e.disabled;`, `tıklanabilir: ${secici}`);
+        await t.kosul(isaretle, `tıklanabilir: ${aciklama}`);
         try {
-          const id = await t.bul(secici);
+          const id = await t.bul('[data-pv-hedef]');
           await istek('POST', `${s}/element/${id}/click`, {});
           return;
         } catch (e) {
@@ -217,7 +222,7 @@ export async function tarayiciAc(o = {}) {
 }
 
 // WebDriver'ın bulduğu öğe sayfadan kalktıysa (yeniden çizildiyse) doğru.
-export const yenidenCizildi = (e) => /stale element reference|no such element/.test(String(e && e.message));
+const yenidenCizildi = (e) => /stale element reference|no such element/.test(String(e && e.message));
 
 // Bir test dosyasının adımlarını sırayla çalıştırır; ilk hatada durur,
 // sayfanın görüntüsünü "HATA-..." adıyla saklar ve çıkış kodunu 1 yapar.

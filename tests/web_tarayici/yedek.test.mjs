@@ -113,8 +113,7 @@ await senaryo('yedek', { genislik: 1366, yukseklik: 768, indirmeDizini }, async 
     // Haftalık sıklığa geçince aynı haftanın eski otomatik yedeği seyreltilebilir: en yenisi (ayar kaydında alınan) seçilir.
     const sonYedek = (await t.js(listeAdlari))[0];
     dogru(sonYedek && sonYedek.endsWith('.db'), 'listede bir yedek');
-    await t.js(`document.querySelector('#ykListe [data-geri=${JSON.stringify(sonYedek)}]').id = 'geriHedef'`);
-    await t.tikla('#geriHedef');
+    await t.tiklaBul(`document.querySelector('#ykListe [data-geri=${JSON.stringify(sonYedek)}]')`, 'yedeğin geri yükle düğmesi');
     await t.kosul('return !!document.querySelector(".modal .yk-uyari")', 'uyarı');
     dogru((await t.metin('.modal .yk-uyari')).includes('şu anki bütün veriler bu yedekteki verilerle değiştirilecek'), 'açık uyarı');
     esit(await t.metin('.modal .yk-secilen'), sonYedek, 'onayda dosya adı');
