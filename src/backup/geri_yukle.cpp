@@ -198,8 +198,9 @@ Yanit r_geri_yukle(Baglam& c) {
 
   // The safety copy of the current books.
   c.con.commit();
-  fs::create_directories(dosya_yolu(yedek_klasoru()));
-  const std::string guvenlik = yol_metni(_guvenlik_yolu(dosya_yolu(yedek_klasoru())));
+  const fs::path klasor = dosya_yolu(yedek_klasoru());
+  fs::create_directories(klasor);
+  const std::string guvenlik = yol_metni(_guvenlik_yolu(klasor));
   yedek_dosyasi_yaz(guvenlik);
 
   // Whether the new content has replaced the live one. A failed copy

@@ -471,7 +471,8 @@ TEST_F(YedekRotaTest, AyniSaniyedekiGuvenlikKopyasiOncekininUzerineYazilmaz) {
   ASSERT_EQ(c.durum, 200) << c.govde;
   EXPECT_EQ(kartlar(), std::vector<std::string>{"C001"});
   for (size_t i = 0; i < onceki.size(); ++i)
-    EXPECT_TRUE(dosya_oku(klasor() / onceki[i]) == "önceki kopya " + std::to_string(i)) << onceki[i] << " yerine başkası yazıldı";
+    EXPECT_TRUE(dosya_oku(klasor() / onceki[i]) == "önceki kopya " + std::to_string(i))
+        << onceki[i] << " yerine başkası yazıldı";
 
   std::vector<std::string> yeni;
   for (const auto& a : adlar(klasor()))

@@ -223,8 +223,8 @@ await senaryo('kartlar', {}, async ({ program, t, adim }) => {
 
   adim('yönetici kartı siler (onayla)');
   await t.git(program.adres + '#/stok/' + cetvel.id);
-  await t.kosul('return [...document.querySelectorAll(".s-dugmeler button")].some(b => b.textContent === "Sil")', 'yöneticiye Sil düğmesi');
   const silDugmesi = '[...document.querySelectorAll(".s-dugmeler button")].find(b => b.textContent === "Sil")';
+  await t.kosul(`return !!(${silDugmesi})`, 'yöneticiye Sil düğmesi');
   await t.tiklaBul(silDugmesi, 'Sil düğmesi');
   await t.kosul('return /"Cetvel 30 cm" kalıcı olarak silinsin mi/.test(document.querySelector(".modal .onay-metin").textContent)', 'kaydı adıyla soran onay');
   await t.odakBekle(odakMetni, 'Vazgeç', 'silme onayında odak vazgeçmede');
