@@ -1701,11 +1701,11 @@ async function sayfaPos(kap, p) {
     if (!l.length) { urunler.innerHTML = '<div class="bos">Ürün bulunamadı</div>'; return; }
     urunler.innerHTML = l.map(function (s, i) {
       var m = Number(s.miktar) || 0;
-      return '<button type="button" class="pos-urun" data-i="' + i + '"><span class="pu-ad">' + esc(s.ad) + '</span>' +
+      return '<button type="button" class="pos-urun" data-i="' + i + '" title="' + esc(s.ad) + '"><span class="pu-ad">' + esc(s.ad) + '</span>' +
         '<span class="pu-fiyat mono">' + esc(tl(stokFiyat(s))) + '</span>' +
         '<span class="pu-alt soluk">' + esc(s.kod || '') + ' · <span class="' + (m <= 0 ? 'kirmizi' : '') + '">' + esc(miktar(m)) + ' ' + esc(s.birim || '') + '</span></span></button>';
     }).join('');
-    $$('.pos-urun', urunler).forEach(function (b) { b.onclick = function () { ekle(l[Number(b.dataset.i)], 1); araG.focus(); }; });
+    $$('.pos-urun', urunler).forEach(function (b) { b.onclick = function () { ekle(l[Number(b.dataset.i)], 1); aramaya(); }; });
   }
   var urunSayac = 0, gorunen = [];
   async function urunYukle(q) {
@@ -1763,9 +1763,9 @@ async function sayfaPos(kap, p) {
     var sat = e.target.closest('.pos-satir');
     if (!sat) return;
     var i = Number(sat.dataset.i), x = _POS.sepet[i];
-    if (e.target.closest('.ps-arti')) { x.miktar = Math.round((x.miktar + 1) * 1000) / 1000; _POS.vurgu = x.stok_id; sepetCiz(); }
-    else if (e.target.closest('.ps-eksi')) { if (x.miktar > 1) { x.miktar = Math.round((x.miktar - 1) * 1000) / 1000; _POS.vurgu = x.stok_id; } else _POS.sepet.splice(i, 1); sepetCiz(); }
-    else if (e.target.closest('.ps-sil')) { _POS.sepet.splice(i, 1); sepetCiz(); }
+    if (e.target.closest('.ps-arti')) { x.miktar = Math.round((x.miktar + 1) * 1000) / 1000; _POS.vurgu = x.stok_id; sepetCiz(); aramaya(); }
+    else if (e.target.closest('.ps-eksi')) { if (x.miktar > 1) { x.miktar = Math.round((x.miktar - 1) * 1000) / 1000; _POS.vurgu = x.stok_id; } else _POS.sepet.splice(i, 1); sepetCiz(); aramaya(); }
+    else if (e.target.closest('.ps-sil')) { _POS.sepet.splice(i, 1); sepetCiz(); aramaya(); }
   });
   satirKap.addEventListener('change', function (e) {
     if (!e.target.classList.contains('ps-m')) return;
@@ -1778,15 +1778,20 @@ async function sayfaPos(kap, p) {
   $('.pos-alinan-g', el).addEventListener('input', function () { ustuGoster(hesap().t.odenecek); });
   $('.pos-bosalt', el).onclick = async function () {
     if (!_POS.sepet.length) return;
-    if (!await onayla('Sepetteki ' + _POS.sepet.length + ' kalem çıkarılsın mı?', { baslik: 'Sepeti boşalt', evet: 'Boşalt' })) return;
-    _POS.sepet = []; sepetCiz(); araG.focus();
+    var evet = await onayla('Sepetteki ' + _POS.sepet.length + ' kalem çıkarılsın mı?', { baslik: 'Sepeti boşalt', evet: 'Boşalt' });
+    if (!sy.gecerli()) return;
+    if (evet) { _POS.sepet = []; sepetCiz(); }
+    aramaya();
   };
 
   // okutma ya da arama metni ve Enter
   var okutuluyor = false;
-  araG.addEventListener('keydown', async function (e) {
+  araG.addEventListener('keydown', function (e) {
     if (e.key !== 'Enter') return;
     e.preventDefault();
+    okut();
+  });
+  async function okut() {
     var v = araG.value.trim();
     if (!v || okutuluyor) return;
     var adet = 1, m = /^(\d+(?:[.,]\d+)?)\s*[*xX×]\s*(.+)$/.exec(v);
@@ -1805,7 +1810,7 @@ async function sayfaPos(kap, p) {
       if (l.length) { araG.value = ''; ekle(l[0], adet); urunYukle(''); }
       else { bildir('Bu barkod ya da adla ürün bulunamadı: ' + v, 'hata'); araG.select(); }
     } catch (h) { bildir(h.message, 'hata'); } finally { okutuluyor = false; araG.focus(); }
-  });
+  }
   ara(araG, function (v) { if (!/^\d{6,}$/.test(v)) urunYukle(v); }, 200);
 
   async function sat(odeme) {
@@ -1851,7 +1856,7 @@ async function sayfaPos(kap, p) {
   async function fisBas() {
     var s = _POS.son;
     if (!s) return;
-    try { fisYazdir(await apiGet('/belge/' + s.id), { odeme: s.odeme, alinan: s.alinan }); } catch (e) { bildir(e.message, 'hata'); }
+    try { fisYazdir(await apiGet('/belge/' + s.id), { odeme: s.odeme, alinan: s.alinan }); } catch (e) { bildir(e.message, 'hata'); } finally { aramaya(); }
   }
   function sonCiz() {
     var s = _POS.son, k = $('.pos-son', el);
@@ -1862,7 +1867,32 @@ async function sayfaPos(kap, p) {
   }
   var otoK = $('.pos-fis-oto input', el);
   otoK.checked = lsAl('pv_pos_fis', '1') === '1';
-  otoK.onchange = function () { lsYaz('pv_pos_fis', otoK.checked ? '1' : '0'); };
+  otoK.onchange = function () { lsYaz('pv_pos_fis', otoK.checked ? '1' : '0'); aramaya(); };
+  $('.pos-hesap', el).addEventListener('change', aramaya);
+  // Her işlemden sonra odak aramaya döner: okuyucunun sonraki barkodu oraya düşer.
+  function aramaya() { if (sy.gecerli() && !document.querySelector('#modalKatman .modal-arka')) araG.focus(); }
+  // Bir pencere kapanınca (onay, tahsilat, ...) odak aramaya döner.
+  var pencereGozcu = new MutationObserver(function () {
+    if (!sy.gecerli()) { pencereGozcu.disconnect(); return; }
+    aramaya();
+  });
+  if ($('#modalKatman')) pencereGozcu.observe($('#modalKatman'), { childList: true });
+  // Odak bir düğmedeyken okuyucunun rakamları aramaya yazılır; Enter hiçbir
+  // düğmeye basmaz, aramadakini okutur. Yazı alanları (müşteri, alınan,
+  // miktar) kendi tuşlarını alır; boşluk düğmeye basmaya devam eder.
+  var yonlendir = function (e) {
+    if (!sy.gecerli()) { document.removeEventListener('keydown', yonlendir, true); return; }
+    if (e.target === araG || e.ctrlKey || e.altKey || e.metaKey) return;
+    if (document.querySelector('#modalKatman .modal-arka')) return;
+    var h = e.target;
+    if (h && h.closest && h.closest('#zilPanel, #sbPanel, #kulAcilir')) return;
+    var yaziAlani = h && (h.tagName === 'TEXTAREA' || h.tagName === 'SELECT' || h.isContentEditable ||
+      (h.tagName === 'INPUT' && !/^(checkbox|radio|button|submit|reset|file|image|range|color)$/i.test(h.type)));
+    if (yaziAlani) return;
+    if (e.key === 'Enter') { e.preventDefault(); araG.focus(); okut(); }
+    else if (e.key.length === 1 && e.key !== ' ') araG.focus();
+  };
+  document.addEventListener('keydown', yonlendir, true);
   $$('.pos-odeme .btn', el).forEach(function (b) { b.onclick = function () { sat(b.dataset.odeme); }; });
   // sayfadan çıkınca dinleyici kendini kaldırır; sonra açılan satış ekranı kendi dinleyicisini kurar
   var tuslar = function (e) {

@@ -181,6 +181,13 @@ export async function tarayiciAc(o = {}) {
         throw e;
       }
     },
+    // Bir metni odaktaki öğeye tuş tuş yazar (okuyucu gibi: hangi öğeye
+    // düşeceğini sayfa belirler).
+    async klavye(metin) {
+      const tuslar = [...metin].flatMap((k) => [{ type: 'keyDown', value: k }, { type: 'keyUp', value: k }]);
+      await istek('POST', s + '/actions', { actions: [{ type: 'key', id: 'klavye', actions: tuslar }] });
+      await istek('DELETE', s + '/actions');
+    },
     metin: (secici) => t.js(`const e=document.querySelector(${JSON.stringify(secici)}); return e ? e.textContent : null;`),
     // Koşul doğru olana dek (en çok sure ms, yavaş derlemede PV_BEKLEME_KAT
     // katı) bekler; olmazsa açıklamayla hata.
