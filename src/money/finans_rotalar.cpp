@@ -36,13 +36,11 @@ const std::string& _secim() {
 
 }  // namespace
 
-// GET /api/finans: the company's money rows filtered by tur (a comma list),
-// cari_id, bas, bit and q; newest date first, the higher id first within a
-// date, at most 5000. A cari_id that is no whole number is refused
-// "Geçersiz değer: " (400).
-Yanit r_finans_liste(Baglam& c) {
+namespace {
+
+// The list's WHERE clause and its parameters from the query's filters.
+std::string _liste_kosulu(Baglam& c, Json& p) {
   std::string where = "f.firma_id=:fid";
-  Json p = Json::object();
   p["fid"] = c.fid();
   if (auto v = sorgu_dolu(c, "tur")) {
     std::string yerler;
@@ -76,6 +74,47 @@ Yanit r_finans_liste(Baglam& c) {
     p["q"] = "%" + trlow(std::string_view(*v)) + "%";
     where += " AND (trlow(c.unvan) LIKE :q OR trlow(f.aciklama) LIKE :q OR trlow(f.belge_no) LIKE :q)";
   }
+  return where;
+}
+
+// What flows into and out of the cash boxes and bank accounts: a row on a
+// cash box or bank account whose kind brings money in or takes it out; a
+// transfer, a cheque in the portfolio and a slip move none. Summed in kuruş,
+// so that thousands of rows add up exactly.
+const char* const OZET_SQL =
+    "SELECT COUNT(*) AS sayi, "
+    "SUM(CASE WHEN f.hesap_tur IN ('kasa','banka') AND f.tur IN ('tahsilat','gelir','acilis','cek_tahsil') "
+    "THEN CAST(ROUND(f.tutar*100) AS INTEGER) ELSE 0 END) AS giren, "
+    "SUM(CASE WHEN f.hesap_tur IN ('kasa','banka') AND f.tur IN ('odeme','gider','cek_odeme') "
+    "THEN CAST(ROUND(f.tutar*100) AS INTEGER) ELSE 0 END) AS cikan "
+    "FROM finans f LEFT JOIN cari c ON c.id=f.cari_id WHERE ";
+
+Json _ozet(Baglam& c, const std::string& where, const Json& p) {
+  Sorgu cur = c.con.calistir(OZET_SQL + where, p);
+  auto s = cur.satir();
+  auto kurus = [&](const char* ad) {
+    const Json& v = (*s)[ad];
+    return v.is_number() ? para(v.get<double>() / 100.0) : 0.0;
+  };
+  Json j = Json::object();
+  j["sayi"] = (*s)["sayi"];
+  j["giren"] = kurus("giren");
+  j["cikan"] = kurus("cikan");
+  return j;
+}
+
+}  // namespace
+
+// GET /api/finans: the company's money rows filtered by tur (a comma list),
+// cari_id, bas, bit and q; newest date first, the higher id first within a
+// date, at most 5000. A cari_id that is no whole number is refused
+// "Geçersiz değer: " (400). With ozet=1 it answers instead, under the same
+// filters and over every matching row, {"sayi", "giren", "cikan"}: the
+// number of rows and the money into and out of cash boxes and bank accounts.
+Yanit r_finans_liste(Baglam& c) {
+  Json p = Json::object();
+  const std::string where = _liste_kosulu(c, p);
+  if (const std::string* o = sorgu_metni(c, "ozet"); o && *o == "1") return _ozet(c, where, p);
   Sorgu cur = c.con.calistir(_secim() + " WHERE " + where + " ORDER BY f.tarih DESC, f.id DESC LIMIT " +
                                  std::to_string(LISTE_SINIRI),
                              p);

@@ -765,8 +765,9 @@ function sayfaCariler(kap, p) {
     ozet: function (l) {
       var b = 0, a = 0;
       l.forEach(function (r) { var v = Number(r.bakiye) || 0; if (v > 0) b += v; else a -= v; });
-      return '<div class="kpi">' + kpi('Cari sayısı', esc(l.length)) + kpi('Alacaklarımız (borçlu cariler)', '<span class="borc">' + esc(tl(b)) + '</span>', '', 'var(--err)') +
-        kpi('Borçlarımız (alacaklı cariler)', '<span class="alacak">' + esc(tl(a)) + '</span>', '', 'var(--ok)') + '</div>';
+      var not = _kartNotu(l, 'cari');
+      return '<div class="kpi">' + kpi(not ? 'Listelenen cari' : 'Cari sayısı', esc(l.length.toLocaleString('tr-TR')) + (not ? '+' : '')) + kpi('Alacaklarımız (borçlu cariler)', '<span class="borc">' + esc(tl(b)) + '</span>', not, 'var(--err)') +
+        kpi('Borçlarımız (alacaklı cariler)', '<span class="alacak">' + esc(tl(a)) + '</span>', not, 'var(--ok)') + '</div>';
     },
     ekle: function () { return cariFormu(null); }, ekleMetin: 'Yeni Cari',
     ekleSonra: function (k) { _git('#/cari/' + k.id); },
@@ -777,6 +778,13 @@ function sayfaCariler(kap, p) {
       kasiyer() ? null : { metin: '⇪ İçe Aktar', tik: function (yukle) { iceAktar('cari', yukle); } }
     ]
   });
+}
+
+// Kart listesi sunucunun üst sınırına (5000) ulaştıysa göstergelerin notu:
+// toplamlar yalnızca listelenen kartlarındır.
+var _KART_LISTE_SINIRI = 5000;
+function _kartNotu(l, ad) {
+  return l.length >= _KART_LISTE_SINIRI ? 'listelenen ilk ' + l.length.toLocaleString('tr-TR') + ' ' + ad + ' üzerinden' : '';
 }
 
 function _kritikMi(r) { return Number(r.min_stok) > 0 && Number(r.miktar) <= Number(r.min_stok); }
@@ -800,9 +808,10 @@ function sayfaStoklar(kap, p) {
     ozet: function (l) {
       var kritik = l.filter(_kritikMi).length, deger = 0;
       l.forEach(function (r) { if (Number(r.miktar) > 0) deger += Number(r.miktar) * (Number(r.alis_fiyat) || 0); });
-      return '<div class="kpi">' + kpi('Stok kartı', esc(l.length)) +
-        kpi('Kritik seviyede', '<span class="' + (kritik ? 'kirmizi' : '') + '">' + esc(kritik) + '</span>', 'en az stok miktarında ya da altında', 'var(--warn)') +
-        (kasiyer() ? '' : kpi('Eldeki stok (alış fiyatıyla)', esc(tl(deger)), '', 'var(--info)')) + '</div>';
+      var not = _kartNotu(l, 'stok kartı');
+      return '<div class="kpi">' + kpi(not ? 'Listelenen stok kartı' : 'Stok kartı', esc(l.length.toLocaleString('tr-TR')) + (not ? '+' : '')) +
+        kpi('Kritik seviyede', '<span class="' + (kritik ? 'kirmizi' : '') + '">' + esc(kritik) + '</span>', not || 'en az stok miktarında ya da altında', 'var(--warn)') +
+        (kasiyer() ? '' : kpi('Eldeki stok (alış fiyatıyla)', esc(tl(deger)), not, 'var(--info)')) + '</div>';
     },
     ekle: kasiyer() ? null : function () { return stokFormu(null); }, ekleMetin: 'Yeni Stok',
     ekleSonra: function (k) { _git('#/stok/' + k.id); },
@@ -1347,12 +1356,13 @@ async function sayfaFinans(kap, p) {
     var benim = ++sayac;
     var prm = { tur: kas ? 'tahsilat' : durum.tur, cari_id: durum.cari ? durum.cari.id : '', bas: durum.bas, bit: durum.bit, q: durum.q };
     try {
-      var l = await apiGet('/finans', prm);
+      // liste en yeni 5000 kaydı taşır; göstergeler sunucunun aynı süzgeçle
+      // bütün kayıtlar üzerinden aldığı toplamlardır
+      var yanit = await Promise.all([apiGet('/finans', prm), apiGet('/finans', Object.assign({ ozet: 1 }, prm))]);
       if (!sy.gecerli() || benim !== sayac) return;
-      var giren = 0, cikan = 0;
-      l.forEach(function (r) { var y = tahsilatYonu(r); if (y > 0) giren += Number(r.tutar) || 0; else if (y < 0) cikan += Number(r.tutar) || 0; });
-      giren = r2(giren); cikan = r2(cikan);
-      $('.f-ozet', el).innerHTML = '<div class="kpi">' + kpi('Kayıt', esc(l.length) + (l.length >= 5000 ? '+' : ''), l.length >= 5000 ? 'en yeni 5000 kayıt' : '') +
+      var l = yanit[0], oz = yanit[1] || {};
+      var giren = r2(Number(oz.giren) || 0), cikan = r2(Number(oz.cikan) || 0), sayi = Number(oz.sayi) || 0;
+      $('.f-ozet', el).innerHTML = '<div class="kpi">' + kpi('Kayıt', esc(sayi.toLocaleString('tr-TR')), sayi > l.length ? 'listede en yeni ' + l.length.toLocaleString('tr-TR') + ' kayıt' : '') +
         kpi('Kasa ve bankaya giren', '<span class="alacak">' + esc(tl(giren)) + '</span>', '', 'var(--ok)') +
         kpi('Kasa ve bankadan çıkan', '<span class="borc">' + esc(tl(cikan)) + '</span>', '', 'var(--err)') +
         kpi('Fark', '<span class="' + (giren - cikan < 0 ? 'kirmizi' : '') + '">' + esc(tl(r2(giren - cikan))) + '</span>', 'seçili dönemde', 'var(--info)') + '</div>';
@@ -2275,6 +2285,9 @@ async function topluFiyat(bitince) {
 var _COGUL = { fatura: 'Faturaları', irsaliye: 'İrsaliyeleri', siparis: 'Siparişleri', teklif: 'Teklifleri' };
 
 // Bir türün belgeleri, yöne göre; dönem, cari, durum ve arama süzgeçleriyle.
+// Belge listesinin sunucudaki varsayılan üst sınırı.
+var _BELGE_LISTE_SINIRI = 3000;
+
 function sayfaBelgeler(kap, p) {
   var tur = p.tur, yon = p.yon;
   if (!_BELGE_YONLER[tur]) tur = 'fatura';
@@ -2319,9 +2332,12 @@ function sayfaBelgeler(kap, p) {
       else { t.ayar.bos = bos; t.ciz(l); }
       var gecerli = l.filter(function (r) { return r.durum !== 'iptal'; });
       var top = function (ad) { return paraYuvarla(gecerli.reduce(function (s, r) { return s + (Number(r[ad]) || 0); }, 0)); };
-      $('.b-ozet', el).innerHTML = '<div class="kpi">' + kpi('Belge sayısı', esc(l.length), (l.length - gecerli.length) ? (l.length - gecerli.length) + ' iptal' : '') +
-        kpi('KDV hariç', esc(tl(paraYuvarla(top('genel_toplam') - top('kdv_toplam'))))) + kpi('KDV', esc(tl(top('kdv_toplam')))) +
-        kpi('Genel toplam', esc(tl(top('genel_toplam'))), 'iptaller hariç', 'var(--turuncu)') + '</div>';
+      // liste en yeni 3000 belgeyi taşır: dolduysa göstergeler yalnızca listelenenlerin toplamıdır
+      var dolu = l.length >= _BELGE_LISTE_SINIRI, not = dolu ? 'listelenen en yeni ' + l.length.toLocaleString('tr-TR') + ' belgenin toplamı' : '';
+      var iptal = (l.length - gecerli.length) ? (l.length - gecerli.length) + ' iptal' : '';
+      $('.b-ozet', el).innerHTML = '<div class="kpi">' + kpi(dolu ? 'Listelenen belge' : 'Belge sayısı', esc(l.length.toLocaleString('tr-TR')) + (dolu ? '+' : ''), dolu ? 'dönemde daha çok belge var' + (iptal ? ' · ' + iptal : '') : iptal) +
+        kpi('KDV hariç', esc(tl(paraYuvarla(top('genel_toplam') - top('kdv_toplam')))), not) + kpi('KDV', esc(tl(top('kdv_toplam'))), not) +
+        kpi('Genel toplam', esc(tl(top('genel_toplam'))), dolu ? not + ', iptaller hariç' : 'iptaller hariç', 'var(--turuncu)') + '</div>';
     } catch (e) { if (sy.gecerli()) _hataKutusu($('.b-liste', el), e); }
   }
   ara($('.b-ara', el), function (v) { durum.q = v; yukle(); });

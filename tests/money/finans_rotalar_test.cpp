@@ -107,6 +107,71 @@ TEST_F(FinansRota, ListIsCappedNewestFirst) {
   for (const Json& x : l) ASSERT_NE(x["id"], ilk);
 }
 
+// ozet=1 sums every row under the list's filters, beyond the list's cap:
+// money into and out of cash boxes and bank accounts, in kuruş.
+TEST_F(FinansRota, SummaryCountsEveryRowUnderTheSameFilters) {
+  const int64_t ck = fin_kaydet({{"tur", "tahsilat"}, {"tutar", 300}, {"tarih", "2025-01-03"}, {"cari_id", a},
+                                 {"hesap_tur", "cek"}, {"cek", {{"vade", "2025-06-01"}, {"no", "C-1"}}}});
+  ASSERT_GT(ck, 0);
+  const int64_t cek_id = satir("SELECT cek_id FROM finans WHERE id=" + std::to_string(ck))["cek_id"].get<int64_t>();
+  tahsilat(a, 10.10, "2025-01-01", {{"aciklama", "Ocak başı"}});
+  tahsilat(d, 20.20, "2025-01-31");
+  fin_kaydet({{"tur", "odeme"}, {"tutar", 5.05}, {"tarih", "2025-01-15"}, {"cari_id", a}, {"hesap_tur", "banka"},
+              {"hesap_id", b}});
+  fin_kaydet({{"tur", "gelir"}, {"tutar", 7}, {"tarih", "2025-02-01"}, {"hesap_tur", "kasa"}, {"hesap_id", k}});
+  fin_kaydet({{"tur", "gider"}, {"tutar", 2.5}, {"tarih", "2025-02-02"}, {"hesap_tur", "kasa"}, {"hesap_id", k}});
+  fin_kaydet({{"tur", "virman"}, {"tutar", 4}, {"tarih", "2025-02-03"}, {"hesap_tur", "kasa"}, {"hesap_id", k},
+              {"hedef_tur", "banka"}, {"hedef_id", b}});
+  fin_kaydet({{"tur", "borc_dekont"}, {"tutar", 9}, {"tarih", "2025-02-04"}, {"cari_id", d}});
+  fin_kaydet({{"tur", "acilis"}, {"tutar", 100}, {"tarih", "2024-12-31"}, {"hesap_tur", "banka"}, {"hesap_id", b}});
+  Cevap tc = post("/api/cek/" + std::to_string(cek_id) + "/islem",
+                  {{"islem", "tahsil"}, {"hesap_tur", "banka"}, {"hesap_id", b}, {"tarih", "2025-02-05"}});
+  ASSERT_EQ(tc.durum, 200) << tc.govde;
+  const std::string cid = std::to_string(a);
+  // giren: tahsilat, gelir, acilis and cek_tahsil on a cash box or bank
+  // account; cikan: odeme and gider; the cheque collection itself, the
+  // transfer and the slip move no cash.
+  const std::vector<std::tuple<std::string, int, double, double>> durumlar = {
+      {"", 10, 10.10 + 20.20 + 7 + 100 + 300, 5.05 + 2.5},
+      {"tur=tahsilat", 3, 30.30, 0},
+      {"tur=odeme,gider", 2, 0, 7.55},
+      {"cari_id=" + cid, 3, 10.10, 5.05},
+      {"bas=01.01.2025&bit=31.01.2025", 4, 30.30, 5.05},
+      {"q=ocak", 1, 10.10, 0},
+      {"tur=,", 0, 0, 0},
+  };
+  for (const auto& [sorgu, sayi, giren, cikan] : durumlar) {
+    const Json o = liste("ozet=1" + (sorgu.empty() ? "" : "&" + sorgu));
+    ASSERT_TRUE(o.is_object()) << sorgu << " -> " << o.dump();
+    EXPECT_EQ(o["sayi"], sayi) << sorgu;
+    EXPECT_DOUBLE_EQ(o["giren"].get<double>(), para(giren)) << sorgu;
+    EXPECT_DOUBLE_EQ(o["cikan"].get<double>(), para(cikan)) << sorgu;
+    EXPECT_EQ(liste(sorgu).size(), static_cast<size_t>(sayi)) << sorgu;  // the list itself is unchanged
+  }
+  // Any other value of ozet answers the list.
+  EXPECT_TRUE(liste("ozet=0").is_array());
+}
+
+// Past the list's cap the summary still holds every row, summed exactly.
+TEST_F(FinansRota, SummaryIsNotCapped) {
+  {
+    Baglanti con = s.baglan();
+    for (int i = 0; i < 6000; ++i)
+      con.calistir("INSERT INTO finans(firma_id, tarih, tur, hesap_tur, hesap_id, tutar) VALUES(?,?,?,?,?,?)",
+                   Json::array({fid, "2025-0" + std::to_string(1 + i % 9) + "-01", i % 3 ? "tahsilat" : "odeme",
+                                "kasa", k, 0.10 + (i % 1000) * 1.01}));
+    con.commit();
+  }
+  const Json o = liste("ozet=1");
+  EXPECT_EQ(o["sayi"], 6000);
+  const Json t = satir(
+      "SELECT SUM(CASE WHEN tur='tahsilat' THEN CAST(ROUND(tutar*100) AS INTEGER) END) AS g, "
+      "SUM(CASE WHEN tur='odeme' THEN CAST(ROUND(tutar*100) AS INTEGER) END) AS c FROM finans");
+  EXPECT_DOUBLE_EQ(o["giren"].get<double>(), para(t["g"].get<double>() / 100.0));
+  EXPECT_DOUBLE_EQ(o["cikan"].get<double>(), para(t["c"].get<double>() / 100.0));
+  EXPECT_EQ(liste("").size(), 5000u);
+}
+
 TEST_F(FinansRota, OneRowCarriesItsNames) {
   const int64_t fatura = ham_belge("fatura", "satis", "SF2025000009");
   const int64_t virman = fin_kaydet({{"tur", "virman"}, {"tutar", 10}, {"hesap_tur", "kasa"}, {"hesap_id", k},
@@ -264,6 +329,7 @@ TEST_F(FinansRota, CashierRecordsOnlyCollectionsIntoCashOrBank) {
   // Reads: collections only, whatever the query asks.
   EXPECT_EQ(idler(liste("tur=odeme,tahsilat", kas.token)), (std::vector<int64_t>{kendi, t}));
   EXPECT_EQ(idler(liste("tur=odeme", kas.token)), (std::vector<int64_t>{kendi, t}));
+  EXPECT_EQ(liste("ozet=1&tur=odeme", kas.token)["sayi"], 2);  // the summary too holds collections only
   EXPECT_EQ(get("/api/finans/" + std::to_string(t), kas.token).durum, 200);
   c = get("/api/finans/" + std::to_string(odeme), kas.token);
   EXPECT_EQ(c.durum, 403);
