@@ -482,11 +482,33 @@ function formHtml(alanlar, deger, sinif) {
   return h + '</div>';
 }
 
+// Boş zorunlu alanların hepsini adlandıran tek hata ("Tutar alanı
+// zorunludur", "Cari ve Tutar alanları zorunludur"); alanlar işaretlenir,
+// odak ilkine geçer. eksik: [{el, ad}], formdaki sırayla.
+function eksikAlanHatasi(eksik) {
+  eksik.forEach(function (x) {
+    var k = x.el && x.el.closest ? x.el.closest('.alan') : null;
+    if (!k) return;
+    k.classList.add('eksik');
+    var temizle = function () { k.classList.remove('eksik'); k.removeEventListener('input', temizle); k.removeEventListener('change', temizle); };
+    k.addEventListener('input', temizle);
+    k.addEventListener('change', temizle);
+  });
+  if (eksik[0] && eksik[0].el && eksik[0].el.focus) eksik[0].el.focus();
+  var adlar = eksik.map(function (x) { return x.ad; });
+  return new Error(adlar.length === 1 ? adlar[0] + ' alanı zorunludur'
+    : adlar.slice(0, -1).join(', ') + ' ve ' + adlar[adlar.length - 1] + ' alanları zorunludur');
+}
+
 // Formu okur: alan türüne göre değer (sayi/para sayı, onay 1/0, dosya File).
-// Zorunlu boş alan ya da okunamayan sayı Error fırlatır ve alana odaklanır.
-function formOku(kok, alanlar) {
+// Boş zorunlu alanlar (önce verilen eksik listesiyle birlikte) hepsini
+// adlandıran bir Error fırlatır; okunamayan sayı Error fırlatır ve alana
+// odaklanır.
+function formOku(kok, alanlar, eksik) {
   kok = typeof kok === 'string' ? $(kok) : kok;
   var v = {};
+  eksik = (eksik || []).slice();
+  var sayiHatasi = null;
   alanlar.forEach(function (a) {
     if (!a || a.tur === 'baslik') return;
     var el = kok.querySelector('[data-alan="' + a.ad + '"]');
@@ -497,17 +519,19 @@ function formOku(kok, alanlar) {
     else if (a.tur === 'sifre') d = el.value;
     else d = el.value.trim();
     if (a.zorunlu && (d === '' || d === null)) {
-      el.focus();
-      throw new Error((a.etiket || a.ad) + ' alanı zorunludur');
+      eksik.push({ el: el, ad: a.etiket || a.ad });
+      return;
     }
     if ((a.tur === 'sayi' || a.tur === 'para') && d !== '') {
-      try { d = sayi(d); } catch (e) { el.focus(); throw new Error((a.etiket || a.ad) + ': ' + e.message); }
+      try { d = sayi(d); } catch (e) { if (!sayiHatasi) sayiHatasi = { el: el, hata: new Error((a.etiket || a.ad) + ': ' + e.message) }; return; }
       if (a.tur === 'para') d = r2(d);
     } else if ((a.tur === 'sayi' || a.tur === 'para') && d === '') {
       d = a.bosDeger !== undefined ? a.bosDeger : 0;
     }
     v[a.ad] = d;
   });
+  if (eksik.length) throw eksikAlanHatasi(eksik);
+  if (sayiHatasi) { sayiHatasi.el.focus(); throw sayiHatasi.hata; }
   return v;
 }
 

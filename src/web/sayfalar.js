@@ -1160,7 +1160,10 @@ async function finansFormu(o) {
       butonlar: [
         { metin: 'Vazgeç' },
         { metin: 'Kaydet', sinif: 'ana-btn ff-kaydet', tik: async function (mm) {
-          var v = formOku(mm.govde, alanlar);
+          // boş bırakılan her zorunlu alan (cari dahil) tek iletide adlandırılır
+          var trG = $('[data-alan="tur"]', mm.govde), kb0 = FIN_BASLIK[(trG && trG.value) || tur] || b;
+          var eksik = kb0.cari && !secici.cari() ? [{ el: $('.ff-cari .cs-ara', mm.govde), ad: 'Cari' }] : [];
+          var v = formOku(mm.govde, alanlar, eksik);
           var k = v.tur || tur, kb = FIN_BASLIK[k];
           var g = { tur: k, tarih: v.tarih, tutar: v.tutar, belge_no: v.belge_no, aciklama: v.aciklama };
           if (!(v.tutar > 0)) { $('[data-alan="tutar"]', mm.govde).focus(); throw new Error('Tutar sıfırdan büyük olmalı'); }
@@ -1216,7 +1219,8 @@ async function finansFormu(o) {
         var acik = (tur === 'tahsilat' && bk > 0.004) || (tur === 'odeme' && bk < -0.004);
         tutarG.placeholder = acik ? 'Açık bakiye ' + para(Math.abs(bk)) : '0,00';
       };
-      secici = cariSecici($('.ff-cari', f), { cari: o.cari || null, degisti: oneri });
+      // listeden seçilen carinin ardından sıra tutarda
+      secici = cariSecici($('.ff-cari', f), { cari: o.cari || null, degisti: function (c) { oneri(c); if (c && !m.kapali) { tutarG.focus(); tutarG.select(); } } });
       if (o.cari && o.cari.id) {
         // sayfadaki kart eski olabilir: bakiye taze okunur
         apiGet('/k/cari/' + o.cari.id).then(function (c) { if (!m.kapali) { secici.ayarla(c); oneri(c); } }).catch(function () { /* gösterilen ad kalır */ });
