@@ -1042,7 +1042,13 @@ async function sayfaHesap(kap, p) {
     (h.bakiye === undefined ? '' : '<div class="kart"><div class="kart-bas"><h3>Bakiye</h3></div><div class="kart-govde"><div class="mono' + (Number(h.bakiye) < 0 ? ' kirmizi' : '') + '" style="font-size:28px;font-weight:700">' + esc(tl(h.bakiye)) + '</div></div></div>') +
     '</div>';
   var hareket = function (k) { return async function () { if (await finansFormu({ tur: k, hesap: tur + ':' + h.id })) sayfaHesap(kap, p); }; };
+  var ekstre = null;
   _dugmeler($('.h-dugmeler', el), kasiyer() ? [] : [
+    // hesabın giriş ve çıkışları: kasa/banka ekstresi, aşağıdaki ekstrede seçili dönemle
+    { metin: '📄 Ekstre', sinif: 'ana-btn h-ekstre', baslik: 'Bu hesaptan giren ve çıkan her hareket, seçili dönemle', tik: function () {
+      var a = ekstre && $('.ek-tam', ekstre);
+      _git(a ? a.getAttribute('href') : '#/rapor/hesap_ekstre?' + qs({ hesap_tur: tur, hesap_id: h.id }));
+    } },
     { metin: '+ Gelir', sinif: 'h-gelir', tik: hareket('gelir') },
     { metin: '+ Gider', sinif: 'h-gider', tik: hareket('gider') },
     { metin: '⇄ Virman', sinif: 'h-virman', baslik: 'Bu hesaptan başka bir hesaba aktarım', tik: hareket('virman') },
@@ -1051,7 +1057,7 @@ async function sayfaHesap(kap, p) {
     { metin: Number(h.aktif) ? 'Pasif yap' : 'Aktif yap', tik: async function () { if (await _kartAktif(tur, h, h.ad)) sayfaHesap(kap, p); } },
     yonetici() ? { metin: 'Sil', sinif: 'tehlike', tik: async function () { if (await _kartSil(tur, h, h.ad)) _git(tur === 'banka' ? '#/bankalar' : '#/kasalar'); } } : null
   ]);
-  if (typeof ekstreKarti === 'function') ekstreKarti(el, tur, h);
+  if (typeof ekstreKarti === 'function') ekstre = ekstreKarti(el, tur, h);
 }
 
 /* ---------- Kasa ve banka hesapları ---------- */
