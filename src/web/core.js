@@ -595,7 +595,7 @@ function _karsilastir(a, b) {
 
 /* Sıralanabilir tablo. kap: öğe ya da seçici. o:
  *   kolonlar: [{ad, baslik, tur, html(r), sirala (false ise sıralanmaz),
- *              toplam (true: ayakta toplam), sinif, csv(r)}]
+ *              toplam (true: ayakta toplam), sinif, csv(r), yalnizCsv (tabloda yok, CSV'de var)}]
  *   satirlar, tik(r, i), satirSinif(r), bos (metin ya da {metin, dugme, tik}),
  *   sirala: {ad, yon: 1|-1}, csv: dosya adı (başa CSV düğmesi koyar), limit.
  * Ok tuşları satırlar arasında gezer, Enter satırı açar.
@@ -627,6 +627,7 @@ function tablo(kap, o) {
     }
     var h = '<div class="tablo-kap"><table class="t"><thead><tr>';
     o.kolonlar.forEach(function (k, i) {
+      if (k.yalnizCsv) return;
       var sir = durum.sira && durum.sira.ad === k.ad ? (durum.sira.yon > 0 ? ' ▲' : ' ▼') : '';
       h += '<th data-i="' + i + '" class="' + (sagMi(k) ? 'sag ' : '') + (k.sirala === false ? '' : 'siralanir') + (k.sinif ? ' ' + esc(k.sinif) : '') + '">' + esc(k.baslik) + '<span class="sira-ok">' + sir + '</span></th>';
     });
@@ -636,6 +637,7 @@ function tablo(kap, o) {
       var r = l[i];
       h += '<tr data-i="' + i + '" tabindex="-1" class="' + (o.tik ? 'tiklanir ' : '') + (o.satirSinif ? esc(o.satirSinif(r) || '') : '') + '">';
       o.kolonlar.forEach(function (k) {
+        if (k.yalnizCsv) return;
         h += '<td class="' + (sagMi(k) ? 'sag ' : '') + (k.sinif ? esc(k.sinif) : '') + '">' + hucre(r[k.ad], k, r) + '</td>';
       });
       h += '</tr>';
@@ -644,6 +646,7 @@ function tablo(kap, o) {
     if (o.kolonlar.some(function (k) { return k.toplam; })) {
       h += '<tfoot><tr>';
       o.kolonlar.forEach(function (k, j) {
+        if (k.yalnizCsv) return;
         if (k.toplam) {
           var t = l.reduce(function (s, r) { return s + (Number(r[k.ad]) || 0); }, 0);
           h += '<td class="sag">' + hucre(k.tur === 'miktar' ? Math.round(t * 1000) / 1000 : r2(t), { tur: k.tur === 'bakiye' ? 'bakiye' : (k.tur || 'para') }) + '</td>';

@@ -1425,10 +1425,18 @@ function cekKolonlar(o) {
     } },
     { ad: 'tur', baslik: 'Tür', html: function (r) { return esc(r.tur === 'senet' ? 'Senet' : 'Çek') + ' <span class="rozet ' + (r.yon === 'alinan' ? 'mavi' : 'turuncu') + '">' + (r.yon === 'alinan' ? 'Alınan' : 'Verilen') + '</span>'; },
       csv: function (r) { return (r.tur === 'senet' ? 'Senet' : 'Çek') + ' ' + (r.yon === 'alinan' ? 'alınan' : 'verilen'); } },
-    { ad: 'no', baslik: 'No', sinif: 'mono nowrap' },
-    { ad: 'banka', baslik: 'Banka / şube', html: function (r) { return esc([r.banka, r.sube].filter(Boolean).join(' / ')); }, csv: function (r) { return [r.banka, r.sube].filter(Boolean).join(' / '); } },
-    { ad: 'borclu', baslik: 'Borçlu' },
-    { ad: 'cari_unvan', baslik: 'Cari', html: function (r) { return esc(r.cari_unvan || '') + (r.ciro_unvan ? '<br><small class="soluk">Ciro: ' + esc(r.ciro_unvan) + '</small>' : ''); } },
+    // banka ve şube numaranın altında; borçlu, carinin kendisi değilse carinin
+    // altında: dar ekranda da satır kartına sığar, ad iki kez yazılmaz
+    { ad: 'no', baslik: 'No / banka', html: function (r) {
+      var bs = [r.banka, r.sube].filter(Boolean).join(' / ');
+      return '<span class="mono nowrap">' + esc(r.no || '') + '</span>' + (bs ? '<br><small class="soluk">' + esc(bs) + '</small>' : '');
+    }, csv: function (r) { return r.no || ''; } },
+    { ad: 'banka', baslik: 'Banka / şube', yalnizCsv: true, csv: function (r) { return [r.banka, r.sube].filter(Boolean).join(' / '); } },
+    { ad: 'cari_unvan', baslik: 'Cari', sinif: 'cek-cari', html: function (r) {
+      return esc(r.cari_unvan || '') + (r.borclu && r.borclu !== r.cari_unvan ? '<br><small class="soluk">Borçlu: ' + esc(r.borclu) + '</small>' : '') +
+        (r.ciro_unvan ? '<br><small class="soluk">Ciro: ' + esc(r.ciro_unvan) + '</small>' : '');
+    }, csv: function (r) { return r.cari_unvan || ''; } },
+    { ad: 'borclu', baslik: 'Borçlu', yalnizCsv: true, csv: function (r) { return r.borclu || ''; } },
     { ad: 'tutar', baslik: 'Tutar', tur: 'para', toplam: true },
     { ad: 'durum', baslik: 'Durum', html: function (r) { return cekDurum(r.durum); }, csv: function (r) { return (CEK_DURUM[r.durum] || [r.durum])[0]; } },
     o.islemler ? { ad: '_islem', baslik: '', sirala: false, csv: false, html: function (r) {
@@ -3039,7 +3047,7 @@ async function sayfaPanel(kap, p) {
   tablo($('#pSonBelge', el), {
     kolonlar: [
       { ad: 'tarih', baslik: 'Tarih', tur: 'tarih' }, { ad: 'no', baslik: 'No', sinif: 'nowrap mono' },
-      { ad: 'etiket', baslik: 'Tür' }, { ad: 'cari_unvan', baslik: 'Cari' }, { ad: 'genel_toplam', baslik: 'Tutar', tur: 'para' }
+      { ad: 'etiket', baslik: 'Tür', sinif: 'nowrap' }, { ad: 'cari_unvan', baslik: 'Cari' }, { ad: 'genel_toplam', baslik: 'Tutar', tur: 'para' }
     ],
     satirlar: v.son_belgeler || [], bos: 'Henüz belge yok', tik: function (r) { _git('#/belge/' + r.id); },
     satirSinif: function (r) { return r.durum === 'iptal' ? 'pasif' : ''; }
