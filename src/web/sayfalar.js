@@ -1705,7 +1705,7 @@ async function sayfaPos(kap, p) {
   var satiyor = false, hl = [];
   var kdvVars = S.firma && S.firma.varsayilan_kdv !== undefined && S.firma.varsayilan_kdv !== null ? Number(S.firma.varsayilan_kdv) : 20;
 
-  var secici = cariSecici($('.pos-cari', el), { cari: _POS.cari, tur: 'musteri', yerTutucu: 'Müşteri (boşsa Perakende Müşteri)', degisti: function (c) { _POS.cari = c; } });
+  var secici = cariSecici($('.pos-cari', el), { cari: _POS.cari, tur: 'musteri', yerTutucu: 'Müşteri (boşsa Perakende Müşteri)', degisti: function (c) { _POS.cari = c; if (c) aramaya(); } });
 
   // kasa ve banka seçimi: birden çoksa seçtirilir, seçim bu bilgisayarda saklanır
   hesaplar().then(function (l) {
@@ -1852,7 +1852,7 @@ async function sayfaPos(kap, p) {
     if (odeme === 'nakit' && ks) g.kasa_id = Number(ks.value);
     if (odeme === 'kart') {
       var banka = hl.filter(function (x) { return x.tur === 'banka'; });
-      if (!banka.length) { bildir('Kartla satış için önce bir banka hesabı ekleyin', 'hata'); return; }
+      if (!banka.length) { bildir('Kartla satış için önce bir banka hesabı ekleyin', 'hata'); aramaya(); return; }
       g.banka_id = bs ? Number(bs.value) : banka[0].id;
     }
     var alinanG = $('.pos-alinan-g', el), alinan = 0;

@@ -38,6 +38,7 @@ await senaryo('hizli_satis_odak', {}, async ({ program, t, adim }) => {
     const s = await apiCagir(t, '/k/stok', 'POST', { ad, barkod, satis_fiyat: fiyat, kdv: 10 });
     dogru(s.id, 'stok: ' + JSON.stringify(s));
   }
+  dogru((await apiCagir(t, '/k/cari', 'POST', { unvan: 'Yıldız Market A.Ş.', tur: 'musteri' })).id, 'müşteri');
   const k = await apiCagir(t, '/kullanicilar', 'POST', { ad: 'Elif Kasa', kullanici_adi: 'elif', sifre: 'elif1234', rol: 'kasiyer' });
   dogru(k.id, 'kasiyer: ' + JSON.stringify(k));
   await cikisYap(t);
@@ -85,6 +86,11 @@ await senaryo('hizli_satis_odak', {}, async ({ program, t, adim }) => {
   await t.tus(TUS.Escape);
   await t.kosul(modalYok, 'tahsilat penceresi kapandı');
   await t.odakBekle(aramadaOdak, true, 'kapanan tahsilat penceresinden sonra odak aramada');
+  await t.yaz('.pos-cari .cs-ara', 'yıldız');
+  await t.kosul('return [...document.querySelectorAll(".ac-liste:not([hidden]) .ac-oge")].length === 1', 'müşteri önerisi');
+  await t.tus(TUS.Enter);
+  await t.kosul('return document.querySelector(".pos-cari .cs-ara").value === "Yıldız Market A.Ş."', 'müşteri seçildi');
+  await t.odakBekle(aramadaOdak, true, 'müşteri seçiminden sonra odak aramada');
   await t.tikla('.pos-nakit');
   await fisKapat(t, ana);
   await t.kosul('return document.querySelectorAll(".pos-satir").length === 0', 'nakit satış sepeti boşalttı');
