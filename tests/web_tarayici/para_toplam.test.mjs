@@ -75,6 +75,11 @@ await senaryo('para_toplam', {}, async ({ program, t, adim }) => {
     return g;
   };
   const g = await gosterge(hepsi, 'tüm zamanlar');
+  const kirilan = await t.js(`return [...document.querySelectorAll('.f-ozet .kpi-deger')].filter(e => {
+    const r = document.createRange(); r.selectNodeContents(e);
+    return new Set([...r.getClientRects()].filter(x => x.width > 0).map(x => Math.round(x.bottom))).size > 1;
+  }).map(e => e.textContent)`);
+  esit(kirilan.join(' | '), '', 'gösterge değerleri tek satır');
   dogru(/en yeni 5\.000 kayıt/.test(g['Kayıt'].alt), 'kayıt göstergesi listenin en yeni 5.000 kaydı taşıdığını söyler: ' + g['Kayıt'].alt);
   // listedeki satırların toplamı bütün dönemin toplamından azdır: göstergeler listeden alınmamıştır
   const listede = await t.js(`return [...document.querySelectorAll(".f-tablo tbody tr .alacak")].reduce((s, e) => s + Number(e.textContent.replace(/\\./g, '').replace(',', '.')), 0)`);
