@@ -77,7 +77,9 @@ await senaryo('para_toplam', {}, async ({ program, t, adim }) => {
   const g = await gosterge(hepsi, 'tüm zamanlar');
   const kirilan = await t.js(`return [...document.querySelectorAll('.f-ozet .kpi-deger')].filter(e => {
     const r = document.createRange(); r.selectNodeContents(e);
-    return new Set([...r.getClientRects()].filter(x => x.width > 0).map(x => Math.round(x.bottom))).size > 1;
+    // satır kutularının üst kenarları; aynı satırdaki yedek yazı tipli ₺ bir sayılır
+    const ustler = [...r.getClientRects()].filter(x => x.width > 0).map(x => x.top).sort((a, b) => a - b);
+    return ustler.length && ustler[ustler.length - 1] - ustler[0] > 6;
   }).map(e => e.textContent)`);
   esit(kirilan.join(' | '), '', 'gösterge değerleri tek satır');
   dogru(/en yeni 5\.000 kayıt/.test(g['Kayıt'].alt), 'kayıt göstergesi listenin en yeni 5.000 kaydı taşıdığını söyler: ' + g['Kayıt'].alt);
