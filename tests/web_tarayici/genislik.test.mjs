@@ -44,7 +44,7 @@ await senaryo('genislik', {}, async ({ program, t, adim }) => {
     await genislikAyarla(t, 768, 900);
     await t.git(program.adres + '#/cekler');
     await t.kosul('return document.querySelectorAll(".c-tablo tbody tr").length === 2', 'iki çek');
-    await t.ekran('75-cekler-768' + son);
+    await t.ekran('85-cekler-768' + son);
     olcumler.push(['çekler 768' + son, await t.js(`${SATIR}
       const kap = document.querySelector('.c-tablo .tablo-kap'), kart = kap.closest('.kart').getBoundingClientRect();
       const dugmeler = [...document.querySelectorAll('.c-tablo [data-cek-islem]')].map(b => { const r = b.getBoundingClientRect(); return r.right <= kart.right + 0.5 && r.left >= kart.left - 0.5; });
@@ -61,7 +61,7 @@ await senaryo('genislik', {}, async ({ program, t, adim }) => {
     await t.git(program.adres + '#/');
     await t.kosul('return document.querySelectorAll("#pBorclu tbody tr").length === 1 && document.querySelectorAll("#pSonBelge tbody tr").length >= 1', 'panelin listeleri');
     await t.js('document.querySelector("#pBorclu").scrollIntoView()');
-    await t.ekran('75-panel-1366' + son);
+    await t.ekran('85-panel-1366' + son);
     olcumler.push(['panel 1366' + son, await t.js(`${SATIR}
       const bakiye = [...document.querySelectorAll('#pBorclu tbody tr')].map(tr => [tr.cells[tr.cells.length - 1].textContent, satir(tr.cells[tr.cells.length - 1])]);
       const turler = [...document.querySelectorAll('#pSonBelge tbody tr')].map(tr => [tr.cells[2].textContent, satir(tr.cells[2])]);
@@ -71,7 +71,7 @@ await senaryo('genislik', {}, async ({ program, t, adim }) => {
     await genislikAyarla(t, 360, 800);
     await t.git(program.adres + '#/ayarlar');
     await t.kosul('return document.querySelectorAll(".sekme a").length === 5', 'ayar sekmeleri');
-    await t.ekran('75-ayarlar-360' + son);
+    await t.ekran('85-ayarlar-360' + son);
     olcumler.push(['ayarlar 360' + son, await t.js(`const s = document.querySelector('.sekme').getBoundingClientRect();
       return { sekmeler: [...document.querySelectorAll('.sekme a')].map(a => { const r = a.getBoundingClientRect(); return [a.textContent, r.left >= s.left - 0.5 && r.right <= s.right + 0.5 && r.right <= window.innerWidth]; }),
         sayfa: document.documentElement.scrollWidth <= window.innerWidth };`)]);
@@ -81,7 +81,7 @@ await senaryo('genislik', {}, async ({ program, t, adim }) => {
     await t.git(program.adres + '#/ayarlar/yedek');
     await t.kosul('return document.querySelectorAll(".yk-kart").length === 4', 'ikinci konum kartları');
     await t.js('document.querySelector(".yk-konumlar").scrollIntoView()');
-    await t.ekran('75-yedek-1024' + son);
+    await t.ekran('85-yedek-1024' + son);
     olcumler.push(['yedek 1024' + son, await t.js(`${SATIR}
       return [...document.querySelectorAll('.yk-kart')].map(k => [k.querySelector('b').textContent, satir(k.querySelector('b')), satir(k.querySelector('small'))]);`)]);
   }

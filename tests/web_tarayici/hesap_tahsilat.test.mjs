@@ -43,7 +43,7 @@ await senaryo('hizli_tahsilat', {}, async ({ program, t, adim }) => {
   await t.js('const g = document.querySelector(".modal [data-alan=tarih]"); g.value = ""; g.dispatchEvent(new Event("change", { bubbles: true }));');
   await t.tikla('#modalKatman .ff-kaydet');
   await t.kosul(bildirimVar('Cari, Tarih ve Tutar alanları zorunludur'), 'üç eksik alan');
-  await t.ekran('73-tahsilat-eksik-alanlar');
+  await t.ekran('83-tahsilat-eksik-alanlar');
   await t.klavye('yıldız');
   await t.kosul('return [...document.querySelectorAll(".ac-liste:not([hidden]) .ac-oge")].length === 1', 'öneri');
   await t.tus(TUS.Enter);
@@ -74,7 +74,7 @@ await senaryo('hesap_ekstre', {}, async ({ program, t, adim }) => {
   await t.js(`const b = document.querySelector(".ekstre-kart .tf-bas"), s = document.querySelector(".ekstre-kart .tf-bit");
     b.value = "2025-03-01"; b.dispatchEvent(new Event("change")); s.value = "2025-03-31"; s.dispatchEvent(new Event("change"));`);
   await t.kosul('return document.querySelectorAll(".ekstre-kart .ek-tablo tbody tr:not(.devir)").length === 2', 'kartta Mart hareketleri');
-  await t.ekran('74-kasa-karti');
+  await t.ekran('84-kasa-karti');
   await t.tikla('.h-dugmeler .h-ekstre');
   await t.kosul('return location.hash.startsWith("#/rapor/hesap_ekstre?") && !!document.querySelector(".rapor-tablo tbody tr")', 'ekstre raporu açıldı');
   const q = await t.js('const u = new URLSearchParams(location.hash.split("?")[1]); return ["hesap_tur", "hesap_id", "bas", "bit"].map(k => u.get(k)).join()');
@@ -84,7 +84,7 @@ await senaryo('hesap_ekstre', {}, async ({ program, t, adim }) => {
   await t.kosul('return document.querySelectorAll(".rapor-tablo tbody tr:not(.devir)").length === 2', 'raporda dönemin iki hareketi');
   const satirlar = await t.js('return [...document.querySelectorAll(".rapor-tablo tbody tr:not(.devir)")].map(r => r.textContent)');
   dogru(satirlar[0].includes('Mart kirası') && satirlar[0].includes('1.200,00') && satirlar[1].includes('Kırtasiye') && satirlar[1].includes('150,50'), 'satırlar: ' + satirlar);
-  await t.ekran('74-kasa-ekstresi');
+  await t.ekran('84-kasa-ekstresi');
   adim('raporda dönem değişir: bütün hareketler');
   await t.js('const s = document.querySelector(".rp-donem .tf-on"); s.value = "tum"; s.dispatchEvent(new Event("change"));');
   await t.kosul(`return document.querySelectorAll(".rapor-tablo tbody tr:not(.devir)").length === ${hareketler.length}`, 'bütün dönem');

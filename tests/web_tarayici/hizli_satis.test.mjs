@@ -56,7 +56,7 @@ await senaryo('hizli_satis_odak', {}, async ({ program, t, adim }) => {
   await t.kosul('return !!document.querySelector(".pos-son .pos-fis") && document.querySelectorAll(".pos-satir").length === 0', 'son satış ve fiş düğmesi');
   await t.tikla('.pos-son .pos-fis');
   await fisKapat(t, ana);
-  await t.ekran('70-satis-fis-sonrasi');
+  await t.ekran('80-satis-fis-sonrasi');
 
   adim('sonraki müşterinin okutması: rakamlar aramaya, Enter fişi yeniden açmaz');
   await t.klavye(suBarkod + TUS.Enter);
@@ -112,7 +112,7 @@ await senaryo('hizli_satis_odak', {}, async ({ program, t, adim }) => {
   await sepetBekle(t, 'Çaykur Rize Çayı 1 kg × 1 | Erikli Su 5 lt × 4', 'dört okutma');
   const satislar = await apiCagir(t, '/belge?tur=fatura&yon=satis');
   esit(satislar.length, 2, 'yalnızca iki satış yapıldı');
-  await t.ekran('70-satis-okutma-sonrasi');
+  await t.ekran('80-satis-okutma-sonrasi');
 });
 
 // Bir kutucuğun adı: satır sayısı, görünen satırlar, kesik olup olmadığı.
@@ -139,7 +139,7 @@ await senaryo('hizli_satis_kutucuk', {}, async ({ program, t, adim }) => {
     if (koyu !== (await t.js('return document.documentElement.getAttribute("data-tema") === "koyu"'))) await t.js('document.querySelector("#temaBtn").click()');
     for (const g of [1366, 1024, 768, 360]) {
       await genislikAyarla(t, g, 900);
-      await t.ekran(`71-satis-kutucuklar-${g}${koyu ? '-koyu' : ''}`);
+      await t.ekran(`81-satis-kutucuklar-${g}${koyu ? '-koyu' : ''}`);
       olcumler.push([g, koyu, await t.js(KUTUCUKLAR)]);
     }
   }

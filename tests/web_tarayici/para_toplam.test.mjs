@@ -56,7 +56,7 @@ await senaryo('para_toplam', {}, async ({ program, t, adim }) => {
   await t.kosul('return document.querySelectorAll(".f-tablo tbody tr").length > 0', 'bu ayın hareketleri');
   await t.js('const s = document.querySelector(".f-tarih .tf-on"); s.value = "tum"; s.dispatchEvent(new Event("change"));');
   await t.kosul('return document.querySelectorAll(".f-tablo tbody tr").length === 5000', 'liste en yeni 5.000 kaydı taşır', 20000);
-  await t.ekran('72-para-hareketleri-tum-zamanlar');
+  await t.ekran('82-para-hareketleri-tum-zamanlar');
   const gosterge = async (beklenen, ad) => {
     let g;
     try {
@@ -112,7 +112,7 @@ await senaryo('para_toplam', {}, async ({ program, t, adim }) => {
   await t.kosul('return document.querySelectorAll(".b-liste tbody tr").length > 0', 'bu yılın faturaları');
   await t.js('const s = document.querySelector(".b-tarih .tf-on"); s.value = "tum"; s.dispatchEvent(new Event("change"));');
   await t.kosul('return document.querySelectorAll(".b-liste tbody tr").length === 3000', 'liste en yeni 3.000 belgeyi taşır', 20000);
-  await t.ekran('72-satis-faturalari-tum-zamanlar');
+  await t.ekran('82-satis-faturalari-tum-zamanlar');
   const listeToplam = Number(program.sql(`SELECT printf('%.2f', TOTAL(genel_toplam)) FROM (SELECT genel_toplam FROM belge WHERE firma_id=${fid}
     AND tur='fatura' AND yon='satis' AND durum!='iptal' ORDER BY tarih DESC, id DESC LIMIT 3000)`).trim());
   const b = await t.js(GOSTERGELER('.b-ozet'));
