@@ -175,6 +175,20 @@ void Veritabani::yedekle(const std::string& hedef, std::chrono::milliseconds sin
   }
 }
 
+void Veritabani::kapat(std::chrono::milliseconds sure) {
+  using namespace std::chrono;
+  havuz.kapat();
+  const auto bitis = steady_clock::now() + sure;
+  while (havuz.odunc() > 0 && steady_clock::now() < bitis) std::this_thread::sleep_for(milliseconds(10));
+  if (havuz.odunc() == 0) return;
+  try {
+    Baglanti con = Baglanti::ac(yol, 2000);
+    con.calistir("PRAGMA wal_checkpoint(TRUNCATE)").satir();
+  } catch (const std::exception& e) {
+    std::cerr << "Veritabanı kapatılırken hata: " << e.what() << std::endl;
+  }
+}
+
 std::string meta_al(Baglanti& con, std::string_view anahtar, std::string vars_) {
   auto s = con.calistir("SELECT deger FROM meta WHERE anahtar=?", Json::array({std::string(anahtar)})).satir();
   if (!s || (*s)["deger"].is_null()) return vars_;

@@ -39,6 +39,15 @@ class Veritabani {
   // (20 s) of such retries the copy fails with the busy error.
   void yedekle(const std::string& hedef,
                std::chrono::milliseconds sinir = std::chrono::seconds(20)) const;
+  // The end of the program's use of the file: the pool keeps no connection
+  // from here on, its idle ones close, and those still borrowed get up to
+  // `sure` to come back and close. Once every one is closed, the last close
+  // has folded the write-ahead log into the file and removed it and its
+  // -shm, as SQLite does. When one is still out after `sure`, the log is
+  // folded in and emptied on a connection of its own instead
+  // (wal_checkpoint(TRUNCATE)). Never throws; a failure is written to
+  // standard error.
+  void kapat(std::chrono::milliseconds sure = std::chrono::seconds(1));
 
  private:
   void _yabanci_dosya_denetle() const;
