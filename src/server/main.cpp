@@ -150,7 +150,12 @@ void program(int argc, char** argv) {
   // 10. The database.
   _db = std::make_unique<Veritabani>(ARGS->veri);
   DB = _db.get();
-  // 11. The start-up backup check, waited for; it prints its own failure.
+  // 11. What a backup cut short left behind goes; then the start-up backup
+  //     check, waited for; it prints its own failure.
+  {
+    std::lock_guard<std::mutex> k(YEDEK_KILIT);
+    yedek_artiklarini_sil();
+  }
   otomatik_yedek(true);
   // 12. The thread "yedek": a check every half hour until shutdown.
   yedek_zamanlayici_baslat();

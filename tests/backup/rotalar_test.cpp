@@ -552,3 +552,38 @@ TEST_F(YedekRotaTest, KopyaBasladiktanSonraHataAsliniKorur) {
   ASSERT_EQ(c.durum, 200) << c.govde;
   EXPECT_EQ(kartlar(), std::vector<std::string>{"C001"});
 }
+
+// What a backup cut short left in the backup folder and in the second
+// location goes before the next backup; files of other names stay.
+const std::vector<std::string> YARIM_KALANLAR = {
+    "otomatik_20240101_000000.db.tmp", "otomatik_20240101_000000.db.tmp-journal",
+    "otomatik_20240101_000001.db.tmp-wal", "otomatik_20240101_000001.db.tmp-shm",
+    "geri_yukleme_oncesi_20240101_000000.db.tmp", "geri_yukleme_oncesi_20240101_000000_2.db.tmp-journal"};
+const std::vector<std::string> BASKA_ADLAR = {
+    "benim.db.tmp", "otomatik_2024.db.tmp", "otomatik_20240101_000000.db.tmp.bak", "notlar.tmp",
+    "xotomatik_20240101_000000.db.tmp", "guncelleme_oncesi_1.0_20240101_000000.db.tmp"};
+
+TEST_F(YedekRotaTest, YarimKalanYedekDosyalariSonrakiYedekteSilinir) {
+  const fs::path ikinci = calisma.yol() / "usb";
+  fs::create_directories(ikinci / YEDEK_ALT_KLASOR);
+  sql(s.db(), "INSERT OR REPLACE INTO meta VALUES('yedek_ikinci_tur', 'klasor')");
+  sql(s.db(), "INSERT OR REPLACE INTO meta VALUES('yedek_ikinci', ?)", yol_metni(ikinci));
+  for (const fs::path& k : {klasor(), ikinci / YEDEK_ALT_KLASOR}) {
+    fs::create_directories(k);
+    for (const auto& ad : YARIM_KALANLAR) dosya_yaz(k / ad, "yarım");
+    for (const auto& ad : BASKA_ADLAR) dosya_yaz(k / ad, "başka");
+  }
+  // A folder of such a name is no file of ours.
+  fs::create_directories(klasor() / "otomatik_20240102_000000.db.tmp");
+
+  Cevap c = s.post("/api/yedek-simdi", Json::object(), yon.token);
+  ASSERT_EQ(c.durum, 200) << c.govde;
+  const std::string yeni = c.json()["sonuc"]["dosya"];
+  for (const fs::path& k : {klasor(), ikinci / YEDEK_ALT_KLASOR}) {
+    SCOPED_TRACE(k.string());
+    for (const auto& ad : YARIM_KALANLAR) EXPECT_FALSE(fs::exists(k / ad)) << ad;
+    for (const auto& ad : BASKA_ADLAR) EXPECT_EQ(dosya_oku(k / ad), "başka") << ad;
+    EXPECT_TRUE(fs::exists(k / yeni));
+  }
+  EXPECT_TRUE(fs::is_directory(klasor() / "otomatik_20240102_000000.db.tmp"));
+}
