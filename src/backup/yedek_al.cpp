@@ -173,6 +173,7 @@ void dosya_hazirla(Baglanti& k) {
   // The session rows go, and with secure_delete their bytes do too.
   k.calistir("PRAGMA secure_delete=ON");
   k.calistir("DELETE FROM oturum");
+  kimlik_yaz(k);  // the live file carries it already; a copy never goes without it
   k.commit();
 }
 
