@@ -362,8 +362,12 @@ namespace {
 
 // A whole number with dots between thousands: 1e12 -> "1.000.000.000.000".
 std::string _binlik(double x) {
-  std::string r = std::to_string(static_cast<long long>(x));
-  for (int i = static_cast<int>(r.size()) - 3; i > 0; i -= 3) r.insert(static_cast<size_t>(i), ".");
+  const std::string rakam = std::to_string(static_cast<long long>(x));
+  std::string r;
+  for (size_t i = 0; i < rakam.size(); ++i) {
+    if (i > 0 && (rakam.size() - i) % 3 == 0) r += '.';
+    r += rakam[i];
+  }
   return r;
 }
 
