@@ -42,7 +42,9 @@ Json firma_veri(const Json& g) {
     if (it == g.end()) continue;
     const Json& v = *it;
     if (alan == "varsayilan_kdv") {
-      kayit[alan] = sayi(v, 20.0);
+      const double kdv = sayi(v, 20.0);
+      if (!(kdv >= 0 && kdv <= 100)) throw Hata("Varsayılan KDV oranı 0 ile 100 arasında olmalı");
+      kayit[alan] = kdv;
     } else if (alan == "varsayilan_kasa_id") {
       const std::optional<int64_t> k = tamsayi(v);
       kayit[alan] = k ? Json(*k) : Json(nullptr);

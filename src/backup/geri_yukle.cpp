@@ -87,8 +87,9 @@ void _icerigi_koy(Baglanti& hedef, const std::string& kaynak_yol) {
 
 // Checks the file to restore and brings it up to this program: journal
 // mode and page size of the live database, schema and views, the running
-// version, the kept backup settings, no sessions. Refuses a file that lacks
-// a required table, holds triggers, is not UTF-8 text or has no active
+// version, the kept backup settings, this program's mark, no sessions.
+// Refuses a file that is not one of this program's (dosya_turu), lacks a
+// required table, holds triggers, is not UTF-8 text or has no active
 // administrator (TANINMADI) and one that fails its checks (BOZUK).
 void _hazirla(const std::string& yol, int64_t sayfa_boyu,
               const std::vector<std::pair<std::string, std::string>>& korunan) {
@@ -101,6 +102,7 @@ void _hazirla(const std::string& yol, int64_t sayfa_boyu,
   for (const char* t : {"finans", "belge", "cari", "kullanici", "firma"})
     if (!tablolar.count(t)) throw Hata(TANINMADI);
   if (yedek_ic::denetle(k, "PRAGMA integrity_check") != "ok") throw Hata(BOZUK);
+  if (dosya_turu(k) != DosyaTuru::bizim) throw Hata(TANINMADI);
   // A trigger would run inside this program's own writes.
   if (tek(k, "SELECT count(*) FROM sqlite_master WHERE type='trigger'") != 0) throw Hata(TANINMADI);
   if (yedek_ic::denetle(k, "PRAGMA encoding") != "UTF-8") throw Hata(TANINMADI);
@@ -115,6 +117,7 @@ void _hazirla(const std::string& yol, int64_t sayfa_boyu,
   sema_uygula(k);
   k.betik(gorunumler());
   meta_yaz(k, "surum", VERSION);
+  kimlik_yaz(k);
   for (const auto& [anahtar, deger] : korunan) meta_yaz(k, anahtar, deger);
   k.calistir("PRAGMA secure_delete=ON");
   k.calistir("DELETE FROM oturum");

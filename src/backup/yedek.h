@@ -91,6 +91,16 @@ YedekSonucu yedek_al();
 // caller.
 void yedek_dosyasi_yaz(const std::string& hedef);
 
+// The files that a backup cut short (a killed process, a power cut) leaves
+// in the backup folder and the second location: exactly the temporary names
+// this program writes, "otomatik_YYYYMMDD_HHMMSS.db.tmp" and
+// "geri_yukleme_oncesi_YYYYMMDD_HHMMSS[_n].db.tmp", with their "-journal",
+// "-wal" and "-shm" companions. Removes the regular files of such names in
+// both places and touches no other file. Called at start-up and by
+// yedek_al before each backup, with YEDEK_KILIT held. Never throws; a file
+// that cannot be removed stays.
+void yedek_artiklarini_sil();
+
 // ---- Schedule ------------------------------------------------------------
 
 // Whether a backup is due by the frequency's rule, for the names in the

@@ -173,6 +173,7 @@ void dosya_hazirla(Baglanti& k) {
   // The session rows go, and with secure_delete their bytes do too.
   k.calistir("PRAGMA secure_delete=ON");
   k.calistir("DELETE FROM oturum");
+  kimlik_yaz(k);  // the live file carries it already; a copy never goes without it
   k.commit();
 }
 
@@ -202,6 +203,43 @@ void yedek_dosyasi_yaz(const std::string& hedef) {
   } catch (...) {
     yedek_ic::sil(gecici);
     throw;
+  }
+}
+
+namespace {
+
+const std::regex _YARIM_YEDEK_AD(
+    R"(^(otomatik_\d{8}_\d{6}|geri_yukleme_oncesi_\d{8}_\d{6}(_\d+)?)\.db\.tmp(-journal|-wal|-shm)?$)");
+
+void _artiklari_sil(const fs::path& klasor) {
+  std::error_code ec;
+  std::vector<fs::path> silinecek;
+  fs::directory_iterator it(klasor, ec);  // missing or unreadable: nothing to do
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::error_code e2;
+    if (std::regex_match(yol_metni(it->path().filename()), _YARIM_YEDEK_AD) &&
+        fs::is_regular_file(fs::symlink_status(it->path(), e2)))
+      silinecek.push_back(it->path());
+  }
+  for (const auto& p : silinecek) fs::remove(p, ec);
+}
+
+}  // namespace
+
+void yedek_artiklarini_sil() {
+  try {
+    if (!DB) return;
+    _artiklari_sil(dosya_yolu(yedek_klasoru()));
+    std::string tur, secilen;
+    {
+      Baglanti con = DB->baglan();
+      tur = meta_al(con, "yedek_ikinci_tur", "");
+      secilen = meta_al(con, "yedek_ikinci", "");
+    }
+    if (tur.empty()) return;
+    if (const std::optional<std::string> ikinci = ikinci_konum_coz(tur, secilen)) _artiklari_sil(dosya_yolu(*ikinci));
+  } catch (const std::exception&) {
+    // no settings to read, no folder: nothing was left to clear
   }
 }
 
@@ -260,6 +298,7 @@ YedekSonucu yedek_al() {
     tur = meta_al(con, "yedek_ikinci_tur", "");
     secilen = meta_al(con, "yedek_ikinci", "");
   }
+  yedek_artiklarini_sil();
   const fs::path klasor = dosya_yolu(yedek_klasoru());
   fs::create_directories(klasor);
   YedekSonucu s;

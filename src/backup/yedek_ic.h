@@ -24,7 +24,8 @@ void sil(const std::string& yol);
 // printed on standard error. Answers whether all went.
 bool sil_bildir(const std::string& yol);
 // Makes the database of `k` a copy that stands alone and carries no
-// sessions: rollback journal, session rows deleted (their bytes zeroed).
+// sessions: rollback journal, session rows deleted (their bytes zeroed),
+// this program's mark in its header.
 void dosya_hazirla(Baglanti& k);
 // The first value of the first row of a check pragma, as text.
 std::string denetle(Baglanti& k, const char* pragma);

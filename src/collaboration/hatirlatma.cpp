@@ -125,7 +125,7 @@ Yanit r_hatirlatma_kaydet(Baglam& c) {
                    [&](const auto& e) { return e.first == tekrar; }))
     throw Hata("Geçersiz tekrar seçeneği");
 
-  const double tutar_d = para(sayi(govde_uyesi(g, "tutar")));
+  const double tutar_d = para(sinirli_sayi(govde_uyesi(g, "tutar"), "Tutar", PARA_SINIRI));
   const Json tutar = tutar_d == 0.0 ? Json(nullptr) : Json(tutar_d);
 
   Json cari_id = nullptr;

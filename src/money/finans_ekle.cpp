@@ -44,7 +44,7 @@ Girdi _oku(const Json& g) {
   if (!tur.is_string() || !fin_giris_mi(tur.get_ref<const std::string&>())) throw Hata("Geçersiz işlem türü");
   r.tur = tur.get<std::string>();
   r.tarih = tarih_al(govde_uyesi(g, "tarih")).value_or(bugun());
-  r.tutar = para(sayi(govde_uyesi(g, "tutar"), 0.0));
+  r.tutar = para(sinirli_sayi(govde_uyesi(g, "tutar"), "Tutar", PARA_SINIRI));
   if (r.tutar <= 0) throw Hata("Tutar sıfırdan büyük olmalı");
   r.cari_id = tamsayi(govde_uyesi(g, "cari_id"));
   r.hesap_tur = _tur(govde_uyesi(g, "hesap_tur"));

@@ -62,7 +62,7 @@ Yanit r_stokhar_ekle(Baglam& c) {
     throw Hata("Stok bulunamadı");
   const Json& tur_v = govde_uyesi(g, "tur");
   std::string tur = tur_v.is_string() ? tur_v.get<std::string>() : "";
-  double miktar = sayi(govde_uyesi(g, "miktar"), 0.0);
+  double miktar = sinirli_sayi(govde_uyesi(g, "miktar"), "Miktar", MIKTAR_SINIRI);
   if (tur == "sayim") {
     if (miktar < 0) throw Hata("Sayım miktarı negatif olamaz");
     const double fark = miktar_yuvarla(miktar - stok_miktar(c.con, fid, *sid));
@@ -75,7 +75,7 @@ Yanit r_stokhar_ekle(Baglam& c) {
     throw Hata("Miktar sıfırdan büyük olmalı");
   }
   const std::string tarih = tarih_al(govde_uyesi(g, "tarih")).value_or(bugun());
-  const double fiyat = sayi(govde_uyesi(g, "fiyat"), 0.0);
+  const double fiyat = sinirli_sayi(govde_uyesi(g, "fiyat"), "Fiyat", PARA_SINIRI);
   const std::string belge_no = govde_metni(g, "belge_no");
   const std::string aciklama = govde_metni(g, "aciklama");
   Json j = Json::object();

@@ -33,6 +33,9 @@ inline constexpr std::chrono::milliseconds BASLIK_SURESI{30000};
 inline constexpr std::chrono::milliseconds BOSTA_SURESI{60000};
 inline constexpr uint64_t EN_AZ_HIZ = 16 * 1024;  // bytes per second
 inline constexpr int EN_COK_BAGLANTI = 256;
+// On stop, the requests under way get this long to be answered; an idle
+// connection is closed at once.
+inline constexpr std::chrono::milliseconds BITIRME_SURESI{3000};
 // A JSON body is read whole into memory and then into a tree several
 // times its size: 32 MiB holds a card import of 50,000 rows. Only the
 // raw-body routes take up to EN_BUYUK_GOVDE.
@@ -54,6 +57,7 @@ struct SunucuAyar {
   std::chrono::milliseconds bosta_suresi = BOSTA_SURESI;
   uint64_t en_az_hiz = EN_AZ_HIZ;
   int en_cok_baglanti = EN_COK_BAGLANTI;
+  std::chrono::milliseconds bitirme_suresi = BITIRME_SURESI;
 };
 
 // The request as the HTTP layer read it, body aside.

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -76,16 +77,35 @@ std::unique_ptr<Veritabani> _db;
 std::unique_ptr<Sunucu> _sunucu;
 std::unique_ptr<GuncellemeZamanlayici> _guncelleme;
 
+// The one orderly end that every road out of a started program takes (an
+// ending signal, the console's control events, the tray's close and the end
+// of the desktop session, a failure after the database was opened): the
+// server takes no new connection and answers the requests under way for a
+// few seconds at most, a backup under way is finished, and every database
+// connection is closed, so that the write-ahead log is folded into the data
+// file and removed. Runs once; a second caller waits until the first is done.
+void _duzenli_kapanis() {
+  static std::mutex mu;
+  static bool bitti = false;
+  std::lock_guard<std::mutex> k(mu);
+  if (bitti) return;
+  bitti = true;
+  if (_sunucu) {
+    _sunucu->durdur();
+    _sunucu->kapat();
+  }
+  yedek_zamanlayici_durdur();
+  if (_db) _db->kapat();
+}
+
 #ifdef _WIN32
 // Ctrl+C, Ctrl+Break, closing the console, log-off and shutdown stop the
 // serving of console mode like the ending signals on Linux. For the last
-// three the system ends the process as soon as the handler returns: it
-// waits until the main thread has closed the server and ended the process
-// (a few seconds at most).
-BOOL WINAPI _konsol_olayi(DWORD olay) {
-  static std::atomic<bool> durduruldu{false};
-  if (!durduruldu.exchange(true)) _sunucu->durdur();
-  if (olay == CTRL_CLOSE_EVENT || olay == CTRL_LOGOFF_EVENT || olay == CTRL_SHUTDOWN_EVENT) Sleep(4500);
+// three the system ends the process as soon as the handler returns, so the
+// handler runs the orderly end itself (the main thread, back from serving,
+// waits for it) and returns only when it is done.
+BOOL WINAPI _konsol_olayi(DWORD) {
+  _duzenli_kapanis();
   return TRUE;
 }
 #endif
@@ -130,7 +150,12 @@ void program(int argc, char** argv) {
   // 10. The database.
   _db = std::make_unique<Veritabani>(ARGS->veri);
   DB = _db.get();
-  // 11. The start-up backup check, waited for; it prints its own failure.
+  // 11. What a backup cut short left behind goes; then the start-up backup
+  //     check, waited for; it prints its own failure.
+  {
+    std::lock_guard<std::mutex> k(YEDEK_KILIT);
+    yedek_artiklarini_sil();
+  }
   otomatik_yedek(true);
   // 12. The thread "yedek": a check every half hour until shutdown.
   yedek_zamanlayici_baslat();
@@ -183,10 +208,10 @@ void program(int argc, char** argv) {
     try {
       _sunucu->calistir();
     } catch (...) {
-      _sunucu->kapat();
+      _duzenli_kapanis();
       throw;
     }
-    _sunucu->kapat();
+    _duzenli_kapanis();
     return;
   }
 
@@ -197,8 +222,7 @@ void program(int argc, char** argv) {
   auto kapanis = [kapandi] {
     if (kapandi->exchange(true)) return;
     std::cout << "Program kapatılıyor..." << std::endl;
-    _sunucu->durdur();
-    _sunucu->kapat();
+    _duzenli_kapanis();
   };
   bool bilgi = ilk_tepsi_calismasi(DB->yol);
   _tepsi = std::make_unique<Tepsi>(
@@ -253,10 +277,10 @@ int main(int argc, char** argv) {
     }
     kod = 1;
   }
-  // A backup under way is finished before the process ends; the other
-  // background threads end with the process, nothing is torn down under
-  // them.
-  yedek_zamanlayici_durdur();
+  // The server, a backup under way and the database connections are closed
+  // in order (already done when serving ended); the other background
+  // threads end with the process, nothing is torn down under them.
+  _duzenli_kapanis();
   std::cout.flush();
   std::fflush(stdout);
   std::fflush(stderr);

@@ -396,7 +396,9 @@ struct Sunucu::Ic {
     bool kovuldu = false;  // under `mu`
     void bekliyor_ol(bool b) {
       if (b) beri.store(saat::now().time_since_epoch().count(), std::memory_order_relaxed);
-      bekliyor.store(b, std::memory_order_release);
+      // Sequentially consistent with `bitiyor`: a connection that turns idle
+      // while the server stops either sees the stop or is cut by it.
+      bekliyor.store(b);
     }
   };
 
@@ -411,6 +413,9 @@ struct Sunucu::Ic {
   int aktif = 0;                  // connection threads still running
   int kovulan = 0;                // of them, told to close and not gone yet
   bool duruyor = false;
+  // Set with `duruyor`, read by connection threads without the lock: a
+  // connection ends instead of waiting for its next request.
+  std::atomic<bool> bitiyor{false};
   bool calisiyor = false;
   bool dinliyor = false;
 
@@ -472,6 +477,7 @@ struct Sunucu::Ic {
     const Gonderi cok_buyuk = Isleyici::json(Json{{"hata", "İstek çok büyük"}}, 413);
     for (bool ilk = true;; ilk = false) {
       durum.bekliyor_ol(true);
+      if (bitiyor.load()) return;
       // Idle between requests: the next one must begin in time.
       if (buf.size() == 0 && !ilk) {
         a.sure(ayar.bosta_suresi, 0);
@@ -569,7 +575,8 @@ struct Sunucu::Ic {
         if (ec) return;
       }
       const Gonderi c = isl.isle(bas, std::move(govde));
-      const bool kapat = !surdur || c.kapat;
+      // While stopping, the answer says that the connection ends with it.
+      const bool kapat = !surdur || c.kapat || bitiyor.load();
       yaz(a, c, kapat, ip, satir);
       if (kapat) return;
     }
@@ -608,6 +615,14 @@ struct Sunucu::Ic {
     std::lock_guard<std::mutex> k(mu);
     --aktif;
     cv.notify_all();
+  }
+
+  // On stop: ends every connection that waits for a request (or is still
+  // receiving its header); those in the middle of one are left to answer.
+  // `mu` held.
+  void bostakileri_kes() {
+    for (const auto& [fd, d] : soketler)
+      if (d.bekliyor.load()) _kes(fd);
   }
 
   // At the cap: closes the connection that has waited longest for a
@@ -711,12 +726,15 @@ void Sunucu::calistir() {
       --ic.aktif;
     }
   }
-  // Stopping: close the listening socket, end every connection and wait
-  // for their threads.
+  // Stopping: close the listening socket and the idle connections, let the
+  // requests under way be answered for a while, then end every connection
+  // left and wait for their threads.
   std::unique_lock<std::mutex> k(ic.mu);
   boost::system::error_code ec;
   ic.acc.close(ec);
   ic.dinliyor = false;
+  ic.bostakileri_kes();
+  ic.cv.wait_for(k, ic.ayar.bitirme_suresi, [&] { return ic.aktif == 0; });
   for (const auto& [fd, d] : ic.soketler) _kes(fd);
   ic.cv.wait(k, [&] { return ic.aktif == 0; });
   ic.calisiyor = false;
@@ -727,6 +745,7 @@ void Sunucu::durdur() {
   Ic& ic = *ic_;
   std::unique_lock<std::mutex> k(ic.mu);
   ic.duruyor = true;
+  ic.bitiyor = true;
 #ifdef _WIN32
   // Shutting a listening socket down does not end a waiting accept here:
   // a connection of our own wakes it, and it then sees `duruyor`.
@@ -744,7 +763,7 @@ void Sunucu::durdur() {
 #else
   if (ic.dinliyor) ::shutdown(ic.acc.native_handle(), SHUT_RDWR);
 #endif
-  for (const auto& [fd, d] : ic.soketler) _kes(fd);
+  ic.bostakileri_kes();
   ic.cv.wait(k, [&] { return !ic.calisiyor; });
 }
 

@@ -36,11 +36,15 @@ class Sunucu {
   // The port actually bound (the chosen one when port 0 was asked for).
   uint16_t port() const { return port_; }
   // Accepts and serves connections until durdur(); then closes the
-  // listening socket, ends every open connection and returns once all
-  // connection threads are done. Returns at once when already stopped.
+  // listening socket, closes every idle connection at once, gives the
+  // requests under way up to `bitirme_suresi` to be answered (their
+  // connections then close instead of waiting for another request), ends
+  // the connections still open after that and returns once all connection
+  // threads are done. Returns at once when already stopped.
   void calistir();
   // Ends calistir() from any thread and waits until it has returned (when
-  // it runs). Safe to call more than once.
+  // it runs). No new connection is taken from here on. Safe to call more
+  // than once.
   void durdur();
   // Closes the listening socket (durdur() does it too).
   void kapat();

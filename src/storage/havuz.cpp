@@ -15,7 +15,9 @@ OduncBaglanti::OduncBaglanti(OduncBaglanti&& o) noexcept
     : h_(std::exchange(o.h_, nullptr)), con_(std::move(o.con_)), kusak_(o.kusak_), kimlik_(o.kimlik_) {}
 
 OduncBaglanti::~OduncBaglanti() {
-  if (h_ && con_.acik()) h_->geri_al(std::move(con_), kusak_, kimlik_);
+  if (!h_) return;
+  if (con_.acik()) h_->geri_al(std::move(con_), kusak_, kimlik_);  // kept or closed
+  h_->odunc_bitti();
 }
 
 BaglantiHavuzu::BaglantiHavuzu(Yapici yapici, size_t sinir, std::string dosya)
@@ -52,7 +54,10 @@ OduncBaglanti BaglantiHavuzu::al() {
     while (!bosta_.empty()) {
       auto c = std::move(bosta_.back());
       bosta_.pop_back();
-      if (simdiki && c.second == *simdiki) return OduncBaglanti(this, std::move(c.first), kusak, c.second);
+      if (simdiki && c.second == *simdiki) {
+        ++odunc_;
+        return OduncBaglanti(this, std::move(c.first), kusak, c.second);
+      }
       eskiler.push_back(std::move(c));
     }
   }
@@ -63,6 +68,8 @@ OduncBaglanti BaglantiHavuzu::al() {
   // The file as it is once the connection has it open (it may have just
   // been made).
   const Kimlik kimlik = dosya_kimligi().value_or(Kimlik{~0ull, ~0ull});
+  std::lock_guard<std::mutex> k(mu_);
+  ++odunc_;
   return OduncBaglanti(this, std::move(yeni), kusak, kimlik);
 }
 
@@ -85,8 +92,26 @@ bool BaglantiHavuzu::temizle(Baglanti& con) {
 void BaglantiHavuzu::geri_al(Baglanti con, unsigned kusak, Kimlik kimlik) {
   if (!temizle(con)) return;  // closed here
   std::lock_guard<std::mutex> k(mu_);
-  if (kusak != kusak_ || bosta_.size() >= sinir_) return;
+  if (kapali_ || kusak != kusak_ || bosta_.size() >= sinir_) return;
   bosta_.emplace_back(std::move(con), kimlik);
+}
+
+void BaglantiHavuzu::odunc_bitti() {
+  std::lock_guard<std::mutex> k(mu_);
+  --odunc_;
+}
+
+void BaglantiHavuzu::kapat() {
+  {
+    std::lock_guard<std::mutex> k(mu_);
+    kapali_ = true;
+  }
+  bosalt();
+}
+
+size_t BaglantiHavuzu::odunc() const {
+  std::lock_guard<std::mutex> k(mu_);
+  return odunc_;
 }
 
 void BaglantiHavuzu::bosalt() {

@@ -24,7 +24,8 @@
 // log beside it, which SQLite then reads into the new file: a restore
 // copies over the live database in place with the online backup, which
 // every kept connection sees at once.) bosalt() closes every idle
-// connection and makes those still borrowed close when they come back.
+// connection and makes those still borrowed close when they come back;
+// kapat() does the same for good: from then on no connection is kept.
 #include <cstddef>
 #include <functional>
 #include <mutex>
@@ -71,7 +72,10 @@ class BaglantiHavuzu {
   // Errors of the maker reach the caller.
   OduncBaglanti al();
   void bosalt();
+  void kapat();
   size_t bosta() const;  // idle connections kept now
+  // Connections borrowed and not yet back: until they are, they are open.
+  size_t odunc() const;
 
   // Whether `con` is exactly as the maker leaves a connection, rolling back
   // an open transaction first; false means it must be closed.
@@ -81,6 +85,7 @@ class BaglantiHavuzu {
   friend class OduncBaglanti;
   using Kimlik = OduncBaglanti::Kimlik;
   void geri_al(Baglanti con, unsigned kusak, Kimlik kimlik);
+  void odunc_bitti();
   // The file `dosya` names now; none when it names none (or no path given).
   std::optional<Kimlik> dosya_kimligi() const;
 
@@ -90,4 +95,6 @@ class BaglantiHavuzu {
   mutable std::mutex mu_;
   std::vector<std::pair<Baglanti, Kimlik>> bosta_;
   unsigned kusak_ = 0;  // raised by bosalt()
+  size_t odunc_ = 0;    // handed out, not back yet
+  bool kapali_ = false;  // set by kapat()
 };

@@ -18,12 +18,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A file of this program, of any version, holds the settings table and at
-// least one of the company and user tables.
-bool _bizim_tablolar(const std::vector<std::string>& t) {
-  auto var = [&](const char* ad) { return std::find(t.begin(), t.end(), ad) != t.end(); };
-  return var("meta") && (var("firma") || var("kullanici"));
+// The first column of every row of `sql` as text (NULL as empty text).
+std::vector<std::string> _sutun(sqlite3* h, const char* sql) {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
+  std::vector<std::string> v;
+  if (rc == SQLITE_OK) {
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+      v.emplace_back(t ? t : "");
+    }
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) throw VeritabaniHatasi(sqlite3_extended_errcode(h), sqlite3_errmsg(h));
+  return v;
 }
+
+bool _icinde(const std::vector<std::string>& v, const char* ad) { return std::find(v.begin(), v.end(), ad) != v.end(); }
 
 // The SQL function trlow(x): NULL gives empty text, a number its decimal
 // text, text its Turkish lower-case form.
@@ -74,6 +85,7 @@ Veritabani::Veritabani(std::string yol_) : yol(std::move(yol_)) {
   std::vector<std::string> eklenen = sema_uygula(con);
   islemde_betik(con, gorunumler());
   con.calistir("INSERT OR REPLACE INTO meta(anahtar, deger) VALUES('surum', ?)", Json::array({VERSION}));
+  kimlik_yaz(con);
   con.calistir("DELETE FROM oturum WHERE bitis < ?", Json::array({unix_simdi()}));
   con.commit();
   con.calistir("PRAGMA journal_mode=WAL");
@@ -84,34 +96,52 @@ Veritabani::Veritabani(std::string yol_) : yol(std::move(yol_)) {
   }
 }
 
-// An existing file with tables must hold this program's core tables; any
-// other SQLite file belongs to another program and is refused before
+DosyaTuru dosya_turu(sqlite3* h) {
+  if (_sutun(h, "SELECT name FROM sqlite_master WHERE type='table'").empty()) return DosyaTuru::bos;
+  const std::vector<std::string> kimlik = _sutun(h, "PRAGMA application_id");
+  const int64_t id = kimlik.empty() ? 0 : std::stoll(kimlik[0]);
+  if (id == UYGULAMA_KIMLIGI) return DosyaTuru::bizim;
+  if (id != 0) return DosyaTuru::yabanci;
+  const std::vector<std::string> meta = _sutun(h, "SELECT name FROM pragma_table_info('meta')");
+  const std::vector<std::string> firma = _sutun(h, "SELECT name FROM pragma_table_info('firma')");
+  if (!_icinde(meta, "anahtar") || !_icinde(meta, "deger") || !_icinde(firma, "id") || !_icinde(firma, "unvan"))
+    return DosyaTuru::yabanci;
+  return _sutun(h, "SELECT 1 FROM meta WHERE anahtar='surum'").empty() ? DosyaTuru::yabanci : DosyaTuru::bizim;
+}
+
+void kimlik_yaz(Baglanti& con) { con.calistir("PRAGMA application_id=" + std::to_string(UYGULAMA_KIMLIGI)); }
+
+// An existing file with tables must be one of this program's (dosya_turu);
+// any other SQLite file belongs to another program and is refused before
 // anything (its copy, the journal mode, the schema) touches it. The file is
-// only read, through a read-only connection. A file that cannot be read as
-// a database is left to the steps after, which fail on it as before.
+// only read, through a read-only connection; the -wal and -shm files that
+// reading a file in WAL mode makes beside it are removed again when they
+// were not there before. A file that cannot be read as a database is left
+// to the steps after, which fail on it as before.
 void Veritabani::_yabanci_dosya_denetle() const {
   std::error_code ec;
   const fs::path dosya = dosya_yolu(yol);
   if (!fs::is_regular_file(dosya, ec) || fs::file_size(dosya, ec) == 0 || ec) return;
+  const fs::path wal = dosya_yolu(yol + "-wal"), shm = dosya_yolu(yol + "-shm");
+  const bool wal_vardi = fs::exists(wal, ec), shm_vardi = fs::exists(shm, ec);
   sqlite3* h = nullptr;
-  std::vector<std::string> tablolar;
-  bool okundu = false;
+  std::optional<DosyaTuru> tur;
   if (sqlite3_open_v2(yol.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     sqlite3_busy_timeout(h, 20000);
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(h, "SELECT name FROM sqlite_master WHERE type='table'", -1, &st, nullptr) == SQLITE_OK) {
-      int rc;
-      while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-        tablolar.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-      okundu = rc == SQLITE_DONE;
+    try {
+      tur = dosya_turu(h);
+    } catch (const VeritabaniHatasi&) {
+      // not a database, or unreadable: the steps after report it
     }
-    sqlite3_finalize(st);
   }
   sqlite3_close_v2(h);
-  if (!okundu || tablolar.empty()) return;
-  if (!_bizim_tablolar(tablolar))
-    throw Hata("'" + yol + "' başka bir programın veritabanı (Polvarine'in tabloları yok); dosyaya dokunulmadı. "
-                 "Polvarine'i kendi veri dosyasıyla başlatın (--veri).");
+  // Only a log this connection made is removed: it was empty, it read no
+  // other process's log.
+  if (!wal_vardi && fs::exists(wal, ec) && fs::file_size(wal, ec) == 0 && !ec) fs::remove(wal, ec);
+  if (!shm_vardi && !fs::exists(wal, ec)) fs::remove(shm, ec);
+  if (tur == DosyaTuru::yabanci)
+    throw Hata("'" + yol + "' başka bir programın veritabanı (Polvarine'in veri dosyası değil); dosyaya "
+                 "dokunulmadı. Polvarine'i kendi veri dosyasıyla başlatın (--veri).");
 }
 
 void Veritabani::_surum_yedegi() {
@@ -172,6 +202,20 @@ void Veritabani::yedekle(const std::string& hedef, std::chrono::milliseconds sin
       m = "Yedek alınamadı: veritabanı " + std::to_string(duration_cast<seconds>(sinir).count()) +
           " saniye boyunca meşgul kaldı (" + m + ")";
     throw VeritabaniHatasi(rc, m);
+  }
+}
+
+void Veritabani::kapat(std::chrono::milliseconds sure) {
+  using namespace std::chrono;
+  havuz.kapat();
+  const auto bitis = steady_clock::now() + sure;
+  while (havuz.odunc() > 0 && steady_clock::now() < bitis) std::this_thread::sleep_for(milliseconds(10));
+  if (havuz.odunc() == 0) return;
+  try {
+    Baglanti con = Baglanti::ac(yol, 2000);
+    con.calistir("PRAGMA wal_checkpoint(TRUNCATE)").satir();
+  } catch (const std::exception& e) {
+    std::cerr << "Veritabanı kapatılırken hata: " << e.what() << std::endl;
   }
 }
 

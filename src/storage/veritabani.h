@@ -1,6 +1,7 @@
 #pragma once
 // The one database file of the installation.
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -10,13 +11,32 @@
 #include "storage/havuz.h"
 #include "storage/json.h"
 
+// This program's mark in the header of its database files (SQLite's
+// application_id): the ASCII letters "PLVR".
+inline constexpr int32_t UYGULAMA_KIMLIGI = 0x504C5652;
+
+// What an open SQLite file is to this program. `bos`: it has no table yet.
+// `bizim`: its header carries UYGULAMA_KIMLIGI, or it carries no id (a file
+// of an older version) and its tables `meta` (columns anahtar and deger,
+// holding the key 'surum') and `firma` (columns id and unvan) are this
+// program's. `yabanci`: anything else, another program's id included.
+// Throws VeritabaniHatasi when the file cannot be read as a database.
+enum class DosyaTuru { bos, bizim, yabanci };
+DosyaTuru dosya_turu(sqlite3* h);
+inline DosyaTuru dosya_turu(Baglanti& con) { return dosya_turu(con.ham()); }
+// Writes UYGULAMA_KIMLIGI into the file's header (inside the open
+// transaction, when there is one).
+void kimlik_yaz(Baglanti& con);
+
 class Veritabani {
  public:
   // Brings the file up to date: makes its folder, refuses another
-  // program's database (Hata, nothing touched), copies the file aside when
+  // program's database (Hata: its bytes unchanged and no file left beside
+  // it; see dosya_turu), copies the file aside when
   // the stored version differs from VERSION, then in one transaction
   // applies and completes the schema, rebuilds the views, records the
-  // version and deletes expired sessions, and switches to WAL. Every error
+  // version and this program's mark (kimlik_yaz) and deletes expired
+  // sessions, and switches to WAL. Every error
   // reaches the caller; a failure before the commit leaves the file as it
   // was.
   explicit Veritabani(std::string yol);
@@ -39,6 +59,15 @@ class Veritabani {
   // (20 s) of such retries the copy fails with the busy error.
   void yedekle(const std::string& hedef,
                std::chrono::milliseconds sinir = std::chrono::seconds(20)) const;
+  // The end of the program's use of the file: the pool keeps no connection
+  // from here on, its idle ones close, and those still borrowed get up to
+  // `sure` to come back and close. Once every one is closed, the last close
+  // has folded the write-ahead log into the file and removed it and its
+  // -shm, as SQLite does. When one is still out after `sure`, the log is
+  // folded in and emptied on a connection of its own instead
+  // (wal_checkpoint(TRUNCATE)). Never throws; a failure is written to
+  // standard error.
+  void kapat(std::chrono::milliseconds sure = std::chrono::seconds(1));
 
  private:
   void _yabanci_dosya_denetle() const;

@@ -313,6 +313,10 @@ double para(double x) { return para(Json(x)); }
 
 double para(const Json& x) {
   if (bos_mu(x)) return 0.0;
+  // Sums of stored values written around the writers' bounds: an error the
+  // user is told about, not an unexpected one.
+  if (x.is_number_float() && !std::isfinite(x.get<double>()))
+    throw Hata("Kayıtlı tutarlar gösterilemeyecek kadar büyük; lütfen hatalı kaydı düzeltin", 422);
   std::string metin;
   if (x.is_boolean()) {
     metin = "1";  // only true reaches here
@@ -352,6 +356,30 @@ double para(const Json& x) {
   double r = _c_sayi(sonuc);
   if (!std::isfinite(r)) throw std::invalid_argument("para: sayı çok büyük: " + metin);
   return r;
+}
+
+namespace {
+
+// A whole number with dots between thousands: 1e12 -> "1.000.000.000.000".
+std::string _binlik(double x) {
+  const std::string rakam = std::to_string(static_cast<long long>(x));
+  std::string r;
+  for (size_t i = 0; i < rakam.size(); ++i) {
+    if (i > 0 && (rakam.size() - i) % 3 == 0) r += '.';
+    r += rakam[i];
+  }
+  return r;
+}
+
+}  // namespace
+
+double sinirla(double x, const std::string& ad, double sinir) {
+  if (!(std::fabs(x) <= sinir)) throw Hata(ad + " çok büyük (en fazla " + _binlik(sinir) + ")");
+  return x;
+}
+
+double sinirli_sayi(const Json& v, const std::string& ad, double sinir, double varsayilan) {
+  return sinirla(sayi(v, varsayilan), ad, sinir);
 }
 
 double sayi(const Json& v, double varsayilan) {

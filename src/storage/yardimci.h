@@ -40,6 +40,10 @@ std::string sayi_metni(double d);
 // Money: half away from zero to two decimals, done in decimal on the
 // shortest round-trip text of the value. Empty values give 0.0; -0.004
 // gives -0.0. Text that is no decimal number throws std::invalid_argument.
+// A number that is not finite (a sum of stored values written around the
+// writers' bounds) throws Hata "Kayıtlı tutarlar gösterilemeyecek kadar
+// büyük; lütfen hatalı kaydı düzeltin" (422): reports and lists answer it
+// as a handled error.
 double para(const Json& x);
 double para(double x);
 // A quantity rounded to 3 decimals by its exact binary value, an exact half
@@ -49,6 +53,18 @@ double miktar_yuvarla(double x);
 // Throws Hata("Geçersiz sayı: " + text) for anything else (and for results
 // that are not finite).
 double sayi(const Json& v, double varsayilan = 0.0);
+// The bounds of what the writers take, beyond any real shop: a money value
+// (price, amount, limit, a document's line or total) at most PARA_SINIRI
+// either way, a quantity at most MIKTAR_SINIRI. Sums of many such values
+// stay far below 2^53 hundredths, where a double still holds every cent.
+inline constexpr double PARA_SINIRI = 1e12;
+inline constexpr double MIKTAR_SINIRI = 1e9;
+// `x` when |x| <= `sinir`; otherwise (and for a value that is not finite)
+// Hata(ad + " çok büyük (en fazla " + the bound with thousands dots + ")"),
+// 400, e.g. "Tutar çok büyük (en fazla 1.000.000.000.000)".
+double sinirla(double x, const std::string& ad, double sinir);
+// A body number as sayi() reads it, within `sinir` (sinirla).
+double sinirli_sayi(const Json& v, const std::string& ad, double sinir, double varsayilan = 0.0);
 // Request bodies. govde_uyesi: member `ad` of `g`, a null value when `g`
 // is no object or has no such member. govde_metni: the text of member `ad`,
 // the empty text when it is absent or empty (see bos_mu), trimmed at both

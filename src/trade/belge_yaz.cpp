@@ -134,8 +134,8 @@ int64_t belge_yaz(Baglanti& con, int64_t fid, const Json& kul, const Json& g, st
     if (!stok_id && aciklama.empty()) continue;  // a blank line
     const std::string sira = std::to_string(i);
     if (stok_id && !stoklar.count(*stok_id)) throw Hata(sira + ". satırdaki stok bulunamadı");
-    const double miktar = sayi(govde_uyesi(s, "miktar"), 1);
-    const double fiyat = sayi(govde_uyesi(s, "fiyat"), 0);
+    const double miktar = sinirli_sayi(govde_uyesi(s, "miktar"), sira + ". satırda miktar", MIKTAR_SINIRI, 1);
+    const double fiyat = sinirli_sayi(govde_uyesi(s, "fiyat"), sira + ". satırda fiyat", PARA_SINIRI, 0);
     const double iskonto_oran = sayi(govde_uyesi(s, "iskonto_oran"), 0);
     const double kdv_oran = sayi(govde_uyesi(s, "kdv_oran"), 20);
     if (!(miktar > 0)) throw Hata(sira + ". satırda miktar sıfırdan büyük olmalı");
@@ -154,14 +154,13 @@ int64_t belge_yaz(Baglanti& con, int64_t fid, const Json& kul, const Json& g, st
   }
   if (satirlar.empty()) throw Hata("Belgeye en az bir satır ekleyin");
 
-  // Each number is finite, but products and sums of very large ones can
-  // pass the largest floating value, which no amount can be rounded from.
-  Json toplamlar;
-  try {
-    toplamlar = belge_hesapla(satirlar, kdv_dahil != 0, tev_pay, tev_payda);
-  } catch (const std::invalid_argument&) {
-    throw Hata("Belge tutarı hesaplanamayacak kadar büyük");
-  }
+  // Each price and quantity is within its bound, but their products and
+  // sums may not be: every line amount and total must stay within the
+  // bound of money, where a double still holds every cent of a sum.
+  Json toplamlar = belge_hesapla(satirlar, kdv_dahil != 0, tev_pay, tev_payda);
+  for (const Json& s : satirlar)
+    for (const char* a : {"tutar", "kdv_tutar"}) sinirla(s[a].get<double>(), "Belge tutarı", PARA_SINIRI);
+  for (const auto& [ad, deger] : toplamlar.items()) sinirla(deger.get<double>(), "Belge tutarı", PARA_SINIRI);
 
   std::string no = kirp(_metin(govde_uyesi(g, "no")));
   if (no.empty()) no = guncelle ? _metin(eski["no"]) : belge_no(con, fid, tur_s, yon_s, tarih);

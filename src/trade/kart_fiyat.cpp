@@ -8,8 +8,14 @@
 
 // Raises or lowers one price column of the company's active stock cards (all,
 // or one group's) by a percentage in one statement, rounded by the database
-// to `hane` places. Administrators only. A change that would carry a price
-// out of the finite range is refused before anything is written.
+// to `hane` places. Administrators only. A rate beyond ORAN_SINIRI, or a
+// change that would carry a price past PARA_SINIRI, is refused before
+// anything is written.
+namespace {
+// A change of more than ten thousand times is no price list's.
+constexpr double ORAN_SINIRI = 1e6;
+}  // namespace
+
 Yanit r_toplu_fiyat(Baglam& c) {
   if (!yonetici_mi(c))
     throw Hata("Bu işlem için yönetici yetkisi gerekir", 403);
@@ -20,7 +26,7 @@ Yanit r_toplu_fiyat(Baglam& c) {
     if (alan_v.is_string() && alan_v.get<std::string>() == a) alan = a;
   if (!alan) throw Hata("Fiyat alanı geçersiz");
 
-  const double oran = sayi(g.contains("oran") ? g["oran"] : Json(nullptr), 0.0);
+  const double oran = sinirli_sayi(g.contains("oran") ? g["oran"] : Json(nullptr), "Oran", ORAN_SINIRI);
   if (oran == 0 || oran <= -100) throw Hata("Oran geçersiz");
   const double hane_x = std::trunc(sayi(g.contains("hane") ? g["hane"] : Json(nullptr), 2.0));
   const int hane = hane_x < 0 ? 0 : hane_x > 4 ? 4 : static_cast<int>(hane_x);
@@ -33,12 +39,12 @@ Yanit r_toplu_fiyat(Baglam& c) {
     p.push_back(*grup);
   }
 
-  // The largest price the statement touches, times the factor, must stay a
-  // finite number; the database computes each new price the same way.
+  // The largest price the statement touches, times the factor, must stay
+  // within the bound of a price; the database computes each new price the
+  // same way.
   const double carpan = 1 + oran / 100.0;
   Json en = tek(c.con, std::string("SELECT MAX(ABS(") + alan + ")) FROM stok WHERE " + filtre + " AND aktif=1", p);
-  if (!std::isfinite(carpan) || (en.is_number() && !std::isfinite(en.get<double>() * carpan)))
-    throw Hata("Oran geçersiz");
+  if (en.is_number()) sinirla(en.get<double>() * carpan, "Yeni fiyat", PARA_SINIRI);
 
   Json pg = Json::array({oran});
   for (const auto& x : p) pg.push_back(x);

@@ -1,5 +1,6 @@
 // Cleaning of a card body or imported row, and card codes.
 #include <cmath>
+#include <map>
 
 #include "storage/hata.h"
 #include "storage/metin.h"
@@ -34,6 +35,14 @@ std::string _bosluksuz(const std::string& s) {
   return out;
 }
 
+// The bounded number fields of the cards: their names in the refusal and
+// their bound (money or quantity). Rates are checked apart (ORANLAR).
+const std::map<std::string, std::pair<const char*, double>> SINIRLAR = {
+    {"alis_fiyat", {"Alış fiyatı", PARA_SINIRI}},    {"satis_fiyat", {"Satış fiyatı", PARA_SINIRI}},
+    {"satis_fiyat2", {"Satış fiyatı 2", PARA_SINIRI}}, {"risk_limit", {"Risk limiti", PARA_SINIRI}},
+    {"min_stok", {"Asgari stok", MIKTAR_SINIRI}},
+};
+
 Json _donustur(const std::string& alan, const Json& v) {
   auto it = SAYISAL.find(alan);
   if (it == SAYISAL.end()) {
@@ -47,6 +56,7 @@ Json _donustur(const std::string& alan, const Json& v) {
   }
   if (tur == "bool") return _bayrak(v) ? 1 : 0;
   double x = sayi(v, 0.0);
+  if (auto s = SINIRLAR.find(alan); s != SINIRLAR.end()) sinirla(x, s->second.first, s->second.second);
   if (tur == "int") {
     x = std::trunc(x);
     // Beyond 64 bits no day count makes sense, and the column could not hold it.

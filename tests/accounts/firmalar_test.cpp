@@ -75,7 +75,7 @@ TEST_F(FirmaTest, FirmaVerisininDonusumleri) {
   const Durum durumlar[] = {
       {"varsayilan_kdv", "", 20.0},         {"varsayilan_kdv", nullptr, 20.0},
       {"varsayilan_kdv", "18", 18.0},       {"varsayilan_kdv", true, 1.0},
-      {"varsayilan_kdv", "1.234,5", 1234.5}, {"varsayilan_kdv", 8, 8.0},
+      {"varsayilan_kdv", "1.2,5", 12.5}, {"varsayilan_kdv", 8, 8.0},
       {"varsayilan_kasa_id", "0", nullptr}, {"varsayilan_kasa_id", 0, nullptr},
       {"varsayilan_kasa_id", "", nullptr},  {"aktif", "0", 1},
       {"aktif", 0, 0},                      {"aktif", false, 0},
@@ -99,6 +99,9 @@ TEST_F(FirmaTest, FirmaVerisininDonusumleri) {
       {{{"logo", "http://x/y.png"}}, "Logo geçersiz veya çok büyük (en fazla ~500 KB)"},
       {{{"logo", 5}}, "Logo geçersiz veya çok büyük (en fazla ~500 KB)"},
       {{{"varsayilan_kasa_id", "1.5"}, {"varsayilan_kdv", "x"}}, "Geçersiz sayı: x"},
+      // A rate that no line of a document would take.
+      {{{"varsayilan_kdv", "1.234,5"}}, "Varsayılan KDV oranı 0 ile 100 arasında olmalı"},
+      {{{"varsayilan_kdv", -1}}, "Varsayılan KDV oranı 0 ile 100 arasında olmalı"},
       {{{"unvan", "   "}}, "Firma ünvanı zorunludur"},
       {{{"unvan", nullptr}}, "Firma ünvanı zorunludur"},
   };

@@ -54,3 +54,18 @@ TEST_F(ProgramYedek, BasarisizYedekYazilirProgramCalisir) {
   EXPECT_EQ(cikti.rfind("Otomatik yedek alınamadı: ", 0), 0u) << cikti;
   EXPECT_NE(cikti.find("  Polvarine 1.0.0 çalışıyor\n"), std::string::npos);
 }
+
+// The start-up clears what a backup cut short left (even when no backup is
+// due that day) and keeps files of other names.
+TEST_F(ProgramYedek, AcilistaYarimKalanYedekSilinir) {
+  calistir("p1");  // today's backup exists from here on
+  const std::vector<std::string> yarim = {"otomatik_20240101_000000.db.tmp",
+                                          "otomatik_20240101_000000.db.tmp-journal"};
+  const std::vector<std::string> baska = {"benim.db.tmp", "otomatik_20240101_000000.db.tmp.eski"};
+  for (const auto& ad : yarim) dosya_yaz(yedek() / ad, "yarım");
+  for (const auto& ad : baska) dosya_yaz(yedek() / ad, "başka");
+  calistir("p2");
+  EXPECT_EQ(otomatikler(yedek()).size(), 1u);  // no second backup was taken
+  for (const auto& ad : yarim) EXPECT_FALSE(fs::exists(yedek() / ad)) << ad;
+  for (const auto& ad : baska) EXPECT_EQ(dosya_oku(yedek() / ad), "başka") << ad;
+}

@@ -368,6 +368,13 @@ TEST_F(YedekRotaTest, GeriYuklemeRetleriVeriyiDegistirmez) {
       degistir(temiz, "CREATE TRIGGER t AFTER INSERT ON cari BEGIN DELETE FROM belge; END;");
   const std::string yoneticisiz = degistir(temiz, "UPDATE kullanici SET aktif=0;");
   const std::string kasiyerli = degistir(temiz, "UPDATE kullanici SET rol='kasiyer';");
+  // Without this program's mark, a file is ours only by the columns of meta
+  // and firma and the version key; another program's mark is never ours.
+  const std::string kimliksiz_meta =
+      degistir(temiz, "PRAGMA application_id=0; DROP TABLE meta; CREATE TABLE meta(k, v);");
+  const std::string kimliksiz_surumsuz =
+      degistir(temiz, "PRAGMA application_id=0; DELETE FROM meta WHERE anahtar='surum';");
+  const std::string baska_kimlik = degistir(temiz, "PRAGMA application_id=1234;");
   dosya_yaz(klasor() / "metin.db", "bir metin dosyası");
   dosya_yaz(klasor() / "notlar.txt", temiz);
   fs::create_directories(klasor() / "klasor.db");
@@ -390,6 +397,9 @@ TEST_F(YedekRotaTest, GeriYuklemeRetleriVeriyiDegistirmez) {
       {"tetikli", tetikli, nullptr, taninmadi},
       {"etkin yönetici yok", yoneticisiz, nullptr, taninmadi},
       {"yalnız kasiyer", kasiyerli, nullptr, taninmadi},
+      {"kimliksiz, başka biçimde meta", kimliksiz_meta, nullptr, taninmadi},
+      {"kimliksiz, sürüm anahtarı yok", kimliksiz_surumsuz, nullptr, taninmadi},
+      {"başka programın kimliği", baska_kimlik, nullptr, taninmadi},
       {"kayıtlı: yok", std::nullopt, {{"ad", "yok.db"}}, bulunamadi},
       {"kayıtlı: boş", std::nullopt, Json::object(), bulunamadi},
       {"kayıtlı: sayı", std::nullopt, {{"ad", 5}}, bulunamadi},
@@ -550,5 +560,63 @@ TEST_F(YedekRotaTest, KopyaBasladiktanSonraHataAsliniKorur) {
   const std::string tok = s.oturum_hazirla();
   c = yukle(yedek, tok);
   ASSERT_EQ(c.durum, 200) << c.govde;
+  EXPECT_EQ(kartlar(), std::vector<std::string>{"C001"});
+}
+
+// What a backup cut short left in the backup folder and in the second
+// location goes before the next backup; files of other names stay.
+const std::vector<std::string> YARIM_KALANLAR = {
+    "otomatik_20240101_000000.db.tmp", "otomatik_20240101_000000.db.tmp-journal",
+    "otomatik_20240101_000001.db.tmp-wal", "otomatik_20240101_000001.db.tmp-shm",
+    "geri_yukleme_oncesi_20240101_000000.db.tmp", "geri_yukleme_oncesi_20240101_000000_2.db.tmp-journal"};
+const std::vector<std::string> BASKA_ADLAR = {
+    "benim.db.tmp", "otomatik_2024.db.tmp", "otomatik_20240101_000000.db.tmp.bak", "notlar.tmp",
+    "xotomatik_20240101_000000.db.tmp", "guncelleme_oncesi_1.0_20240101_000000.db.tmp"};
+
+TEST_F(YedekRotaTest, YarimKalanYedekDosyalariSonrakiYedekteSilinir) {
+  const fs::path ikinci = calisma.yol() / "usb";
+  fs::create_directories(ikinci / YEDEK_ALT_KLASOR);
+  sql(s.db(), "INSERT OR REPLACE INTO meta VALUES('yedek_ikinci_tur', 'klasor')");
+  sql(s.db(), "INSERT OR REPLACE INTO meta VALUES('yedek_ikinci', ?)", yol_metni(ikinci));
+  for (const fs::path& k : {klasor(), ikinci / YEDEK_ALT_KLASOR}) {
+    fs::create_directories(k);
+    for (const auto& ad : YARIM_KALANLAR) dosya_yaz(k / ad, "yarım");
+    for (const auto& ad : BASKA_ADLAR) dosya_yaz(k / ad, "başka");
+  }
+  // A folder of such a name is no file of ours.
+  fs::create_directories(klasor() / "otomatik_20240102_000000.db.tmp");
+
+  Cevap c = s.post("/api/yedek-simdi", Json::object(), yon.token);
+  ASSERT_EQ(c.durum, 200) << c.govde;
+  const std::string yeni = c.json()["sonuc"]["dosya"];
+  for (const fs::path& k : {klasor(), ikinci / YEDEK_ALT_KLASOR}) {
+    SCOPED_TRACE(k.string());
+    for (const auto& ad : YARIM_KALANLAR) EXPECT_FALSE(fs::exists(k / ad)) << ad;
+    for (const auto& ad : BASKA_ADLAR) EXPECT_EQ(dosya_oku(k / ad), "başka") << ad;
+    EXPECT_TRUE(fs::exists(k / yeni));
+  }
+  EXPECT_TRUE(fs::is_directory(klasor() / "otomatik_20240102_000000.db.tmp"));
+}
+
+// Downloads and backups carry this program's mark; an older backup without
+// it (of the right shape) is restored and the live file carries it after.
+TEST_F(YedekRotaTest, KimlikIndirmeYedekVeGeriYuklemede) {
+  auto kimlik = [&](const std::string& bytes) {
+    const fs::path p = calisma.yol() / ("k" + std::to_string(++sayac) + ".db");
+    dosya_yaz(p, bytes);
+    Baglanti k = Baglanti::ac(p.string(), 1000);
+    return tek(k, "PRAGMA application_id").get<int64_t>();
+  };
+  const std::string indirilen = indir();
+  EXPECT_EQ(kimlik(indirilen), UYGULAMA_KIMLIGI);
+  Cevap y = s.post("/api/yedek-simdi", Json::object(), yon.token);
+  ASSERT_EQ(y.durum, 200) << y.govde;
+  EXPECT_EQ(kimlik(dosya_oku(klasor() / y.json()["sonuc"]["dosya"].get<std::string>())), UYGULAMA_KIMLIGI);
+
+  const std::string eski = degistir(indirilen, "PRAGMA application_id=0;");
+  ASSERT_EQ(kimlik(eski), 0);
+  Cevap c = yukle(eski, yon.token);
+  ASSERT_EQ(c.durum, 200) << c.govde;
+  EXPECT_EQ(deger(s.db(), "PRAGMA application_id"), UYGULAMA_KIMLIGI);
   EXPECT_EQ(kartlar(), std::vector<std::string>{"C001"});
 }

@@ -71,7 +71,9 @@ TEST_F(YedekAlTest, DonusumYeniDosyayiSilmezBaskaAdlaraDokunmaz) {
     gelecek.push_back(b);
     dosya_yaz(klasor() / b, "x");
   }
-  const std::vector<std::string> dokunulmaz = {"otomatik_20250101_120000.db.tmp", "Otomatik_20250101_120000.db",
+  // (A ".db.tmp" of a backup's name is a backup cut short and is cleared
+  // before the backup: YedekRotaTest.YarimKalanYedekDosyalariSonrakiYedekteSilinir.)
+  const std::vector<std::string> dokunulmaz = {"otomatik_20250101_120000.db.eski", "Otomatik_20250101_120000.db",
                                                 "otomatik_20251301_120000.db", "geri_yukleme_oncesi_x.db"};
   for (const auto& a : dokunulmaz) dosya_yaz(klasor() / a, "x");
   fs::create_directories(klasor() / "otomatik_20000101_120000.db");  // a folder under a backup's name

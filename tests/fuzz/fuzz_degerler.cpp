@@ -46,6 +46,9 @@ void _dene(const Json& v) {
     sart(std::isfinite(p), "para sonlu olmayan bir sonuç verdi: " + ad);
     sart(para(p) == p, "para iki kez yuvarlayınca değişti: " + ad);
   } catch (const std::invalid_argument&) {
+  } catch (const Hata& e) {
+    // a number that is not finite
+    sart(e.kod == 422 && v.is_number_float() && !std::isfinite(v.get<double>()), "para: beklenmeyen ret " + e.mesaj);
   }
   const std::string k = trlow(v);
   if (v.is_string() && utf8_gecerli(v.get_ref<const std::string&>()))

@@ -39,7 +39,7 @@ bool bilinen_mesaj(const std::string& m) {
       "Lütfen kasa veya banka hesabı seçin", "Kasa/banka hesabı bulunamadı", "Çek/senet vade tarihini girin",
       "Kaynak ve hedef hesap aynı olamaz", "Ödeme türü geçersiz", "Belgeye en az bir satır ekleyin",
       ". satırdaki stok bulunamadı", ". satırda miktar sıfırdan büyük olmalı", ". satırda fiyat negatif olamaz",
-      ". satırda iskonto/KDV oranı 0-100 arasında olmalı", "Belge tutarı hesaplanamayacak kadar büyük",
+      ". satırda iskonto/KDV oranı 0-100 arasında olmalı", " çok büyük (en fazla ",
       "Geçersiz işlem", "Yalnızca alınan çek/senet", "Yalnızca verilen çek/senet", "ciro edilemez",
       "Bu işlem yalnızca alınan çek/senet için yapılabilir", "Stok bulunamadı", "Geçersiz hareket türü",
       "Miktar sıfırdan büyük olmalı", "Sayım miktarı negatif olamaz", "Sayılan miktar mevcut stokla aynı"};

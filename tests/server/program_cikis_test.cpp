@@ -99,26 +99,38 @@ TEST_F(ProgramCikis, VeritabaniOlmayanDosyaBirVeDokunulmaz) {
 }
 
 TEST_F(ProgramCikis, BaskaPrograminVeritabaniBirVeDokunulmaz) {
-  fs::create_directories(fs::path(veri).parent_path());
-  {
-    Baglanti c = Baglanti::ac(veri, 1000);
-    c.betik("CREATE TABLE musteriler (no INTEGER PRIMARY KEY, ad TEXT, bakiye REAL);"
-            "INSERT INTO musteriler(ad, bakiye) VALUES('Ayşe', 12.5), ('Mehmet', 0);"
-            "CREATE TABLE stok (kod TEXT, adet INTEGER);");
+  const std::pair<const char*, const char*> DOSYALAR[] = {
+      {"tablolarımız yok", "CREATE TABLE musteriler (no INTEGER PRIMARY KEY, ad TEXT, bakiye REAL);"
+                           "INSERT INTO musteriler(ad, bakiye) VALUES('Ayşe', 12.5), ('Mehmet', 0);"
+                           "CREATE TABLE stok (kod TEXT, adet INTEGER);"},
+      // "meta" and "firma" are ordinary names: their columns are not ours.
+      {"aynı adlı tablolar", "CREATE TABLE meta(k,v); CREATE TABLE firma(x); CREATE TABLE orders(id);"},
+      {"aynı adlı tablolar, WAL kipinde",
+       "PRAGMA journal_mode=WAL; CREATE TABLE meta(k,v); CREATE TABLE firma(x); CREATE TABLE orders(id);"
+       "INSERT INTO orders VALUES(7);"},
+  };
+  for (const auto& [ne, sql] : DOSYALAR) {
+    SCOPED_TRACE(ne);
+    fs::remove_all(fs::path(veri).parent_path());
+    fs::create_directories(fs::path(veri).parent_path());
+    {
+      Baglanti c = Baglanti::ac(veri, 1000);
+      c.betik(sql);
+    }
+    const std::string once = dosya_oku(veri);
+    ASSERT_FALSE(once.empty());
+    EXPECT_EQ(calistir(arg(serbest_port())), 1);
+    EXPECT_NE(hata.find("Program başlatılamadı: Hata: '" + veri + "' başka bir programın veritabanı"),
+              std::string::npos)
+        << hata;
+    EXPECT_EQ(cikti, "");
+    // Byte for byte as it was, and nothing beside it.
+    EXPECT_EQ(dosya_oku(veri), once);
+    std::vector<std::string> kalan;
+    for (const auto& d : fs::directory_iterator(fs::path(veri).parent_path()))
+      kalan.push_back(d.path().filename().string());
+    EXPECT_EQ(kalan, std::vector<std::string>{"halvoren.db"});
   }
-  const std::string once = dosya_oku(veri);
-  ASSERT_FALSE(once.empty());
-  EXPECT_EQ(calistir(arg(serbest_port())), 1);
-  EXPECT_NE(hata.find("Program başlatılamadı: Hata: '" + veri + "' başka bir programın veritabanı"),
-            std::string::npos)
-      << hata;
-  EXPECT_EQ(cikti, "");
-  // Byte for byte as it was, and nothing beside it.
-  EXPECT_EQ(dosya_oku(veri), once);
-  std::vector<std::string> kalan;
-  for (const auto& d : fs::directory_iterator(fs::path(veri).parent_path()))
-    kalan.push_back(d.path().filename().string());
-  EXPECT_EQ(kalan, std::vector<std::string>{"halvoren.db"});
 }
 
 TEST_F(ProgramCikis, HataliKomutSatiriIkiYardimSifir) {

@@ -578,3 +578,38 @@ TEST(SunucuDurdurma, DoluPortBaglanamaz) {
   EXPECT_THROW(Sunucu(s.db(), "127.0.0.1", s.port()), std::system_error);
   EXPECT_THROW(Sunucu(s.db(), "nereye", 0), std::system_error);
 }
+
+// --- stopping ---------------------------------------------------------------
+
+// On stop an idle keep-alive connection is closed at once and no new one is
+// taken, while a request under way is answered (with "Connection: close")
+// before durdur() returns.
+TEST_F(SunucuTest, DurdurulunceSuregelenIstekCevaplanir) {
+  SunucuAyar ayar;
+  ayar.bitirme_suresi = std::chrono::seconds(10);
+  Sunucu sun(s.db(), "127.0.0.1", 0, ayar);
+  std::thread calisan([&] { sun.calistir(); });
+  Istemci bosta(sun.port());
+  ASSERT_EQ(bosta.istek("GET", "/api/durum").durum, 200);
+
+  std::promise<void> girdi;
+  std::promise<void> cik;
+  std::shared_future<void> cik_f = cik.get_future().share();
+  _bekle_girdi = &girdi;
+  _bekle_cik = &cik_f;
+  auto yazan = std::async(std::launch::async, [&] {
+    Istemci i(sun.port());
+    return i.istek("POST", "/api/deneme/bekle", "", yazma());
+  });
+  ASSERT_EQ(girdi.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  auto durduran = std::async(std::launch::async, [&] { sun.durdur(); });
+  EXPECT_TRUE(bosta.kapandi(5000));
+  EXPECT_EQ(durduran.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+  cik.set_value();
+  const Cevap c = yazan.get();
+  EXPECT_EQ(c.durum, 200);
+  EXPECT_TRUE(c.kapandi);
+  EXPECT_EQ(durduran.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  calisan.join();
+  EXPECT_THROW(Istemci(sun.port()).istek("GET", "/api/durum"), std::exception);
+}

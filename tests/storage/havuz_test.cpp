@@ -5,11 +5,14 @@
 
 #include <atomic>
 #include <filesystem>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "ortak/gecici.h"
 #include "storage/havuz.h"
+#include "storage/veritabani.h"
+#include "storage/yardimci.h"
 
 namespace {
 
@@ -188,3 +191,44 @@ TEST_F(HavuzTest, OtuzIkiIsParcacigi) {
 }
 
 }  // namespace
+
+// The end of the program's use of the file: every kept connection closes,
+// the last close folds the log into the file and removes it; a connection
+// still borrowed after the wait has the log folded in and emptied first,
+// so the data file alone holds every commit either way.
+TEST(VeritabaniKapat, GunlukVeriDosyasinaKatilir) {
+  namespace fs = std::filesystem;
+  for (bool odunc_kalir : {false, true}) {
+    SCOPED_TRACE(odunc_kalir ? "ödünç bağlantı kaldı" : "hepsi geri geldi");
+    GeciciKlasor k;
+    const std::string yol = k.dosya("veri/halvoren.db");
+    Veritabani db(yol);
+    std::optional<OduncBaglanti> kalan;
+    {
+      OduncBaglanti a = db.havuz.al();
+      OduncBaglanti b = db.havuz.al();
+      for (int i = 0; i < 200; ++i) meta_yaz(*a, "k" + std::to_string(i), std::string(500, 'x'));
+      a->commit();
+      EXPECT_EQ(tek(*b, "SELECT count(*) FROM meta WHERE anahtar LIKE 'k%'"), 200);
+      if (odunc_kalir) kalan.emplace(std::move(b));
+    }
+    ASSERT_GT(fs::file_size(yol + "-wal"), 0u);
+    EXPECT_EQ(db.havuz.odunc(), odunc_kalir ? 1u : 0u);
+    db.kapat(std::chrono::milliseconds(odunc_kalir ? 50 : 1000));
+    EXPECT_EQ(db.havuz.bosta(), 0u);
+    if (odunc_kalir) {
+      EXPECT_EQ(fs::file_size(yol + "-wal"), 0u);  // emptied, the open connection keeps it
+    } else {
+      EXPECT_FALSE(fs::exists(yol + "-wal"));
+      EXPECT_FALSE(fs::exists(yol + "-shm"));
+    }
+    const fs::path kopya = k.yol() / "kopya.db";
+    fs::copy_file(yol, kopya);
+    Baglanti c = Baglanti::ac(kopya.string(), 1000);
+    EXPECT_EQ(tek(c, "SELECT count(*) FROM meta WHERE anahtar LIKE 'k%'"), 200);
+    // Kept no more after the end: a connection given back is closed.
+    kalan.reset();
+    { OduncBaglanti d = db.havuz.al(); }
+    EXPECT_EQ(db.havuz.bosta(), 0u);
+  }
+}

@@ -137,7 +137,8 @@ TEST(Veritabani, BaglantiTrlowIsleviniTasir) {
 TEST(Veritabani, EskiDosyaTamamlanir) {
   GeciciKlasor k;
   std::string yol = k.dosya("veri/halvoren.db");
-  eski_dosya(yol, R"(
+  // Without a company table it is ours only by its mark.
+  eski_dosya(yol, "PRAGMA application_id=" + std::to_string(UYGULAMA_KIMLIGI) + R"(;
     CREATE TABLE meta (anahtar TEXT PRIMARY KEY, deger TEXT);
     INSERT INTO meta VALUES('surum', ')" + std::string(VERSION) + R"(');
     CREATE TABLE kullanici (id INTEGER PRIMARY KEY, ad TEXT NOT NULL, sifre_hash TEXT NOT NULL, tuz TEXT NOT NULL);
@@ -246,8 +247,10 @@ TEST(Veritabani, SurumKopyasiDurumlari) {
   for (const auto& t : tablo) {
     GeciciKlasor k;
     std::string yol = k.dosya("halvoren.db");
-    std::string sql = "CREATE TABLE meta (anahtar TEXT PRIMARY KEY, deger TEXT); CREATE TABLE firma (id INTEGER PRIMARY KEY);";
+    std::string sql = "CREATE TABLE meta (anahtar TEXT PRIMARY KEY, deger TEXT);"
+                      "CREATE TABLE firma (id INTEGER PRIMARY KEY, unvan TEXT NOT NULL);";
     if (t.surum) sql += std::string("INSERT INTO meta VALUES('surum', '") + t.surum + "');";
+    else sql += "PRAGMA application_id=" + std::to_string(UYGULAMA_KIMLIGI) + ";";  // ours only by the mark
     eski_dosya(yol, sql);
     CaptureStdout();
     Veritabani db(yol);
@@ -306,6 +309,16 @@ TEST(Veritabani, YabanciDosyayaDokunulmaz) {
       {"yalnız aynı adlı bir stok tablosu", "CREATE TABLE stok (kod TEXT, adet INTEGER); INSERT INTO stok VALUES('a', 1);"},
       {"meta var, firma ve kullanıcı yok", "CREATE TABLE meta (anahtar TEXT, deger TEXT); CREATE TABLE cari (x);"},
       {"firma var, meta yok", "CREATE TABLE firma (id INTEGER PRIMARY KEY, unvan TEXT); CREATE TABLE kullanici (id);"},
+      {"meta ve firma başka sütunlarla", "CREATE TABLE meta(k,v); CREATE TABLE firma(x); CREATE TABLE orders(id);"},
+      {"aynısı, WAL kipinde",
+       "PRAGMA journal_mode=WAL; CREATE TABLE meta(k,v); CREATE TABLE firma(x); CREATE TABLE orders(id);"
+       "INSERT INTO orders VALUES(1);"},
+      {"bizim biçim, sürüm anahtarı yok",
+       "CREATE TABLE meta (anahtar TEXT PRIMARY KEY, deger TEXT); CREATE TABLE firma (id INTEGER PRIMARY KEY, unvan TEXT);"
+       "INSERT INTO meta VALUES('ayar', '1');"},
+      {"bizim biçim, başka programın kimliği",
+       "PRAGMA application_id=1234; CREATE TABLE meta (anahtar TEXT PRIMARY KEY, deger TEXT);"
+       "CREATE TABLE firma (id INTEGER PRIMARY KEY, unvan TEXT); INSERT INTO meta VALUES('surum', '1.0.0');"},
   };
   for (const auto& [ne, sql] : DOSYALAR) {
     GeciciKlasor k;
@@ -331,6 +344,39 @@ TEST(Veritabani, YabanciDosyayaDokunulmaz) {
   Veritabani db(yol);
   Baglanti con = db.baglan();
   EXPECT_EQ(meta_al(con, "surum"), VERSION);
+}
+
+int64_t uygulama_kimligi(const std::string& yol) {
+  Baglanti c = Baglanti::ac(yol, 1000);
+  return tek(c, "PRAGMA application_id").get<int64_t>();
+}
+
+// A new file gets this program's mark; an old file of ours without it gets
+// it when opened; one with the mark is ours whatever its tables hold.
+TEST(Veritabani, UygulamaKimligi) {
+  GeciciKlasor k;
+  const std::string yeni = k.dosya("yeni/halvoren.db");
+  { Veritabani db(yeni); }
+  EXPECT_EQ(uygulama_kimligi(yeni), UYGULAMA_KIMLIGI);
+
+  const std::string eski = k.dosya("eski/halvoren.db");
+  eski_dosya(eski, ESKI_DOSYAMIZ);
+  EXPECT_EQ(uygulama_kimligi(eski), 0);
+  {
+    CaptureStdout();
+    Veritabani db(eski);
+    GetCapturedStdout();
+  }
+  EXPECT_EQ(uygulama_kimligi(eski), UYGULAMA_KIMLIGI);
+  Baglanti c = Baglanti::ac(eski, 1000);
+  EXPECT_EQ(tek(c, "SELECT unvan FROM firma"), "Eski Ltd");
+  EXPECT_EQ(tek(c, "PRAGMA journal_mode"), "wal");
+
+  const std::string isaretli = k.dosya("isaretli/halvoren.db");
+  eski_dosya(isaretli, "PRAGMA application_id=" + std::to_string(UYGULAMA_KIMLIGI) + "; CREATE TABLE x(a);");
+  { Veritabani db(isaretli); }
+  Baglanti c2 = Baglanti::ac(isaretli, 1000);
+  EXPECT_EQ(meta_al(c2, "surum"), VERSION);
 }
 
 // The completion of an older file fails half-way: the tables made, the

@@ -97,9 +97,20 @@ TEST(Para, SifiraYuvarlananEksiIsaretiniKorur) {
 }
 
 TEST(Para, SayiOlmayanMetinVeSonsuzBeklenmeyenHata) {
-  for (const Json& v : {Json("abc"), Json("1,5"), Json("inf"), Json("nan"), Json("Infinity"), Json(INFINITY),
-                        Json(NAN), Json("1e400"), Json::array({1})}) {
+  for (const Json& v : {Json("abc"), Json("1,5"), Json("inf"), Json("nan"), Json("Infinity"), Json("1e400"),
+                        Json::array({1})}) {
     EXPECT_THROW(para(v), std::invalid_argument) << v.dump();
+  }
+  // A number that is not finite is a sum of stored values past every bound:
+  // a handled error.
+  for (double d : {INFINITY, -INFINITY, NAN}) {
+    try {
+      para(d);
+      ADD_FAILURE() << d;
+    } catch (const Hata& h) {
+      EXPECT_EQ(h.kod, 422);
+      EXPECT_EQ(h.mesaj, "Kayıtlı tutarlar gösterilemeyecek kadar büyük; lütfen hatalı kaydı düzeltin");
+    }
   }
   // Never infinity or not-a-number, also for the largest finite values.
   EXPECT_TRUE(std::isfinite(para(1.7976931348623157e308)));

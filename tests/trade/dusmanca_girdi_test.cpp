@@ -26,7 +26,7 @@ bool bilinen_mesaj(const std::string& m) {
       "Lütfen bir cari seçin", "Cari bulunamadı", "Tevkifat oranı geçersiz (örnek: 5/10)",
       ". satırdaki stok bulunamadı", ". satırda miktar sıfırdan büyük olmalı", ". satırda fiyat negatif olamaz",
       ". satırda iskonto/KDV oranı 0-100 arasında olmalı", "Belgeye en az bir satır ekleyin",
-      " numaralı belge zaten var", " kodu zaten kullanılıyor", "Belge tutarı hesaplanamayacak kadar büyük"};
+      " numaralı belge zaten var", " kodu zaten kullanılıyor", " çok büyük (en fazla "};
   for (const auto& p : PARCALAR)
     if (m.find(p) != std::string::npos) return true;
   return false;

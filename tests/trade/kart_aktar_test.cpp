@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "kart_yardim.h"
+#include "storage/yardimci.h"
 
 namespace {
 Json satirlar_(Json::initializer_list_t s) { return Json{{"satirlar", Json::array(s)}}; }
@@ -164,7 +165,7 @@ TEST_F(AktarTest, TopluFiyatKapsami) {
 TEST_F(AktarTest, TopluFiyatRetleri) {
   TestOturum kul = s.oturum_olustur("kullanici", true, fid);
   int64_t id = kart("stok", {{"ad", "Çay"}, {"satis_fiyat", 10}});
-  int64_t pahali = kart("stok", {{"ad", "Pahalı"}, {"satis_fiyat", 1e200}});
+  int64_t pahali = kart("stok", {{"ad", "Pahalı"}, {"satis_fiyat", PARA_SINIRI}});  // the largest price
   struct Durum {
     Json govde;
     int durum;
@@ -184,8 +185,10 @@ TEST_F(AktarTest, TopluFiyatRetleri) {
       {{{"alan", "satis_fiyat"}, {"oran", "abc"}}, 400, "Geçersiz sayı: abc"},
       {{{"alan", "satis_fiyat"}, {"oran", 10}, {"hane", "x"}}, 400, "Geçersiz sayı: x"},
       {{{"alan", "satis_fiyat"}, {"oran", 10}, {"grup_id", "g1"}}, 400, "Geçersiz değer: g1"},
-      // A price that would leave the finite range never reaches the cards.
-      {{{"alan", "satis_fiyat"}, {"oran", 1e200}}, 400, "Oran geçersiz"},
+      // A rate past its bound, and a price that would pass the bound of a
+      // price, never reach the cards.
+      {{{"alan", "satis_fiyat"}, {"oran", 1e200}}, 400, "Oran çok büyük (en fazla 1.000.000)"},
+      {{{"alan", "satis_fiyat"}, {"oran", 0.01}}, 400, "Yeni fiyat çok büyük (en fazla 1.000.000.000.000)"},
   };
   for (const auto& d : durumlar) {
     SCOPED_TRACE(d.govde.dump());
@@ -194,5 +197,5 @@ TEST_F(AktarTest, TopluFiyatRetleri) {
     EXPECT_EQ(c.json(), Json({{"hata", d.mesaj}}));
   }
   EXPECT_DOUBLE_EQ(bir("stok", id).json()["satis_fiyat"].get<double>(), 10.0);
-  EXPECT_DOUBLE_EQ(bir("stok", pahali).json()["satis_fiyat"].get<double>(), 1e200);
+  EXPECT_DOUBLE_EQ(bir("stok", pahali).json()["satis_fiyat"].get<double>(), PARA_SINIRI);
 }
