@@ -2,7 +2,9 @@
 // transactions, sessions, cookies and the status answer.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <regex>
 #include <set>
 
@@ -19,11 +21,16 @@ namespace {
 
 // --- test handlers -------------------------------------------------------
 
+std::string _dosya_oku(const std::string& yol) {
+  std::ifstream i(yol, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(i)), std::istreambuf_iterator<char>());
+}
+
 Yanit r_yanki(Baglam& c) {
   Json q = Json::object();
   for (const auto& [k, v] : c.q) q[k] = v;
   return Json{{"m", c.m},    {"q", q},   {"govde", c.govde},
-              {"ham", c.ham ? Json(*c.ham) : Json(nullptr)},
+              {"ham", c.ham_dosya ? Json(_dosya_oku(*c.ham_dosya)) : Json(nullptr)},
               {"ip", c.ip},  {"kul", c.kul}, {"cerez_yok", !c.cerez.has_value()}};
 }
 Yanit r_tamam(Baglam&) { return Json{{"tamam", true}}; }
@@ -198,6 +205,7 @@ TEST_F(SunucuTest, YalnizDortYontemIsleyiciyeUlasir) {
 TEST_F(SunucuTest, BuyukGovdeOkunmadanReddedilir) {
   // A raw-body route takes up to 200 MiB, every other request up to the
   // JSON limit; one byte more is refused from the header alone.
+  const std::string tok = s.oturum_hazirla();
   struct Durum {
     const char* metod;
     const char* yol;
@@ -210,7 +218,7 @@ TEST_F(SunucuTest, BuyukGovdeOkunmadanReddedilir) {
                          Durum{"DELETE", "/api/k/cari/1", EN_BUYUK_JSON},
                          Durum{"POST", "/index.html", EN_BUYUK_JSON}, Durum{"GET", "/", EN_BUYUK_JSON}}) {
     const std::string bas = std::string(d.metod) + " " + d.yol + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
-                            YAZMA_BASLIGI + ": 1\r\nContent-Length: ";
+                            YAZMA_BASLIGI + ": 1\r\nCookie: " + CEREZ + "=" + tok + "\r\nContent-Length: ";
     {
       Istemci i(s.port());
       // Only the header is sent: the answer must come without the body.
