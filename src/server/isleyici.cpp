@@ -68,6 +68,20 @@ bool _port_eki(std::string_view s) {
   return std::all_of(s.begin() + 1, s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// The port part of a Host value: after "]" of an IPv6 literal, else from
+// the first ":"; empty when there is none.
+std::string_view _port_parcasi(std::string_view h) {
+  size_t son = 0;
+  if (!h.empty() && h[0] == '[') {
+    son = h.find(']');
+    if (son == std::string_view::npos) return {};
+    ++son;
+  } else {
+    son = std::min(h.find(':'), h.size());
+  }
+  return h.substr(son);
+}
+
 int _onaltilik(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -270,10 +284,10 @@ Gonderi Isleyici::statik(const std::string& yol) const {
 }
 
 std::optional<std::string> Isleyici::token(const std::optional<std::string>& cerez_basligi) {
-  auto cerezler = cerezleri_oku(cerez_basligi.value_or(""));
-  if (!cerezler) return std::nullopt;
-  auto it = cerezler->find(CEREZ);
-  if (it == cerezler->end()) return std::nullopt;
+  if (!cerez_basligi) return std::nullopt;
+  const auto cerezler = cerezleri_oku(*cerez_basligi);
+  auto it = cerezler.find(CEREZ);
+  if (it == cerezler.end()) return std::nullopt;
   return it->second;
 }
 
@@ -322,6 +336,17 @@ bool Isleyici::ham_mi(const IstekBasi& bas) const {
   return r && r->ham;
 }
 
+bool Isleyici::port_asiyor(const std::string& host) {
+  const std::string_view p = _port_parcasi(host);
+  if (p.size() < 2 || !_port_eki(p)) return false;
+  uint64_t n = 0;
+  for (char c : p.substr(1)) {
+    n = n * 10 + static_cast<uint64_t>(c - '0');
+    if (n > 65535) return true;
+  }
+  return false;
+}
+
 bool Isleyici::host_uygun(const std::optional<std::string>& host, bool lan,
                           const std::vector<std::string>& makine_adlari) {
   if (!host) return false;
@@ -342,7 +367,7 @@ bool Isleyici::host_uygun(const std::optional<std::string>& host, bool lan,
     son = std::min(h.find(':'), h.size());
     ad = _kucuk(h.substr(0, son));
   }
-  if (!_port_eki(std::string_view(h).substr(son))) return false;
+  if (!_port_eki(std::string_view(h).substr(son)) || port_asiyor(h)) return false;
   if (ad == "127.0.0.1" || ad == "localhost" || ad == "[::1]") return true;
   if (!lan) return false;
   if (ip6) return true;

@@ -112,9 +112,10 @@ std::string sorgu_ayir(const std::string& hedef);
 // sequences become U+FFFD); pairs without "=" or with an empty value are
 // dropped; the last value of a name wins.
 std::map<std::string, std::string> sorgu_coz(const std::string& sorgu);
-// Cookies of a Cookie header by the usual cookie syntax; none when the
-// reader refuses the header as a whole.
-std::optional<std::map<std::string, std::string>> cerezleri_oku(const std::string& baslik);
+// Cookies of a Cookie header, read leniently: "name=value" pieces split on
+// ";", blanks trimmed, a quoted value unquoted; pieces without "=" are
+// skipped; the last value of a name wins.
+std::map<std::string, std::string> cerezleri_oku(const std::string& baslik);
 // A request body as JSON, nesting and size limited; throws
 // Hata("Geçersiz veri"), or Hata("İstek çok büyük", 413) for a body of
 // more than two million values.
@@ -144,6 +145,8 @@ class Isleyici {
   // "--lan" also any IP literal and this computer's own names.
   static bool host_uygun(const std::optional<std::string>& host, bool lan,
                          const std::vector<std::string>& makine_adlari);
+  // Whether a Host value gives a port beyond 65535 (a malformed request).
+  static bool port_asiyor(const std::string& host);
   Gonderi isle(const IstekBasi& bas, std::string govde);
 
   // The answer writers: every answer has its type, length and the headers

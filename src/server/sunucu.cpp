@@ -607,6 +607,12 @@ struct Sunucu::Ic {
       bas.cerez = basligi(http::field::cookie);
       bas.yazma = basligi(YAZMA_BASLIGI);
       bas.host = basligi(http::field::host);
+      // One Host, naming a port that can be: anything else is malformed.
+      if (std::count_if(istek.begin(), istek.end(), [](const auto& f) { return f.name() == http::field::host; }) > 1 ||
+          (bas.host && Isleyici::port_asiyor(*bas.host))) {
+        reddet(a, s, durum, _duz(400, "400 Bad Request\n"), ip, satir);
+        return;
+      }
       if (auto c = isl.on_denetim(bas, p.content_length().value_or(0), !p.is_done())) {
         reddet(a, s, durum, *c, ip, satir);
         return;

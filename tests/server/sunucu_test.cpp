@@ -491,8 +491,8 @@ TEST_F(SunucuTest, GecerliSuresiDolmusVeEksikCerez) {
   EXPECT_EQ(s.istek("GET", "/api/deneme/giris", "", {{"Cookie", "hv_oturum=yanlis; hv_oturum=" + r.token}}).durum, 200);
   EXPECT_EQ(s.istek("GET", "/api/deneme/giris", "", {{"Cookie", "hv_oturum=" + r.token + "; hv_oturum=yanlis"}}).durum, 401);
   EXPECT_EQ(s.istek("GET", "/api/deneme/giris", "", {{"Cookie", "hv_oturum="}}).durum, 401);
-  // A header refused as a whole gives no session.
-  EXPECT_EQ(s.istek("GET", "/api/deneme/giris", "", {{"Cookie", "Path=/; hv_oturum=" + r.token}}).durum, 401);
+  // A foreign pair before ours, however formed, does not hide it.
+  EXPECT_EQ(s.istek("GET", "/api/deneme/giris", "", {{"Cookie", "Path=/; hv_oturum=" + r.token}}).durum, 200);
 }
 
 TEST_F(SunucuTest, OturumYarisindaYenilenir) {
