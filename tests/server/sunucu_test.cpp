@@ -8,6 +8,8 @@
 #include <regex>
 #include <set>
 
+#include <sqlite3.h>
+
 #include "ortak/sunucu.h"
 #include "server/ayarlar.h"
 #include "server/guncelleme.h"
@@ -51,6 +53,15 @@ Yanit r_patla(Baglam& c) {
   meta_yaz(c.con, "deneme", "yazildi");
   throw std::runtime_error("patladı");
 }
+// Writes, makes every ROLLBACK of its connection fail, and fails.
+int _geri_almayi_reddet(void*, int eylem, const char* a1, const char*, const char*, const char*) {
+  return eylem == SQLITE_TRANSACTION && a1 && std::string(a1) == "ROLLBACK" ? SQLITE_DENY : SQLITE_OK;
+}
+Yanit r_geri_alinamaz(Baglam& c) {
+  meta_yaz(c.con, "deneme", "yazildi");
+  sqlite3_set_authorizer(c.con.ham(), _geri_almayi_reddet, nullptr);
+  throw Hata("olmadı", 409);
+}
 Yanit r_indir(Baglam&) { return Indirme{std::string("SQLite\0ham", 10), "application/octet-stream", "yedek.db"}; }
 Yanit r_oturum_ac(Baglam& c) {
   oturum_ac(c, c.govde["kullanici_id"].get<int64_t>(), nullptr);
@@ -84,6 +95,7 @@ std::vector<Rota> deneme_rotalari() {
       test_rota("POST", "/api/deneme/yaz", Yetki::acik, r_yaz),
       test_rota("POST", "/api/deneme/kisit", Yetki::acik, r_kisit),
       test_rota("POST", "/api/deneme/patla", Yetki::acik, r_patla),
+      test_rota("POST", "/api/deneme/geri-alinamaz", Yetki::acik, r_geri_alinamaz),
       test_rota("GET", "/api/deneme/indir", Yetki::acik, r_indir),
       test_rota("POST", "/api/deneme/oturum-ac", Yetki::acik, r_oturum_ac),
       test_rota("POST", "/api/deneme/cikis", Yetki::acik, r_cikis),
@@ -371,6 +383,31 @@ TEST_F(SunucuTest, HatalarGeriAlinirVeCevaplanir) {
   EXPECT_EQ(s.post("/api/deneme/yaz", Json{{"deger", "kalıcı"}}).durum, 200);
   Baglanti con = s.baglan();
   EXPECT_EQ(meta_al(con, "deneme"), "kalıcı");
+}
+
+// A rollback that fails is answered and logged, and its connection is
+// closed (which discards the transaction) rather than kept for the next
+// request.
+TEST_F(SunucuTest, GeriAlinamayanBaglantiKapatilir) {
+  EXPECT_EQ(s.get("/api/durum").durum, 200);
+  const size_t bosta = s.db().havuz.bosta();
+  testing::internal::CaptureStderr();
+  const Cevap c = s.post("/api/deneme/geri-alinamaz");
+  const std::string gunluk = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(c.durum, 500);
+  EXPECT_EQ(c.json()["hata"], "Beklenmeyen hata: işlem geri alınamadı");
+  EXPECT_NE(gunluk.find("Geri alma başarısız, bağlantı kapatılıyor (POST /api/deneme/geri-alinamaz)"),
+            std::string::npos)
+      << gunluk;
+  EXPECT_LT(s.db().havuz.bosta(), bosta + 1);
+  Baglanti con = s.baglan();
+  EXPECT_EQ(meta_al(con, "deneme", "yok"), "yok");
+  // Every later request gets a connection that rolls back as it should.
+  for (int i = 0; i < 8; ++i) {
+    const Cevap d = s.post("/api/deneme/yaz-hata");
+    EXPECT_EQ(d.durum, 409) << d.govde;
+  }
+  EXPECT_EQ(meta_al(con, "deneme", "yok"), "yok");
 }
 
 TEST_F(SunucuTest, OkumaYazmaKilidiniBeklemez) {
