@@ -241,6 +241,10 @@ TEST(DusmancaIstemci, VarsayilanSinirlar) {
   EXPECT_EQ(a.baslik_suresi, milliseconds(30000));
   EXPECT_EQ(a.bosta_suresi, milliseconds(60000));
   EXPECT_EQ(a.en_cok_baglanti, 256);
+  EXPECT_EQ(a.adres_oturumlu_payi, 128);
+  EXPECT_EQ(a.adres_anonim_payi, 32);
+  EXPECT_EQ(a.adres_anonim_buyuk_payi, 4);
+  EXPECT_EQ(ANONIM_BUYUK_GOVDE, 64u * 1024);
   EXPECT_EQ(EN_BUYUK_JSON, 32u << 20);
   EXPECT_EQ(EN_BUYUK_GOVDE, 209715200u);
 }
