@@ -56,14 +56,6 @@ std::string _oku(const std::string& yol) {
   return veri;
 }
 
-void _yaz(const std::string& yol, const std::string& veri) {
-  std::ofstream o(dosya_yolu(yol), std::ios::binary | std::ios::trunc);
-  if (!o) throw std::system_error(errno, std::system_category(), yol);
-  o.write(veri.data(), static_cast<std::streamsize>(veri.size()));
-  o.close();
-  if (!o) throw std::system_error(errno ? errno : EIO, std::system_category(), yol);
-}
-
 bool _mesgul(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
 
 // Replaces the whole main database of `hedef` with that of the file
@@ -152,7 +144,7 @@ Yanit r_yedek_geri_yukle(Baglam& c) {
   std::error_code ec;
   if (ad.size() < 3 || ad.compare(ad.size() - 3, 3, ".db") != 0 || !fs::is_regular_file(yol, ec))
     throw Hata("Yedek dosyası bulunamadı");
-  c.ham = _oku(yol_metni(yol));
+  c.ham_dosya = yol_metni(yol);
   return r_geri_yukle(c);
 }
 
@@ -174,9 +166,16 @@ fs::path _guvenlik_yolu(const fs::path& klasor) {
 
 Yanit r_geri_yukle(Baglam& c) {
   static const char IMZA[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
-  const std::string bos;
-  const std::string& icerik = c.ham ? *c.ham : bos;
-  if (icerik.size() < sizeof IMZA || std::memcmp(icerik.data(), IMZA, sizeof IMZA) != 0)
+  // The file is read from disk as it is copied: a restore of some hundred
+  // MB never sits in memory.
+  char bas[sizeof IMZA] = {};
+  if (c.ham_dosya) {
+    std::ifstream i(dosya_yolu(*c.ham_dosya), std::ios::binary);
+    if (!i) throw std::system_error(errno, std::system_category(), *c.ham_dosya);
+    i.read(bas, sizeof bas);
+    if (i.gcount() != static_cast<std::streamsize>(sizeof bas)) c.ham_dosya.reset();
+  }
+  if (!c.ham_dosya || std::memcmp(bas, IMZA, sizeof IMZA) != 0)
     throw Hata("Seçilen dosya geçerli bir Polvarine yedeği değil");
 
   // Writing requests hold the write lock already; a caller without it
@@ -190,7 +189,7 @@ Yanit r_geri_yukle(Baglam& c) {
   const int64_t sayfa_boyu = tek(c.con, "PRAGMA page_size").get<int64_t>();
 
   GeciciDosya g;
-  _yaz(g.yol, icerik);
+  fs::copy_file(dosya_yolu(*c.ham_dosya), dosya_yolu(g.yol), fs::copy_options::overwrite_existing);
   try {
     _hazirla(g.yol, sayfa_boyu, korunan);
   } catch (const VeritabaniHatasi& e) {

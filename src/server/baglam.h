@@ -18,7 +18,9 @@ struct Baglam {
   std::map<std::string, std::string> q;  // decoded query, last value wins
   Json govde;                             // body when it is a JSON object, else {}
   std::vector<std::string> m;             // groups of the route pattern
-  std::optional<std::string> ham;         // raw body on a raw-body route
+  // On a raw-body route the path of the file holding the body (none for an
+  // empty body); the file is removed after the request.
+  std::optional<std::string> ham_dosya;
   std::optional<std::string> cerez;       // token: set cookie; "": clear; none: leave
   std::string ip;                         // client address
   // The database write lock this request holds (null for GET). A handler
@@ -26,10 +28,10 @@ struct Baglam {
   std::unique_lock<std::mutex>* yazma_kilidi = nullptr;
 
   Baglam(Baglanti& con_, Json kul_, std::map<std::string, std::string> q_, Json govde_,
-         std::vector<std::string> m_, std::optional<std::string> ham_)
+         std::vector<std::string> m_, std::optional<std::string> ham_dosya_)
       : con(con_), kul(std::move(kul_)), q(std::move(q_)),
         govde(govde_.is_object() ? std::move(govde_) : Json::object()), m(std::move(m_)),
-        ham(std::move(ham_)) {}
+        ham_dosya(std::move(ham_dosya_)) {}
 
   // The company selected in the session. Only `oturum` routes read it, whose
   // level guarantees a session with a company; anything else is a fault of

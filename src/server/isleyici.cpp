@@ -8,7 +8,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <regex>
 
@@ -66,6 +68,20 @@ bool _port_eki(std::string_view s) {
   return std::all_of(s.begin() + 1, s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// The port part of a Host value: after "]" of an IPv6 literal, else from
+// the first ":"; empty when there is none.
+std::string_view _port_parcasi(std::string_view h) {
+  size_t son = 0;
+  if (!h.empty() && h[0] == '[') {
+    son = h.find(']');
+    if (son == std::string_view::npos) return {};
+    ++son;
+  } else {
+    son = std::min(h.find(':'), h.size());
+  }
+  return h.substr(son);
+}
+
 int _onaltilik(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -94,45 +110,105 @@ std::string _coz(std::string_view s) {
 // its tree outgrows the memory of a shop's PC.
 constexpr size_t EN_COK_DEGER = 2'000'000;
 
-// Depth- and size-limited DOM builder for request bodies.
-class _SinirliSax : public nlohmann::detail::json_sax_dom_parser<Json> {
+// The tree builder for request bodies, nesting and size limited. The
+// ordered object finds a key by a linear search, so a body of many
+// distinct keys would take quadratic time if members were inserted one by
+// one through it: members are appended instead, and an object past a few
+// keys keeps a sorted index of its own while it is built, which finds a
+// repeated key (its last value wins, at the first one's place).
+class _Kurucu {
  public:
-  using Taban = nlohmann::detail::json_sax_dom_parser<Json>;
-  explicit _SinirliSax(Json& j) : Taban(j, false) {}
-  bool null() { return say() && Taban::null(); }
-  bool boolean(bool v) { return say() && Taban::boolean(v); }
-  bool number_integer(Json::number_integer_t v) { return say() && Taban::number_integer(v); }
-  bool number_unsigned(Json::number_unsigned_t v) { return say() && Taban::number_unsigned(v); }
-  bool number_float(Json::number_float_t v, const Json::string_t& m) { return say() && Taban::number_float(v, m); }
-  bool string(Json::string_t& v) { return say() && Taban::string(v); }
-  bool binary(Json::binary_t& v) { return say() && Taban::binary(v); }
-  bool key(Json::string_t& v) { return say() && Taban::key(v); }
-  bool start_object(std::size_t n) {
-    if (++derinlik_ > EN_DERIN || !say()) return false;
-    return Taban::start_object(n);
+  explicit _Kurucu(Json& kok) : kok_(kok) {}
+  bool null() { return say() && koy(Json(nullptr)); }
+  bool boolean(bool v) { return say() && koy(Json(v)); }
+  bool number_integer(Json::number_integer_t v) { return say() && koy(Json(v)); }
+  bool number_unsigned(Json::number_unsigned_t v) { return say() && koy(Json(v)); }
+  bool number_float(Json::number_float_t v, const Json::string_t&) { return say() && koy(Json(v)); }
+  bool string(Json::string_t& v) { return say() && koy(Json(std::move(v))); }
+  bool binary(Json::binary_t& v) { return say() && koy(Json::binary(std::move(v))); }
+  bool start_object(std::size_t) {
+    if (++derinlik_ > EN_DERIN || !say() || !koy(Json::object())) return false;
+    yigin_.push_back(Kat{son_, nullptr});
+    return true;
+  }
+  bool key(Json::string_t& ad) {
+    if (!say()) return false;
+    Kat& kat = yigin_.back();
+    auto& nesne = kat.deger->get_ref<Json::object_t&>();
+    constexpr size_t DIZIN_ESIGI = 16;
+    if (!kat.dizin && nesne.size() >= DIZIN_ESIGI) {
+      kat.dizin = std::make_unique<std::map<std::string, size_t, std::less<>>>();
+      for (size_t i = 0; i < nesne.size(); ++i) kat.dizin->emplace((nesne.begin() + static_cast<std::ptrdiff_t>(i))->first, i);
+    }
+    if (kat.dizin) {
+      const auto [it, yeni] = kat.dizin->try_emplace(ad, nesne.size());
+      if (!yeni) {
+        uye_ = &(nesne.begin() + static_cast<std::ptrdiff_t>(it->second))->second;
+        return true;
+      }
+    } else {
+      for (auto& [k, v] : nesne)
+        if (k == ad) {
+          uye_ = &v;
+          return true;
+        }
+    }
+    nesne.emplace_back(std::move(ad), nullptr);
+    uye_ = &nesne.back().second;
+    return true;
   }
   bool end_object() {
     --derinlik_;
-    return Taban::end_object();
+    yigin_.pop_back();
+    return true;
   }
-  bool start_array(std::size_t n) {
-    if (++derinlik_ > EN_DERIN || !say()) return false;
-    return Taban::start_array(n);
+  bool start_array(std::size_t) {
+    if (++derinlik_ > EN_DERIN || !say() || !koy(Json::array())) return false;
+    yigin_.push_back(Kat{son_, nullptr});
+    return true;
   }
   bool end_array() {
     --derinlik_;
-    return Taban::end_array();
+    yigin_.pop_back();
+    return true;
   }
   template <class E>
   bool parse_error(std::size_t, const std::string&, const E&) {
     hatali_ = true;
     return false;
   }
-  bool hatali() const { return hatali_ || Taban::is_errored(); }
+  bool hatali() const { return hatali_; }
   bool cok_buyuk() const { return deger_ > EN_COK_DEGER; }
 
  private:
+  struct Kat {
+    Json* deger;  // an object or an array being filled
+    std::unique_ptr<std::map<std::string, size_t, std::less<>>> dizin;  // key -> member index
+  };
+  // Puts a value where the text has it: the root, the next element of the
+  // array being filled, or the member whose key came last. `son_` is then
+  // that value; it stays in place while it is filled, since its container
+  // grows only after it is closed.
+  bool koy(Json&& v) {
+    if (yigin_.empty()) {
+      kok_ = std::move(v);
+      son_ = &kok_;
+    } else if (Json& ust = *yigin_.back().deger; ust.is_array()) {
+      auto& dizi = ust.get_ref<Json::array_t&>();
+      dizi.push_back(std::move(v));
+      son_ = &dizi.back();
+    } else {
+      *uye_ = std::move(v);
+      son_ = uye_;
+    }
+    return true;
+  }
   bool say() { return ++deger_ <= EN_COK_DEGER; }
+
+  Json& kok_;
+  std::vector<Kat> yigin_;
+  Json* uye_ = nullptr;
+  Json* son_ = nullptr;
   size_t deger_ = 0;
   int derinlik_ = 0;
   bool hatali_ = false;
@@ -181,7 +257,7 @@ std::map<std::string, std::string> sorgu_coz(const std::string& sorgu) {
 Json govde_coz(const std::string& govde) {
   if (!utf8_gecerli(govde) || govde.rfind("\xEF\xBB\xBF", 0) == 0) throw Hata("Geçersiz veri");
   Json j;
-  _SinirliSax sax(j);
+  _Kurucu sax(j);
   const bool tamam = Json::sax_parse(govde, &sax, nlohmann::detail::input_format_t::json, true);
   if (sax.cok_buyuk()) throw Hata("İstek çok büyük", 413);
   if (!tamam || sax.hatali()) throw Hata("Geçersiz veri");
@@ -208,14 +284,14 @@ Gonderi Isleyici::statik(const std::string& yol) const {
 }
 
 std::optional<std::string> Isleyici::token(const std::optional<std::string>& cerez_basligi) {
-  auto cerezler = cerezleri_oku(cerez_basligi.value_or(""));
-  if (!cerezler) return std::nullopt;
-  auto it = cerezler->find(CEREZ);
-  if (it == cerezler->end()) return std::nullopt;
+  if (!cerez_basligi) return std::nullopt;
+  const auto cerezler = cerezleri_oku(*cerez_basligi);
+  auto it = cerezler.find(CEREZ);
+  if (it == cerezler.end()) return std::nullopt;
   return it->second;
 }
 
-std::optional<Gonderi> Isleyici::on_denetim(const IstekBasi& bas, uint64_t uzunluk) const {
+std::optional<Gonderi> Isleyici::on_denetim(IstekBasi& bas, uint64_t uzunluk, bool govde_var) const {
   if (uzunluk > govde_siniri(bas)) {
     Gonderi c = _hata(413, "İstek çok büyük");
     c.kapat = true;
@@ -228,15 +304,18 @@ std::optional<Gonderi> Isleyici::on_denetim(const IstekBasi& bas, uint64_t uzunl
     c.kapat = true;
     return c;
   }
-  if (bas.metod == "GET") return std::nullopt;
   const std::string yol = yol_ayir(bas.hedef);
   if (yol.rfind("/api/", 0) != 0) return std::nullopt;
-  // A write that is refused here is not read at all.
+  // A request that is refused here is not read at all: a write without the
+  // guard header or to no route, and a body for a route whose rights the
+  // caller's session does not give.
   std::optional<Gonderi> c;
-  if (!_yazma_var(bas))
+  if (bas.metod != "GET" && !_yazma_var(bas))
     c = _hata(403, "Geçersiz istek");
-  else if (!_rota_bul(bas.metod, yol, nullptr))
+  else if (bas.metod != "GET" && !_rota_bul(bas.metod, yol, nullptr))
     c = _hata(404, "Bulunamadı");
+  else if (govde_var)
+    c = yetki_denetimi(bas);
   if (c) c->kapat = true;
   return c;
 }
@@ -247,6 +326,25 @@ uint64_t Isleyici::govde_siniri(const IstekBasi& bas) const {
   if (yol.rfind("/api/", 0) != 0) return EN_BUYUK_JSON;
   const Rota* r = _rota_bul(bas.metod, yol, nullptr);
   return r && r->ham ? EN_BUYUK_GOVDE : EN_BUYUK_JSON;
+}
+
+bool Isleyici::ham_mi(const IstekBasi& bas) const {
+  if (bas.metod == "GET") return false;
+  const std::string yol = yol_ayir(bas.hedef);
+  if (yol.rfind("/api/", 0) != 0) return false;
+  const Rota* r = _rota_bul(bas.metod, yol, nullptr);
+  return r && r->ham;
+}
+
+bool Isleyici::port_asiyor(const std::string& host) {
+  const std::string_view p = _port_parcasi(host);
+  if (p.size() < 2 || !_port_eki(p)) return false;
+  uint64_t n = 0;
+  for (char c : p.substr(1)) {
+    n = n * 10 + static_cast<uint64_t>(c - '0');
+    if (n > 65535) return true;
+  }
+  return false;
 }
 
 bool Isleyici::host_uygun(const std::optional<std::string>& host, bool lan,
@@ -269,13 +367,83 @@ bool Isleyici::host_uygun(const std::optional<std::string>& host, bool lan,
     son = std::min(h.find(':'), h.size());
     ad = _kucuk(h.substr(0, son));
   }
-  if (!_port_eki(std::string_view(h).substr(son))) return false;
+  if (!_port_eki(std::string_view(h).substr(son)) || port_asiyor(h)) return false;
   if (ad == "127.0.0.1" || ad == "localhost" || ad == "[::1]") return true;
   if (!lan) return false;
   if (ip6) return true;
   in_addr a4;
   if (::inet_pton(AF_INET, ad.c_str(), &a4) == 1) return true;
   return !ad.empty() && std::find(makine_adlari.begin(), makine_adlari.end(), ad) != makine_adlari.end();
+}
+
+namespace {
+
+// The refusal of a caller whose session (`kul`, null for none) does not
+// reach the route's level, or none.
+std::optional<Hata> _yetki_yok(const Rota& rota, const Json& kul) {
+  if (rota.yetki == Yetki::acik) return std::nullopt;
+  if (kul.is_null()) return Hata("Oturumunuz sona erdi, lütfen tekrar giriş yapın", 401);
+  if (rota.yetki == Yetki::yonetici && kul.value("rol", "") != "yonetici")
+    return Hata("Bu işlem için yönetici yetkisi gerekir", 403);
+  if (rota.yetki == Yetki::oturum) {
+    const Json& f = kul["firma_id"];
+    if (f.is_null() || (f.is_number() && f.get<double>() == 0)) return Hata("Lütfen bir firma seçin", 401);
+  }
+  return std::nullopt;
+}
+
+const char* const ULASILAMIYOR = "Veritabanına şu an ulaşılamıyor, lütfen biraz sonra yeniden deneyin.";
+
+// A connection of the pool, or the answer (503, logged) when none can be
+// had: out of descriptors, the database file gone, and the like.
+std::optional<Gonderi> _odunc_al(Veritabani& db, std::optional<OduncBaglanti>& odunc, const std::string& metod,
+                                 const std::string& yol) {
+  try {
+    odunc.emplace(db.havuz.al());
+    return std::nullopt;
+  } catch (const VeritabaniHatasi& e) {
+    std::cerr << "Veritabanı bağlantısı açılamadı (" << metod << " " << yol << "): " << e.what() << std::endl;
+    const char* disk = disk_hatasi_metni(e.kod);
+    return _hata((e.kod & 0xff) == SQLITE_FULL ? 507 : 503, disk ? disk : ULASILAMIYOR);
+  } catch (const std::exception& e) {
+    std::cerr << "Veritabanı bağlantısı açılamadı (" << metod << " " << yol << "): " << e.what() << std::endl;
+    return _hata(503, ULASILAMIYOR);
+  }
+}
+
+}  // namespace
+
+std::optional<Gonderi> Isleyici::yetki_denetimi(IstekBasi& bas) const {
+  const std::string yol = yol_ayir(bas.hedef);
+  if (yol.rfind("/api/", 0) != 0) return std::nullopt;
+  const Rota* rota = _rota_bul(bas.metod, yol, nullptr);
+  if (!rota) return std::nullopt;
+  const auto tok = token(bas.cerez);
+  Json kul;
+  if (tok) {
+    // A route open to all is left to the dispatcher when the session
+    // cannot be read here: it answers the failure itself.
+    std::optional<OduncBaglanti> odunc;
+    if (auto c = _odunc_al(db_, odunc, bas.metod, yol)) {
+      if (rota->yetki == Yetki::acik) return std::nullopt;
+      return c;
+    }
+    try {
+      kul = oturum_yukle(**odunc, *tok);
+    } catch (const std::exception& e) {
+      std::cerr << "Oturum okunamadı (" << bas.metod << " " << yol << "): " << e.what() << std::endl;
+      try {
+        (*odunc)->rollback();
+      } catch (const std::exception&) {
+        (*odunc)->kapat();
+      }
+      if (rota->yetki == Yetki::acik) return std::nullopt;
+      return _hata(503, ULASILAMIYOR);
+    }
+  }
+  bas.kul = kul;
+  if (auto h = _yetki_yok(*rota, kul)) return _hata(h->kod, h->mesaj);
+  return std::nullopt;
 }
 
 Gonderi Isleyici::isle(const IstekBasi& bas, std::string govde) {
@@ -292,37 +460,53 @@ Gonderi Isleyici::isle(const IstekBasi& bas, std::string govde) {
   if (!rota) return _hata(404, "Bulunamadı");
   std::vector<std::string> m;
   for (size_t i = 1; i < eslesme.size(); ++i) m.push_back(eslesme[i].str());
+  const bool yazan = metod != "GET";
+  const auto tok = token(bas.cerez);
 
-  std::unique_lock<std::mutex> kilit;
-  if (metod != "GET") kilit = std::unique_lock<std::mutex>(db_.kilit);
-  // A kept connection, or a new one; a failure releases the lock and ends
-  // the request. It goes back when the request is done.
+  // A kept connection, or a new one; it goes back when the request is
+  // done, or is closed when it cannot be left clean.
   std::optional<OduncBaglanti> odunc;
-  odunc.emplace(db_.havuz.al());
+  if (auto c = _odunc_al(db_, odunc, metod, yol)) return std::move(*c);
   Baglanti* con = &**odunc;
 
+  std::unique_lock<std::mutex> kilit;
   std::optional<Gonderi> hata;
   std::optional<Yanit> sonuc;
   std::optional<std::string> cerez;
+  // What a failed request wrote is rolled back; a connection whose rollback
+  // fails is closed (which discards the transaction) instead of going back.
+  auto geri_al = [&] {
+    try {
+      con->rollback();
+    } catch (const std::exception& e) {
+      std::cerr << "Geri alma başarısız, bağlantı kapatılıyor (" << metod << " " << yol << "): " << e.what()
+                << std::endl;
+      con->kapat();
+      return false;
+    }
+    return true;
+  };
   try {
+    // The caller's rights first, then the body, both with no lock held: a
+    // caller without them costs no parse, and a large body keeps no other
+    // writer waiting. A writing request reads its session again under the
+    // write lock, so that a sign-out or a role change committed meanwhile
+    // holds for it.
+    Json kul = bas.kul ? *bas.kul : tok ? oturum_yukle(*con, *tok) : Json(nullptr);
+    if (auto h = _yetki_yok(*rota, kul)) throw *h;
     Json j = Json::object();
-    if (!govde.empty() && !rota->ham && metod != "GET") j = govde_coz(govde);
-    const auto tok = token(bas.cerez);
-    Json kul = tok ? oturum_yukle(*con, *tok) : Json(nullptr);
-    Baglam c(*con, std::move(kul), std::move(q), std::move(j), std::move(m),
-             rota->ham ? std::optional<std::string>(std::move(govde)) : std::nullopt);
-    c.ip = bas.ip;
-    if (kilit.owns_lock()) c.yazma_kilidi = &kilit;
-    if (rota->yetki != Yetki::acik) {
-      if (c.kul.is_null()) throw Hata("Oturumunuz sona erdi, lütfen tekrar giriş yapın", 401);
-      if (rota->yetki == Yetki::yonetici && c.kul.value("rol", "") != "yonetici")
-        throw Hata("Bu işlem için yönetici yetkisi gerekir", 403);
-      if (rota->yetki == Yetki::oturum) {
-        const Json& f = c.kul["firma_id"];
-        if (f.is_null() || (f.is_number() && f.get<double>() == 0))
-          throw Hata("Lütfen bir firma seçin", 401);
+    if (!govde.empty() && !rota->ham && yazan) j = govde_coz(govde);
+    if (yazan) {
+      kilit = std::unique_lock<std::mutex>(db_.kilit);
+      if (tok) {
+        kul = oturum_yukle(*con, *tok);
+        if (auto h = _yetki_yok(*rota, kul)) throw *h;
       }
     }
+    Baglam c(*con, std::move(kul), std::move(q), std::move(j), std::move(m),
+             rota->ham ? bas.ham_dosya : std::nullopt);
+    c.ip = bas.ip;
+    if (kilit.owns_lock()) c.yazma_kilidi = &kilit;
     const bool kasiyer = c.kul.is_object() && c.kul.value("rol", "") == "kasiyer";
     if (kasiyer) kasiyer_kapisi(c, metod, yol);
     // A reading request sees one state of the books in all its statements,
@@ -334,10 +518,8 @@ Gonderi Isleyici::isle(const IstekBasi& bas, std::string govde) {
     sonuc = std::move(y);
     cerez = c.cerez;
   } catch (const Hata& e) {
-    con->rollback();
     hata = _hata(e.kod, e.mesaj);
   } catch (const VeritabaniHatasi& e) {
-    con->rollback();
     if (e.kisit()) {
       hata = _hata(400, std::string("Kayıt kurallara uymuyor: ") + e.what());
     } else if (const char* disk = disk_hatasi_metni(e.kod)) {
@@ -350,10 +532,10 @@ Gonderi Isleyici::isle(const IstekBasi& bas, std::string govde) {
       hata = _hata(500, std::string("Beklenmeyen hata: ") + e.what());
     }
   } catch (const std::exception& e) {
-    con->rollback();
     std::cerr << "Beklenmeyen hata (" << metod << " " << yol << "): " << e.what() << std::endl;
     hata = _hata(500, std::string("Beklenmeyen hata: ") + e.what());
   }
+  if (hata && !geri_al()) hata = _hata(500, "Beklenmeyen hata: işlem geri alınamadı");
   odunc.reset();
   if (kilit.owns_lock()) kilit.unlock();
   if (hata) return std::move(*hata);

@@ -3,7 +3,8 @@
 // answer written back, independent of the socket layer (server/sunucu.cpp).
 //
 // For one request the HTTP layer calls, in order:
-//   on_denetim(bas, uzunluk)  before the body is read: an answer here ends
+//   on_denetim(bas, uzunluk, govde_var)
+//                             before the body is read: an answer here ends
 //                             the request without reading the body and the
 //                             connection is closed;
 //   isle(bas, govde)          with the whole body: the answer to send.
@@ -36,6 +37,23 @@ inline constexpr int EN_COK_BAGLANTI = 256;
 // On stop, the requests under way get this long to be answered; an idle
 // connection is closed at once.
 inline constexpr std::chrono::milliseconds BITIRME_SURESI{3000};
+// While its body arrives a request holds its connection at the client's
+// pace; one client address may hold only a share of the connections so
+// (the program's own browser comes from 127.0.0.1 like every other local
+// program, so the shares are per address, and generous):
+// - requests of a signed-in session: half of all connections, so that one
+//   computer never keeps another from being served; a browser opens at
+//   most six connections to a host, so no user's browser comes near it;
+// - requests without a session: 32, beside the signed-in share, so that
+//   no anonymous client of an address takes room from that address's
+//   signed-in user;
+// - of those, requests with a body above ANONIM_BUYUK_GOVDE (or chunked):
+//   4, since no route open to all takes more than a small form.
+// A request past its share is answered 503 at once.
+inline constexpr int ADRES_OTURUMLU_PAYI = EN_COK_BAGLANTI / 2;
+inline constexpr int ADRES_ANONIM_PAYI = 32;
+inline constexpr int ADRES_ANONIM_BUYUK_PAYI = 4;
+inline constexpr uint64_t ANONIM_BUYUK_GOVDE = 64 * 1024;
 // A JSON body is read whole into memory and then into a tree several
 // times its size: 32 MiB holds a card import of 50,000 rows. Only the
 // raw-body routes take up to EN_BUYUK_GOVDE.
@@ -58,6 +76,9 @@ struct SunucuAyar {
   uint64_t en_az_hiz = EN_AZ_HIZ;
   int en_cok_baglanti = EN_COK_BAGLANTI;
   std::chrono::milliseconds bitirme_suresi = BITIRME_SURESI;
+  int adres_oturumlu_payi = ADRES_OTURUMLU_PAYI;
+  int adres_anonim_payi = ADRES_ANONIM_PAYI;
+  int adres_anonim_buyuk_payi = ADRES_ANONIM_BUYUK_PAYI;
 };
 
 // The request as the HTTP layer read it, body aside.
@@ -69,6 +90,11 @@ struct IstekBasi {
   std::optional<std::string> yazma;  // the write-guard header
   std::optional<std::string> host;   // Host
   std::string ip;                    // the peer's address
+  // On a raw-body route: the temporary file the body was written to (none
+  // for an empty body). The HTTP layer removes it after the answer.
+  std::optional<std::string> ham_dosya;
+  // The session record read before the body (null: none), when it was.
+  std::optional<Json> kul;
 };
 
 // One answer. `ek` follows the standard headers in its order.
@@ -90,9 +116,10 @@ std::string sorgu_ayir(const std::string& hedef);
 // sequences become U+FFFD); pairs without "=" or with an empty value are
 // dropped; the last value of a name wins.
 std::map<std::string, std::string> sorgu_coz(const std::string& sorgu);
-// Cookies of a Cookie header by the usual cookie syntax; none when the
-// reader refuses the header as a whole.
-std::optional<std::map<std::string, std::string>> cerezleri_oku(const std::string& baslik);
+// Cookies of a Cookie header, read leniently: "name=value" pieces split on
+// ";", blanks trimmed, a quoted value unquoted; pieces without "=" are
+// skipped; the last value of a name wins.
+std::map<std::string, std::string> cerezleri_oku(const std::string& baslik);
 // A request body as JSON, nesting and size limited; throws
 // Hata("Geçersiz veri"), or Hata("İstek çok büyük", 413) for a body of
 // more than two million values.
@@ -102,15 +129,28 @@ class Isleyici {
  public:
   Isleyici(Veritabani& db, const SunucuAyar& ayar) : db_(db), ayar_(ayar) {}
 
-  std::optional<Gonderi> on_denetim(const IstekBasi& bas, uint64_t uzunluk) const;
+  // `uzunluk` is the declared body length, `govde_var` whether any body
+  // follows the header; with a body the caller's session is checked here
+  // against the route's level (yetki_denetimi).
+  std::optional<Gonderi> on_denetim(IstekBasi& bas, uint64_t uzunluk, bool govde_var) const;
+  // The refusal (401/403, or 503 when the database cannot be reached) of a
+  // request whose Cookie header gives no session of the route's level, or
+  // none; outside "/api/" always none. On a route it sets bas.kul to the
+  // session read (null for none).
+  std::optional<Gonderi> yetki_denetimi(IstekBasi& bas) const;
   // The largest body this request may carry: EN_BUYUK_GOVDE on a raw-body
   // route, EN_BUYUK_JSON elsewhere (a GET's body is read and dropped).
   uint64_t govde_siniri(const IstekBasi& bas) const;
+  // Whether the request goes to a raw-body route, whose body is written to
+  // a file rather than kept in memory.
+  bool ham_mi(const IstekBasi& bas) const;
   // Whether a Host header value names this server: in local mode exactly
   // "127.0.0.1", "localhost" or "[::1]" with an optional ":port"; with
   // "--lan" also any IP literal and this computer's own names.
   static bool host_uygun(const std::optional<std::string>& host, bool lan,
                          const std::vector<std::string>& makine_adlari);
+  // Whether a Host value gives a port beyond 65535 (a malformed request).
+  static bool port_asiyor(const std::string& host);
   Gonderi isle(const IstekBasi& bas, std::string govde);
 
   // The answer writers: every answer has its type, length and the headers

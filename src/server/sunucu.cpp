@@ -24,14 +24,19 @@
 #include <cstring>
 #include <map>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <optional>
 #include <system_error>
 #include <thread>
 
 #include <sqlite3.h>
 
+#include "backup/yedek_ic.h"
 #include "server/ayarlar.h"
 #include "storage/json.h"
+#include "storage/yol.h"
 
 namespace asio = boost::asio;
 namespace http = boost::beast::http;
@@ -330,6 +335,22 @@ void _bos_uzunlugu_duzelt(boost::beast::flat_buffer& buf, size_t son) {
   buf.commit(yeni.size());
 }
 
+const char* const DISK_HATASI =
+    "Disk okunurken ya da yazılırken hata oluştu, kayıt yapılamadı. Diski denetleyip yeniden deneyin.";
+
+// The file a raw request body is written to, in the system's temporary
+// folder; removed with this object.
+struct GeciciGovde {
+  GeciciGovde() : yol(yedek_ic::gecici_dosya(std::filesystem::temp_directory_path(), "polvarine_govde_", ".tmp")) {}
+  ~GeciciGovde() {
+    std::error_code ec;
+    std::filesystem::remove(dosya_yolu(yol), ec);
+  }
+  GeciciGovde(const GeciciGovde&) = delete;
+  GeciciGovde& operator=(const GeciciGovde&) = delete;
+  std::string yol;
+};
+
 // Reads until the buffer holds a whole header (up to the blank line), at
 // most `sinir` bytes of it, or a bare line feed that the parser is to
 // refuse. Only time-outs and socket errors fail.
@@ -459,12 +480,68 @@ struct Sunucu::Ic {
       std::cerr << ip << " - \"" << istek_satiri << "\" " << c.kod << " -" << std::endl;
   }
 
-  // A refusal that ends the connection.
-  void reddet(SureliAkis& a, tcp::socket& s, const Gonderi& c, const std::string& ip,
+  // A refusal that ends the connection. While what the client still sends
+  // is taken in, the connection counts as waiting, so that a newcomer at
+  // the cap may have its place.
+  void reddet(SureliAkis& a, tcp::socket& s, Durum& durum, const Gonderi& c, const std::string& ip,
               const std::string& satir) {
     yaz(a, c, true, ip, satir);
+    durum.bekliyor_ol(true);
     kapat_bekle(s);
   }
+
+  // The connections of each client address that are in the middle of
+  // receiving a body, by kind (see ADRES_OTURUMLU_PAYI). Under `mu`.
+  struct AdresPayi {
+    int oturumlu = 0, anonim = 0, anonim_buyuk = 0;
+  };
+  std::map<std::string, AdresPayi> adresler;
+
+  // Takes one place of the address's share; false when it is used up.
+  bool pay_al(const std::string& ip, bool oturumlu, bool buyuk) {
+    std::lock_guard<std::mutex> k(mu);
+    AdresPayi& p = adresler[ip];
+    bool tamam;
+    if (oturumlu) {
+      tamam = p.oturumlu < ayar.adres_oturumlu_payi;
+      if (tamam) ++p.oturumlu;
+    } else {
+      tamam = p.anonim < ayar.adres_anonim_payi && (!buyuk || p.anonim_buyuk < ayar.adres_anonim_buyuk_payi);
+      if (tamam) {
+        ++p.anonim;
+        if (buyuk) ++p.anonim_buyuk;
+      }
+    }
+    if (p.oturumlu == 0 && p.anonim == 0) adresler.erase(ip);
+    return tamam;
+  }
+  void pay_birak(const std::string& ip, bool oturumlu, bool buyuk) {
+    std::lock_guard<std::mutex> k(mu);
+    auto it = adresler.find(ip);
+    if (it == adresler.end()) return;
+    AdresPayi& p = it->second;
+    if (oturumlu) {
+      --p.oturumlu;
+    } else {
+      --p.anonim;
+      if (buyuk) --p.anonim_buyuk;
+    }
+    if (p.oturumlu == 0 && p.anonim == 0) adresler.erase(it);
+  }
+  // A place held while a body arrives, given back with this object.
+  struct PayTutucu {
+    Ic* ic = nullptr;
+    std::string ip;
+    bool oturumlu = false, buyuk = false;
+    PayTutucu() = default;
+    PayTutucu(const PayTutucu&) = delete;
+    PayTutucu& operator=(const PayTutucu&) = delete;
+    ~PayTutucu() { birak(); }
+    void birak() {
+      if (ic) ic->pay_birak(ip, oturumlu, buyuk);
+      ic = nullptr;
+    }
+  };
 
   // Serves the requests of one connection one after another.
   void hizmet(tcp::socket& s, Durum& durum) {
@@ -494,7 +571,7 @@ struct Sunucu::Ic {
       http::read_header(a, buf, p, ec);
       durum.bekliyor_ol(false);
       if (ec == http::error::body_limit) {
-        reddet(a, s, cok_buyuk, ip, "-");
+        reddet(a, s, durum, cok_buyuk, ip, "-");
         return;
       }
       if (ec) {
@@ -508,7 +585,7 @@ struct Sunucu::Ic {
       std::string satir = metod + " " + std::string(istek.target()) +
                           (istek.version() == 10 ? " HTTP/1.0" : " HTTP/1.1");
       if (metod != "GET" && metod != "POST" && metod != "PUT" && metod != "DELETE") {
-        reddet(a, s, _duz(501, "501 Not Implemented\n"), ip, satir);
+        reddet(a, s, durum, _duz(501, "501 Not Implemented\n"), ip, satir);
         return;
       }
       // A body is framed by its length or by a single "chunked" coding;
@@ -521,7 +598,7 @@ struct Sunucu::Ic {
           parcali = parcali && _esit_harfsiz(_kirp(std::string_view(f.value().data(), f.value().size())), "chunked");
         }
       if (kodlama > 1 || (kodlama == 1 && !parcali)) {
-        reddet(a, s, _duz(501, "501 Not Implemented\n"), ip, satir);
+        reddet(a, s, durum, _duz(501, "501 Not Implemented\n"), ip, satir);
         return;
       }
       IstekBasi bas;
@@ -536,12 +613,50 @@ struct Sunucu::Ic {
       bas.cerez = basligi(http::field::cookie);
       bas.yazma = basligi(YAZMA_BASLIGI);
       bas.host = basligi(http::field::host);
-      if (auto c = isl.on_denetim(bas, p.content_length().value_or(0))) {
-        reddet(a, s, *c, ip, satir);
+      // One Host, naming a port that can be: anything else is malformed.
+      if (std::count_if(istek.begin(), istek.end(), [](const auto& f) { return f.name() == http::field::host; }) > 1 ||
+          (bas.host && Isleyici::port_asiyor(*bas.host))) {
+        reddet(a, s, durum, _duz(400, "400 Bad Request\n"), ip, satir);
         return;
+      }
+      if (auto c = isl.on_denetim(bas, p.content_length().value_or(0), !p.is_done())) {
+        reddet(a, s, durum, *c, ip, satir);
+        return;
+      }
+      // A body to come takes a place of the address's share until it is in.
+      PayTutucu pay;
+      if (!p.is_done()) {
+        const bool oturumlu = bas.kul && bas.kul->is_object();
+        const bool buyuk = !p.content_length() || *p.content_length() > ANONIM_BUYUK_GOVDE;
+        if (!pay_al(ip, oturumlu, buyuk)) {
+          static const Gonderi mesgul = [] {
+            Gonderi c = Isleyici::json(Json{{"hata", "Sunucu şu an çok meşgul, lütfen biraz sonra yeniden deneyin."}}, 503);
+            c.kapat = true;
+            return c;
+          }();
+          reddet(a, s, durum, mesgul, ip, satir);
+          return;
+        }
+        pay.ic = this;
+        pay.ip = ip;
+        pay.oturumlu = oturumlu;
+        pay.buyuk = buyuk;
       }
       const bool surdur = istek.keep_alive();
       std::string govde;
+      // A raw body (a restore of a whole database) goes to a file of its
+      // own as it arrives.
+      std::optional<GeciciGovde> ham_dosya;
+      if (isl.ham_mi(bas)) {
+        try {
+          ham_dosya.emplace();
+        } catch (const std::exception& e) {
+          std::cerr << "Geçici dosya açılamadı: " << e.what() << std::endl;
+          reddet(a, s, durum, Isleyici::json(Json{{"hata", DISK_HATASI}}, 503), ip, satir);
+          return;
+        }
+        bas.ham_dosya = ham_dosya->yol;
+      }
       if (!p.is_done()) {
         auto e = istek.find(http::field::expect);
         if (e != istek.end() && boost::beast::iequals(e->value(), "100-continue")) {
@@ -563,17 +678,37 @@ struct Sunucu::Ic {
             if (ec == http::error::need_buffer) ec = {};
             if (ec) break;
           }
+        } else if (ham_dosya) {
+          std::ofstream o(dosya_yolu(ham_dosya->yol), std::ios::binary | std::ios::trunc);
+          http::request_parser<http::buffer_body> bp(std::move(p));
+          bp.body_limit(sinir);
+          std::vector<char> tampon(64 * 1024);
+          while (!bp.is_done()) {
+            bp.get().body().data = tampon.data();
+            bp.get().body().size = tampon.size();
+            http::read(a, buf, bp, ec);
+            if (ec == http::error::need_buffer) ec = {};
+            if (ec) break;
+            o.write(tampon.data(), static_cast<std::streamsize>(tampon.size() - bp.get().body().size));
+          }
+          o.close();
+          if (!ec && !o) {
+            std::cerr << "Geçici dosya yazılamadı: " << ham_dosya->yol << std::endl;
+            reddet(a, s, durum, Isleyici::json(Json{{"hata", DISK_HATASI}}, 503), ip, satir);
+            return;
+          }
         } else {
           p.body_limit(sinir);
           http::read(a, buf, p, ec);
           if (!ec) govde = std::move(p.get().body());
         }
         if (ec == http::error::body_limit) {
-          reddet(a, s, cok_buyuk, ip, satir);
+          reddet(a, s, durum, cok_buyuk, ip, satir);
           return;
         }
         if (ec) return;
       }
+      pay.birak();
       const Gonderi c = isl.isle(bas, std::move(govde));
       // While stopping, the answer says that the connection ends with it.
       const bool kapat = !surdur || c.kapat || bitiyor.load();

@@ -52,6 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* veri, size_t boyut) {
   const std::string yazi = json_metni(j);
   sart(utf8_gecerli(yazi), "json_metni geçersiz UTF-8 yazdı");
   sart(yazi.find('\n') == std::string::npos, "cevap tek satır değil");
+  // The body's own tree builder agrees with the library's parser, member
+  // order and repeated keys included.
+  sart(json_metni(Json::parse(s)) == yazi, "gövde okuyucusu kütüphaneden farklı okudu: " + yazi.substr(0, 300));
   Json geri;
   try {
     geri = govde_coz(yazi);

@@ -23,11 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* veri, size_t boyut) {
 
   const auto cerezler = cerezleri_oku(s);
   const auto tok = Isleyici::token(s);
-  if (!cerezler) {
-    sart(!tok, "reddedilen başlıktan oturum okundu");
-  } else {
-    const auto it = cerezler->find(CEREZ);
-    sart(it == cerezler->end() ? !tok : tok == it->second, "oturum çerezi okuyucuyla uyuşmuyor");
-  }
+  const auto it = cerezler.find(CEREZ);
+  sart(it == cerezler.end() ? !tok : tok == it->second, "oturum çerezi okuyucuyla uyuşmuyor");
+  // Whatever stands before it, our cookie after a ";" is read as it is.
+  sart(Isleyici::token(s + "; " + CEREZ + "=belirtec") == "belirtec", "yabancı çerez oturumu düşürdü");
   return 0;
 }

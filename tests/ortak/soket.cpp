@@ -4,6 +4,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #else
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -78,9 +79,18 @@ void Soket::kapat() {
   t_ = GECERSIZ;
 }
 
-Soket Soket::baglan(uint16_t port) {
+Soket Soket::baglan(uint16_t port, const char* kaynak) {
   soket_t s = _yeni();
   if (s == S(GECERSIZ)) return Soket();
+  if (kaynak) {
+    sockaddr_in k{};
+    k.sin_family = AF_INET;
+    if (::inet_pton(AF_INET, kaynak, &k.sin_addr) != 1 ||
+        ::bind(s, reinterpret_cast<sockaddr*>(&k), sizeof k) != 0) {
+      _kapat(s);
+      return Soket();
+    }
+  }
   sockaddr_in a = _adres(port);
   if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
     _kapat(s);

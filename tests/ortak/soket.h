@@ -29,8 +29,9 @@ class Soket {
   Soket(const Soket&) = delete;
   Soket& operator=(const Soket&) = delete;
 
-  // A connection to 127.0.0.1 at `port`.
-  static Soket baglan(uint16_t port);
+  // A connection to 127.0.0.1 at `port`, from the local address `kaynak`
+  // (another loopback address such as "127.0.0.2") when given.
+  static Soket baglan(uint16_t port, const char* kaynak = nullptr);
   // A socket bound to 127.0.0.1 at `port` (0: any free one), listening when
   // asked, with SO_REUSEADDR when asked; !gecerli() when it cannot be bound.
   static Soket dinleyici(uint16_t port, bool dinle = true, bool yeniden = false);

@@ -119,6 +119,7 @@ TEST(DusmancaIstemci, SunucuHepHizmetVerirBellekSinirli) {
   TestSunucu s(_kisa_sureler());
   const uint16_t port = s.port();
   ASSERT_EQ(_normal(port), "HTTP/1.1 200 OK");
+  const std::string tok = s.oturum_hazirla();
   const long baslangic = _rss_kb();
 
   // Under the JSON limit, but fifteen million values: as a tree, several
@@ -175,11 +176,12 @@ TEST(DusmancaIstemci, SunucuHepHizmetVerirBellekSinirli) {
          return v;
        }},
       {"her yöntemde büyük gövde",
-       [&dizi](uint16_t p) {
+       [&dizi, &tok](uint16_t p) {
          for (const char* m : {"GET /api/durum", "POST /api/giris", "PUT /api/firmalar/1", "DELETE /api/k/cari/1"}) {
            Soket k = Soket::baglan(p);
            k.gonder(std::string(m) + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + YAZMA_BASLIGI +
-                    ": 1\r\nContent-Length: " + std::to_string(dizi.size()) + "\r\n\r\n");
+                    ": 1\r\nCookie: " + CEREZ + "=" + tok + "\r\nContent-Length: " + std::to_string(dizi.size()) +
+                    "\r\n\r\n");
            k.gonder(dizi);
            const std::string c = _oku(k, 30000);  // the server closes after its answer
            // The GET's body is read past; every other is refused as too big
@@ -239,6 +241,10 @@ TEST(DusmancaIstemci, VarsayilanSinirlar) {
   EXPECT_EQ(a.baslik_suresi, milliseconds(30000));
   EXPECT_EQ(a.bosta_suresi, milliseconds(60000));
   EXPECT_EQ(a.en_cok_baglanti, 256);
+  EXPECT_EQ(a.adres_oturumlu_payi, 128);
+  EXPECT_EQ(a.adres_anonim_payi, 32);
+  EXPECT_EQ(a.adres_anonim_buyuk_payi, 4);
+  EXPECT_EQ(ANONIM_BUYUK_GOVDE, 64u * 1024);
   EXPECT_EQ(EN_BUYUK_JSON, 32u << 20);
   EXPECT_EQ(EN_BUYUK_GOVDE, 209715200u);
 }

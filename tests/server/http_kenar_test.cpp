@@ -54,6 +54,10 @@ TEST(HostBasligi, Tablo) {
       {"kasa-pc.dukkan.lan", false, true},
       {"kasa-pc.evil.com", false, false},
       {"kasa-pc:80:80", false, false},
+      {"127.0.0.1:65535", true, true},
+      {"127.0.0.1:65536", false, false},
+      {"127.0.0.1:99999999999999999999", false, false},
+      {"[::1]:99999999999999999999", false, false},
   };
   for (const Durum& d : durumlar) {
     EXPECT_EQ(Isleyici::host_uygun(std::string(d.host), false, adlar), d.yerel) << "'" << d.host << "'";
@@ -100,6 +104,36 @@ TEST(HostBasligi, YerelKipteTamEslesme) {
     EXPECT_EQ(c.durum, 403) << h;
   }
   EXPECT_EQ(s.istek("GET", "/api/durum", "", {{"Host", "localhost:1"}}).durum, 200);
+}
+
+// A request with more than one Host, or a port that cannot be, is
+// malformed: 400, and the connection ends.
+TEST(HostBasligi, IkiHostVeyaTasanPort400) {
+  TestSunucu s;
+  struct Durum {
+    const char* basliklar;
+    const char* durum;  // status line start
+  };
+  const Durum durumlar[] = {
+      {"Host: 127.0.0.1\r\nHost: evil.com\r\n", "HTTP/1.1 400 "},
+      {"Host: 127.0.0.1\r\nHost: 127.0.0.1\r\n", "HTTP/1.1 400 "},
+      {"Host: evil.com\r\nX-Ara: 1\r\nhost: 127.0.0.1\r\n", "HTTP/1.1 400 "},
+      {"Host: 127.0.0.1:99999999999999999999\r\n", "HTTP/1.1 400 "},
+      {"Host: 127.0.0.1:65536\r\n", "HTTP/1.1 400 "},
+      {"Host: [::1]:99999999999999999999\r\n", "HTTP/1.1 400 "},
+      {"Host: 127.0.0.1:65535\r\n", "HTTP/1.1 200 "},
+      {"Host: 127.0.0.1:00080\r\n", "HTTP/1.1 200 "},
+  };
+  for (const Durum& d : durumlar) {
+    for (const char* yol : {"GET /api/durum", "GET /"}) {
+      Istemci i(s.port());
+      const std::string ham = i.ham(std::string(yol) + " HTTP/1.1\r\n" + d.basliklar + "\r\n", 500);
+      EXPECT_EQ(ham.rfind(d.durum, 0), 0u) << yol << " " << d.basliklar << ": " << ham;
+      if (std::string(d.durum) == "HTTP/1.1 400 ") {
+        EXPECT_TRUE(i.kapandi(500)) << d.basliklar;
+      }
+    }
+  }
 }
 
 class GovdeCercevesi : public ::testing::Test {

@@ -41,20 +41,20 @@ TEST(Istek, SorguCozme) {
 
 TEST(Istek, CerezOkuma) {
   auto oku = [](const std::string& h) { return cerezleri_oku(h); };
-  EXPECT_EQ(oku("hv_oturum=abc")->at("hv_oturum"), "abc");
-  EXPECT_EQ(oku("a=1; hv_oturum=x1; hv_oturum=x2")->at("hv_oturum"), "x2");
-  EXPECT_EQ(oku("hv_oturum=\"t\\\"k\"; b=2")->at("hv_oturum"), "t\"k");
-  EXPECT_EQ(oku("  a=1;b=2  ;c=3")->at("c"), "3");
-  // Attributes belong to the cookie before them.
-  auto a = oku("hv_oturum=t; Path=/; a=2; $Version=1");
-  ASSERT_TRUE(a);
-  EXPECT_EQ(a->at("hv_oturum"), "t");
-  EXPECT_FALSE(a->count("Path"));
-  EXPECT_EQ(oku("hv_oturum=")->at("hv_oturum"), "");
-  EXPECT_TRUE(oku("")->empty());
-  // Refused as a whole, even though the session cookie stands in it.
-  EXPECT_FALSE(oku("Path=/; hv_oturum=t"));
-  EXPECT_FALSE(oku("hv_oturum=t; yalniz; b=1"));
+  EXPECT_EQ(oku("hv_oturum=abc").at("hv_oturum"), "abc");
+  EXPECT_EQ(oku("a=1; hv_oturum=x1; hv_oturum=x2").at("hv_oturum"), "x2");
+  EXPECT_EQ(oku("hv_oturum=\"t\\\"k\"; b=2").at("hv_oturum"), "t\"k");
+  EXPECT_EQ(oku("  a=1;b=2  ;c=3").at("c"), "3");
+  EXPECT_EQ(oku("hv_oturum=").at("hv_oturum"), "");
+  EXPECT_TRUE(oku("").empty());
+  // Other programs' cookies, however formed, leave ours as it is.
+  for (const char* h : {"hv_oturum=t; Path=/; a=2; $Version=1", "Path=/; hv_oturum=t", "hv_oturum=t; yalniz; b=1",
+                        "foo={\"a\":1}; hv_oturum=t", "pref=a b; hv_oturum=t", "path=/; hv_oturum=t",
+                        "x=\"açık; hv_oturum=t", "=bos; ;;hv_oturum = t ;", "a=b=c; hv_oturum=t; z"}) {
+    EXPECT_EQ(oku(h).at("hv_oturum"), "t") << h;
+    EXPECT_EQ(Isleyici::token(std::string(h)), "t") << h;
+  }
+  EXPECT_EQ(oku("a=b=c").at("a"), "b=c");
   EXPECT_EQ(Isleyici::token(std::string("a=1; hv_oturum=tok")), "tok");
   EXPECT_FALSE(Isleyici::token(std::nullopt));
   EXPECT_FALSE(Isleyici::token(std::string("baska=1")));

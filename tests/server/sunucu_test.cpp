@@ -2,9 +2,13 @@
 // transactions, sessions, cookies and the status answer.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <regex>
 #include <set>
+
+#include <sqlite3.h>
 
 #include "ortak/sunucu.h"
 #include "server/ayarlar.h"
@@ -19,11 +23,16 @@ namespace {
 
 // --- test handlers -------------------------------------------------------
 
+std::string _dosya_oku(const std::string& yol) {
+  std::ifstream i(yol, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(i)), std::istreambuf_iterator<char>());
+}
+
 Yanit r_yanki(Baglam& c) {
   Json q = Json::object();
   for (const auto& [k, v] : c.q) q[k] = v;
   return Json{{"m", c.m},    {"q", q},   {"govde", c.govde},
-              {"ham", c.ham ? Json(*c.ham) : Json(nullptr)},
+              {"ham", c.ham_dosya ? Json(_dosya_oku(*c.ham_dosya)) : Json(nullptr)},
               {"ip", c.ip},  {"kul", c.kul}, {"cerez_yok", !c.cerez.has_value()}};
 }
 Yanit r_tamam(Baglam&) { return Json{{"tamam", true}}; }
@@ -43,6 +52,15 @@ Yanit r_kisit(Baglam& c) {
 Yanit r_patla(Baglam& c) {
   meta_yaz(c.con, "deneme", "yazildi");
   throw std::runtime_error("patladı");
+}
+// Writes, makes every ROLLBACK of its connection fail, and fails.
+int _geri_almayi_reddet(void*, int eylem, const char* a1, const char*, const char*, const char*) {
+  return eylem == SQLITE_TRANSACTION && a1 && std::string(a1) == "ROLLBACK" ? SQLITE_DENY : SQLITE_OK;
+}
+Yanit r_geri_alinamaz(Baglam& c) {
+  meta_yaz(c.con, "deneme", "yazildi");
+  sqlite3_set_authorizer(c.con.ham(), _geri_almayi_reddet, nullptr);
+  throw Hata("olmadı", 409);
 }
 Yanit r_indir(Baglam&) { return Indirme{std::string("SQLite\0ham", 10), "application/octet-stream", "yedek.db"}; }
 Yanit r_oturum_ac(Baglam& c) {
@@ -77,6 +95,7 @@ std::vector<Rota> deneme_rotalari() {
       test_rota("POST", "/api/deneme/yaz", Yetki::acik, r_yaz),
       test_rota("POST", "/api/deneme/kisit", Yetki::acik, r_kisit),
       test_rota("POST", "/api/deneme/patla", Yetki::acik, r_patla),
+      test_rota("POST", "/api/deneme/geri-alinamaz", Yetki::acik, r_geri_alinamaz),
       test_rota("GET", "/api/deneme/indir", Yetki::acik, r_indir),
       test_rota("POST", "/api/deneme/oturum-ac", Yetki::acik, r_oturum_ac),
       test_rota("POST", "/api/deneme/cikis", Yetki::acik, r_cikis),
@@ -198,6 +217,7 @@ TEST_F(SunucuTest, YalnizDortYontemIsleyiciyeUlasir) {
 TEST_F(SunucuTest, BuyukGovdeOkunmadanReddedilir) {
   // A raw-body route takes up to 200 MiB, every other request up to the
   // JSON limit; one byte more is refused from the header alone.
+  const std::string tok = s.oturum_hazirla();
   struct Durum {
     const char* metod;
     const char* yol;
@@ -210,7 +230,7 @@ TEST_F(SunucuTest, BuyukGovdeOkunmadanReddedilir) {
                          Durum{"DELETE", "/api/k/cari/1", EN_BUYUK_JSON},
                          Durum{"POST", "/index.html", EN_BUYUK_JSON}, Durum{"GET", "/", EN_BUYUK_JSON}}) {
     const std::string bas = std::string(d.metod) + " " + d.yol + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
-                            YAZMA_BASLIGI + ": 1\r\nContent-Length: ";
+                            YAZMA_BASLIGI + ": 1\r\nCookie: " + CEREZ + "=" + tok + "\r\nContent-Length: ";
     {
       Istemci i(s.port());
       // Only the header is sent: the answer must come without the body.
@@ -365,6 +385,31 @@ TEST_F(SunucuTest, HatalarGeriAlinirVeCevaplanir) {
   EXPECT_EQ(meta_al(con, "deneme"), "kalıcı");
 }
 
+// A rollback that fails is answered and logged, and its connection is
+// closed (which discards the transaction) rather than kept for the next
+// request.
+TEST_F(SunucuTest, GeriAlinamayanBaglantiKapatilir) {
+  EXPECT_EQ(s.get("/api/durum").durum, 200);
+  const size_t bosta = s.db().havuz.bosta();
+  testing::internal::CaptureStderr();
+  const Cevap c = s.post("/api/deneme/geri-alinamaz");
+  const std::string gunluk = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(c.durum, 500);
+  EXPECT_EQ(c.json()["hata"], "Beklenmeyen hata: işlem geri alınamadı");
+  EXPECT_NE(gunluk.find("Geri alma başarısız, bağlantı kapatılıyor (POST /api/deneme/geri-alinamaz)"),
+            std::string::npos)
+      << gunluk;
+  EXPECT_LT(s.db().havuz.bosta(), bosta + 1);
+  Baglanti con = s.baglan();
+  EXPECT_EQ(meta_al(con, "deneme", "yok"), "yok");
+  // Every later request gets a connection that rolls back as it should.
+  for (int i = 0; i < 8; ++i) {
+    const Cevap d = s.post("/api/deneme/yaz-hata");
+    EXPECT_EQ(d.durum, 409) << d.govde;
+  }
+  EXPECT_EQ(meta_al(con, "deneme", "yok"), "yok");
+}
+
 TEST_F(SunucuTest, OkumaYazmaKilidiniBeklemez) {
   std::promise<void> girdi;
   std::promise<void> cik;
@@ -483,8 +528,8 @@ TEST_F(SunucuTest, GecerliSuresiDolmusVeEksikCerez) {
   EXPECT_EQ(s.istek("GET", "/api/deneme/giris", "", {{"Cookie", "hv_oturum=yanlis; hv_oturum=" + r.token}}).durum, 200);
   EXPECT_EQ(s.istek("GET", "/api/deneme/giris", "", {{"Cookie", "hv_oturum=" + r.token + "; hv_oturum=yanlis"}}).durum, 401);
   EXPECT_EQ(s.istek("GET", "/api/deneme/giris", "", {{"Cookie", "hv_oturum="}}).durum, 401);
-  // A header refused as a whole gives no session.
-  EXPECT_EQ(s.istek("GET", "/api/deneme/giris", "", {{"Cookie", "Path=/; hv_oturum=" + r.token}}).durum, 401);
+  // A foreign pair before ours, however formed, does not hide it.
+  EXPECT_EQ(s.istek("GET", "/api/deneme/giris", "", {{"Cookie", "Path=/; hv_oturum=" + r.token}}).durum, 200);
 }
 
 TEST_F(SunucuTest, OturumYarisindaYenilenir) {

@@ -21,20 +21,24 @@ Yanit r_yaz(Baglam& c) {
 
 }  // namespace
 
-TEST(SunucuHata, BaglantiAcilamazsaCevapsizKapanirVeKilitBirakilir) {
+TEST(SunucuHata, BaglantiAcilamazsa503VeKilitBirakilir) {
   TestSunucu s({}, {test_rota("POST", "/api/deneme/yaz", Yetki::acik, r_yaz)});
   EXPECT_EQ(s.get("/api/durum").durum, 200);
   // The database file becomes a folder: no connection can be opened.
   const auto yol = std::filesystem::path(s.db().yol);
   for (const char* ek : {"", "-wal", "-shm"}) std::filesystem::remove(yol.string() + ek);
   std::filesystem::create_directory(yol);
-  for (int k = 0; k < 2; ++k) {
+  for (const char* hedef : {"/api/deneme/yaz", "/api/durum"}) {
+    SCOPED_TRACE(hedef);
+    testing::internal::CaptureStderr();
     Istemci i(s.port());
-    const std::string ham = i.ham(std::string("POST /api/deneme/yaz HTTP/1.1\r\nHost: 127.0.0.1\r\n") +
-                                      YAZMA_BASLIGI + ": 1\r\nContent-Length: 2\r\n\r\n{}",
-                                  2000);
-    EXPECT_EQ(ham, "");
-    EXPECT_TRUE(i.kapandi());
+    const bool yazan = std::string(hedef) == "/api/deneme/yaz";
+    const Cevap c = yazan ? i.istek("POST", hedef, "{}", {{YAZMA_BASLIGI, "1"}}) : i.istek("GET", hedef);
+    const std::string gunluk = testing::internal::GetCapturedStderr();
+    // Told so in its own words, and the cause goes to the log.
+    EXPECT_EQ(c.durum, 503);
+    EXPECT_EQ(c.json()["hata"], "Veritabanına şu an ulaşılamıyor, lütfen biraz sonra yeniden deneyin.");
+    EXPECT_NE(gunluk.find("Veritabanı bağlantısı açılamadı"), std::string::npos) << gunluk;
     // The write lock was let go: the next writer is not stuck behind it.
     ASSERT_TRUE(s.db().kilit.try_lock());
     s.db().kilit.unlock();
