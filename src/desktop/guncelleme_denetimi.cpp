@@ -95,12 +95,10 @@ std::optional<std::string> guncelleme_adresi() {
 bool guvenli_baglanti(const std::string& adres) {
   auto a = web_adresi(adres);
   if (!a) return false;
-  if (a->sema == "https") {
-    for (const char* izinli : GUNCELLEME_IZINLI)
-      if (a->makine == izinli) return true;
-    return false;
-  }
-  return !KURULU && a->sema == "http" && (a->makine == "127.0.0.1" || a->makine == "localhost");
+  const std::string kok = a->sema + "://" + a->makine;
+  for (const auto& k : guncelleme_kokleri())
+    if (k == kok) return true;
+  return false;
 }
 
 Json guncelleme_denetle() {

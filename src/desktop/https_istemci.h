@@ -22,7 +22,7 @@ struct WebAdresi {
 
 // Parses an absolute address. None for anything but http and https, for a
 // missing host, a bad port, or characters no address may hold (blanks,
-// control characters).
+// control characters, and the backslash, which a browser reads as "/").
 std::optional<WebAdresi> web_adresi(const std::string& adres);
 // The address a Location value points to, read against the address it came
 // from: absolute, "//host/...", "/path" or a path relative to `taban`'s.

@@ -13,10 +13,16 @@ std::string _kucuk(std::string s) {
   return s;
 }
 
+// A browser reads an http or https address by rules of its own: it drops
+// tabs and line breaks anywhere and takes a backslash for "/", so that
+// `https://a.example\@b.example/` goes to a.example while a plain reading
+// finds b.example after the "@". An address holding a backslash, a blank or
+// any control character is refused, so that every address this parser
+// accepts names the host that a browser would go to.
 bool _gecerli_karakterler(const std::string& s) {
   return std::none_of(s.begin(), s.end(), [](char c) {
     auto u = static_cast<unsigned char>(c);
-    return u <= 0x20 || u == 0x7F;
+    return u <= 0x20 || u == 0x7F || c == '\\';
   });
 }
 
