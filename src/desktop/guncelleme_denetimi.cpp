@@ -34,13 +34,15 @@ std::string _uye_metni(const Json& j, const char* ad) {
 }
 
 // Fetches the manifest, following redirects by hand and only to trusted
-// addresses. Answers the body (at most 65536 bytes).
+// addresses, all within GUNCELLEME_TOPLAM_SURE. Answers the body (at most
+// 65536 bytes).
 std::string _manifest_al(const std::string& adres) {
   auto a = web_adresi(adres);
   if (!a) throw SurumHatasi("güvenilmeyen adres");
   HttpAyari ayar;
   ayar.basliklar = {{"User-Agent", std::string("Polvarine/") + VERSION}, {"Cache-Control", "no-cache"}};
   ayar.sure = std::chrono::milliseconds(8000);
+  ayar.son = std::chrono::steady_clock::now() + GUNCELLEME_TOPLAM_SURE;
   ayar.govde_siniri = 65536;
   for (int yonlendirme = 0;; ++yonlendirme) {
     HttpCevabi c = http_al(*a, ayar);

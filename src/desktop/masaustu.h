@@ -131,6 +131,9 @@ Yanit r_baslangic_yaz(Baglam& c);
 // the allowed hosts are build settings, in server/guncelleme.h.
 // Seconds between two background checks.
 inline constexpr int GUNCELLEME_ARALIK = 43200;
+// The limit of one whole check, redirects included; each step of it has
+// 8 s besides.
+inline constexpr std::chrono::seconds GUNCELLEME_TOPLAM_SURE{20};
 
 // The manifest address: GUNCELLEME_ADRESI in the installed program; in a
 // development run PV_GUNCELLEME_ADRESI when it is set and not empty, else

@@ -1,5 +1,5 @@
-// Web addresses taken apart, and the target of a redirect read against
-// the address it came from.
+// Web addresses taken apart, the target of a redirect read against the
+// address it came from, and the time left to a step of an exchange.
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -87,3 +87,11 @@ std::optional<WebAdresi> yonlendirme_adresi(const WebAdresi& taban, const std::s
   return a;
 }
 
+
+std::chrono::milliseconds kalan_sure(const HttpAyari& ayar) {
+  const auto simdi = std::chrono::steady_clock::now();
+  if (ayar.son <= simdi) return std::chrono::milliseconds(0);
+  // Rounded up, so that a step is never given less than what is left.
+  const auto kalan = std::chrono::ceil<std::chrono::milliseconds>(ayar.son - simdi);
+  return std::min(ayar.sure, kalan);
+}

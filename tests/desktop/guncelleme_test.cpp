@@ -242,6 +242,25 @@ TEST_F(Guncelleme, IzinliYonlendirmeIzlenir) {
   EXPECT_LE(m.istekler().size() - once, 10u);
 }
 
+// A manifest server that sends a byte every 0.8 s never lets one read run
+// into its 8 s: the check as a whole still ends after its 20 s, as a
+// failure to reach the server, and the last good result stays.
+TEST_F(Guncelleme, DamlatanSunucuDenetimiSinirliSurer) {
+  m.koy("/m.json", ManifestSunucusu::json(R"({"surum": "1.2.0"})"));
+  Json iyi = denetle()["son"];
+  ASSERT_EQ(iyi["surum"], "1.2.0");
+  ManifestSunucusu::Cevap damla = ManifestSunucusu::json(R"({"surum": "1.3.0", "notlar": ")" + std::string(200, 'x') + "\"}");
+  damla.damla_ms = 800;
+  m.koy("/m.json", damla);
+  auto bas = std::chrono::steady_clock::now();
+  Json j = denetle();
+  auto sure = std::chrono::steady_clock::now() - bas;
+  EXPECT_EQ(j["hata"], ULASILAMADI);
+  EXPECT_EQ(j["son"], iyi);
+  EXPECT_GE(sure, GUNCELLEME_TOPLAM_SURE);
+  EXPECT_LT(sure, GUNCELLEME_TOPLAM_SURE + std::chrono::seconds(8));
+}
+
 TEST_F(Guncelleme, AdresYoksaDenetimYok) {
   p.degiskenler.erase("PV_GUNCELLEME_ADRESI");
   m.koy("/m.json", ManifestSunucusu::json(R"({"surum": "9.0"})"));
@@ -348,6 +367,37 @@ TEST(HttpIstemci, SessizSunucuZamanAsimi) {
   auto sure = std::chrono::steady_clock::now() - bas;
   EXPECT_GE(sure, std::chrono::milliseconds(300));
   EXPECT_LT(sure, std::chrono::seconds(5));
+}
+
+// A server that sends its body a byte at a time keeps each read short: the
+// exchange still ends when its end (`son`) comes, whatever each step's
+// limit; one that finishes in time is read whole.
+TEST(HttpIstemci, DamlatanSunucuToplamSureyleKesilir) {
+  struct Durum {
+    size_t boy;
+    std::chrono::milliseconds son;  // from the start; zero: no end
+    bool kesilir;
+  };
+  for (const Durum& d : {Durum{5000, std::chrono::milliseconds(1500), true}, Durum{12, std::chrono::milliseconds(0), false},
+                         Durum{12, std::chrono::milliseconds(5000), false}}) {
+    SCOPED_TRACE(d.boy);
+    ManifestSunucusu m;
+    ManifestSunucusu::Cevap c = ManifestSunucusu::json(std::string(d.boy, 'x'));
+    c.damla_ms = 100;
+    m.koy("/m", c);
+    HttpAyari ayar;
+    ayar.sure = std::chrono::milliseconds(2000);
+    auto bas = std::chrono::steady_clock::now();
+    if (d.son.count()) ayar.son = bas + d.son;
+    if (d.kesilir) {
+      EXPECT_THROW(http_al(*web_adresi(m.adres("/m")), ayar), AgHatasi);
+      auto sure = std::chrono::steady_clock::now() - bas;
+      EXPECT_GE(sure, d.son);
+      EXPECT_LT(sure, d.son + std::chrono::seconds(3));
+    } else {
+      EXPECT_EQ(http_al(*web_adresi(m.adres("/m")), ayar).govde, std::string(d.boy, 'x'));
+    }
+  }
 }
 
 TEST(HttpIstemci, AdresCozumleme) {
