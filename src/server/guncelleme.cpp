@@ -21,6 +21,8 @@ void guncelleme_yaz(GuncellemeSonucu yeni) {
   _sonuc = std::move(p);
 }
 
+const char* const GUNCELLEME_ADRESI = PV_GUNCELLEME_MANIFEST;
+
 const std::vector<std::string>& guncelleme_izinli() {
   static const std::vector<std::string> liste = [] {
     std::vector<std::string> l;

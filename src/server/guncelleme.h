@@ -22,7 +22,7 @@ void guncelleme_yaz(GuncellemeSonucu yeni);
 
 // The manifest address of the installed program, a build setting
 // (PV_GUNCELLEME_MANIFEST).
-inline constexpr const char* GUNCELLEME_ADRESI = PV_GUNCELLEME_MANIFEST;
+extern const char* const GUNCELLEME_ADRESI;
 // The host names that update addresses may point to, lower case and
 // matched exactly: a build setting (PV_GUNCELLEME_IZINLI).
 const std::vector<std::string>& guncelleme_izinli();
