@@ -12,11 +12,29 @@ wine=$1; shift
 klasor=$(mktemp -d)
 trap 'rm -rf "$klasor"' EXIT
 
-# One run: standard output and standard error pass on as they come, each
-# also kept, to tell afterwards whether anything at all was printed.
+# One run. Its output goes to files, not pipes: the wine services that the
+# first program of a session starts inherit its descriptors and outlive
+# it, so a pipe would never reach its end. The files are passed on as they
+# grow and kept, to tell afterwards whether anything at all was printed.
 calistir() {
-  { "$wine" "$@" 2>&1 1>&3 3>&- | tee "$klasor/hata" >&2; } 3>&1 | tee "$klasor/cikti"
+  : >"$klasor/cikti"
+  : >"$klasor/hata"
+  "$wine" "$@" <&3 >"$klasor/cikti" 2>"$klasor/hata" &
+  wine_pid=$!
+  tail -q -n +1 -s 0.05 -f --pid="$wine_pid" "$klasor/cikti" &
+  local t1=$!
+  tail -q -n +1 -s 0.05 -f --pid="$wine_pid" "$klasor/hata" >&2 &
+  local t2=$!
+  wait "$wine_pid"
+  local durum=$?
+  wine_pid=""
+  wait "$t1" "$t2"
+  return "$durum"
 }
+# Stopped from outside (a time-out), the wrapper stops its program too.
+wine_pid=""
+trap '[ -n "$wine_pid" ] && kill "$wine_pid" 2>/dev/null; exit 143' TERM INT
+exec 3<&0
 
 calistir "$@"
 durum=$?

@@ -3,7 +3,8 @@
 # The wine wrapper with a fake wine whose "programs" behave as the table
 # says: a start that ended at once with an error and printed nothing is
 # tried once more and reported; a program that ran keeps its status, a
-# failure included; output and arguments pass through unchanged.
+# failure included; output and arguments pass through unchanged; a process
+# that the program leaves behind does not keep the wrapper waiting.
 set -uo pipefail
 sarmalayici=$1
 klasor=$(mktemp -d)
@@ -23,6 +24,8 @@ case "$program" in
   calisip_basarisiz) echo "[  FAILED  ] Deneme"; exit 1 ;;
   yalniz_hata) echo "hata çıktısı" >&2; exit 2 ;;
   sessiz_basarili) exit 0 ;;
+  # Leaves a process behind that holds its output, as wine's services do.
+  iz_birakan) sleep 8 & echo "bitti"; exit 0 ;;
 esac
 exit 99
 SAHTE
@@ -63,6 +66,16 @@ SAYAC_KLASORU="$klasor" bash "$sarmalayici" "$klasor/wine" basarili "iki kelime"
 [ "$(cat "$klasor/err")" = "uyarı" ] || { echo "HATA: standart hata: $(cat "$klasor/err")" >&2; hatalar=$((hatalar + 1)); }
 SAYAC_KLASORU="$klasor" bash "$sarmalayici" "$klasor/wine" sessiz_bir_kez >"$klasor/out" 2>"$klasor/err"
 [ "$(cat "$klasor/out")" = "ikinci denemede çalıştı" ] || { echo "HATA: yinelemenin çıktısı: $(cat "$klasor/out")" >&2; hatalar=$((hatalar + 1)); }
+
+# A process left behind with the program's output does not hold the wrapper.
+bas=$(date +%s%N)
+SAYAC_KLASORU="$klasor" timeout 20 bash "$sarmalayici" "$klasor/wine" iz_birakan >"$klasor/out" 2>"$klasor/err"
+durum=$?
+sure_ms=$(( ($(date +%s%N) - bas) / 1000000 ))
+if [ "$durum" -ne 0 ] || [ "$sure_ms" -ge 4000 ] || [ "$(cat "$klasor/out")" != "bitti" ]; then
+  echo "HATA: arkada süreç bırakan program: durum $durum, $sure_ms ms, çıktı $(cat "$klasor/out")" >&2
+  hatalar=$((hatalar + 1))
+fi
 
 [ "$hatalar" -eq 0 ] && echo "wine_calistir: tamam"
 exit $(( hatalar > 0 ))
