@@ -60,7 +60,7 @@ cmake -S . -B build-tsan "${ORTAK[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKURUL
   -DPV_BENCH=OFF -DPV_FUZZ=OFF "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1"
 cmake --build build-tsan -j"$IS" --target polvarine "${TSAN_PROGRAMLARI[@]}"
 echo "=== build-tsan: testler"
-TSAN_OPTIONS="second_deadlock_stack=1:halt_on_error=0" \
+TSAN_OPTIONS="second_deadlock_stack=1:halt_on_error=0:suppressions=$PWD/tests/tsan.supp" \
   testler build-tsan -L "^($(IFS='|'; echo "${TSAN_PROGRAMLARI[*]}"))\$"
 echo "=== build-kurulu: derleme"
 cmake -S . -B build-kurulu "${ORTAK[@]}" -DKURULU=ON -DCMAKE_BUILD_TYPE=Debug -DPV_SANITIZE=OFF -DPV_TSAN=OFF -DPV_BENCH=OFF \

@@ -156,7 +156,12 @@ TEST_F(Guncelleme, SurumlerVeAlanlar) {
     EXPECT_EQ(j["son"], d.son);
     EXPECT_EQ(j["hata"], d.son.is_null() ? Json(OKUNAMADI) : Json(nullptr));
     EXPECT_EQ(j["yeni"], d.son.is_object() && d.son["yeni"] == true);
-    EXPECT_EQ(durum().contains("guncelleme"), d.son.is_object() && d.son["yeni"] == true);
+    Json st = durum();
+    EXPECT_EQ(st.contains("guncelleme"), d.son.is_object() && d.son["yeni"] == true);
+    // The trusted origins come only with a link to test against them.
+    if (st.contains("guncelleme")) {
+      EXPECT_EQ(st["guncelleme"].contains("izinli"), st["guncelleme"]["indir"].is_string());
+    }
   }
 }
 
