@@ -31,6 +31,27 @@ PAKETLER=(
   python3
 )
 
+# apt-get that waits for the package manager's locks when another install
+# (unattended upgrades, a second set-up) holds them, instead of failing at
+# once: the dpkg lock through apt's own option, the lock of the package
+# lists, which "update" does not wait for, by trying again; ten minutes
+# each at most.
+apt_bekleyerek() {
+  local kayit deneme rc
+  kayit=$(mktemp)
+  for deneme in $(seq 1 60); do
+    if $SUDO apt-get -o DPkg::Lock::Timeout=600 "$@" 2>&1 | tee "$kayit"; then rc=0; else rc=$?; fi
+    if [ "$rc" -eq 0 ] || ! grep -q -e "Could not get lock" -e "Unable to lock" -e "Unable to acquire" "$kayit"; then
+      rm -f "$kayit"
+      return "$rc"
+    fi
+    echo "Paket yöneticisinin kilidi başka bir kurulumda; 10 saniye sonra yeniden ($deneme/60)." >&2
+    sleep 10
+  done
+  rm -f "$kayit"
+  return 1
+}
+
 eksik=()
 for p in "${PAKETLER[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -45,8 +66,8 @@ else
   SUDO=""
   if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
   export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update
-  $SUDO apt-get install -y --no-install-recommends "${eksik[@]}"
+  apt_bekleyerek update
+  apt_bekleyerek install -y --no-install-recommends "${eksik[@]}"
 fi
 
 cd "$(dirname "$0")/.."

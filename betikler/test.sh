@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, then builds and runs every test twice: a normal build
-# and a build with AddressSanitizer and UndefinedBehaviorSanitizer. A third
-# build, of the installed program (KURULU=ON), runs only the tests of what
+# and a build with AddressSanitizer and UndefinedBehaviorSanitizer. A build
+# with ThreadSanitizer runs the tests of the programs that use threads. A
+# fourth build, of the installed program (KURULU=ON), runs only the tests of what
 # differs there (log file, tray mode by default, the failure box). A last
 # build with clang runs each fuzz target for a short while (libFuzzer). Last,
 # the Windows program is cross-built and its tests run under wine.
@@ -46,19 +47,30 @@ calistir() {
   testler "$dizin"
 }
 
-calistir build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKURULU=OFF -DPV_SANITIZE=OFF -DPV_BENCH=ON -DPV_FUZZ=OFF
+calistir build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKURULU=OFF -DPV_SANITIZE=OFF -DPV_TSAN=OFF -DPV_BENCH=ON -DPV_FUZZ=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
-  calistir build-asan -DCMAKE_BUILD_TYPE=Debug -DKURULU=OFF -DPV_SANITIZE=ON -DPV_BENCH=OFF -DPV_FUZZ=OFF
+  calistir build-asan -DCMAKE_BUILD_TYPE=Debug -DKURULU=OFF -DPV_SANITIZE=ON -DPV_TSAN=OFF -DPV_BENCH=OFF -DPV_FUZZ=OFF
+# ThreadSanitizer: the program, and the test programs whose tests run
+# threads of their own beside the server's thread per connection. SQLite is
+# left uninstrumented (cmake/sqlite.cmake); its mutexes still count.
+TSAN_PROGRAMLARI=(test_server test_storage test_trade test_accounts test_desktop)
+echo "=== build-tsan: derleme"
+cmake -S . -B build-tsan "${ORTAK[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKURULU=OFF -DPV_SANITIZE=OFF -DPV_TSAN=ON \
+  -DPV_BENCH=OFF -DPV_FUZZ=OFF "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1"
+cmake --build build-tsan -j"$IS" --target polvarine "${TSAN_PROGRAMLARI[@]}"
+echo "=== build-tsan: testler"
+TSAN_OPTIONS="second_deadlock_stack=1:halt_on_error=0:suppressions=$PWD/tests/tsan.supp" \
+  testler build-tsan -L "^($(IFS='|'; echo "${TSAN_PROGRAMLARI[*]}"))\$"
 echo "=== build-kurulu: derleme"
-cmake -S . -B build-kurulu "${ORTAK[@]}" -DKURULU=ON -DCMAKE_BUILD_TYPE=Debug -DPV_SANITIZE=OFF -DPV_BENCH=OFF \
+cmake -S . -B build-kurulu "${ORTAK[@]}" -DKURULU=ON -DCMAKE_BUILD_TYPE=Debug -DPV_SANITIZE=OFF -DPV_TSAN=OFF -DPV_BENCH=OFF \
   -DPV_FUZZ=OFF
 cmake --build build-kurulu -j"$IS" --target polvarine test_server test_desktop
 echo "=== build-kurulu: testler"
 testler build-kurulu -R '^(KuruluProgram|Kurulum|Panel)\.'
 echo "=== build-fuzz: derleme (clang, libFuzzer, ASan+UBSan)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DPV_TESTLER=ON -DPV_WEB_PAKET=ON -DPV_SQLITE_KAYNAKTAN=ON -DKURULU=OFF -DPV_FUZZ=ON \
-  -DPV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DPV_BENCH=OFF "${HATA_BILGISI[@]}"
+  -DPV_SANITIZE=ON -DPV_TSAN=OFF -DCMAKE_BUILD_TYPE=Debug -DPV_BENCH=OFF "${HATA_BILGISI[@]}"
 cmake --build build-fuzz -j"$IS" --target fuzz_hepsi
 echo "=== build-fuzz: kısa fuzz koşuları"
 IS=4 testler build-fuzz -L fuzz

@@ -43,6 +43,17 @@ if [ -z "$sayi" ] || [ "$sayi" -eq 0 ]; then
   exit 1
 fi
 echo "=== build-win: $sayi test (wine altında)"
+# The wine wrapper (betikler/wine_calistir.sh) notes here every start that
+# wine failed to make and that was tried again; the list is shown at the end.
+export PV_WINE_YINELEME_KAYDI="$PWD/build-win/wine_yinelemeler.txt"
+rm -f "$PV_WINE_YINELEME_KAYDI"
+yinelemeler() {
+  if [ -s "$PV_WINE_YINELEME_KAYDI" ]; then
+    echo "=== build-win: wine $(wc -l <"$PV_WINE_YINELEME_KAYDI") başlatmayı ilk denemede yapamadı, yeniden denendi:"
+    cat "$PV_WINE_YINELEME_KAYDI"
+  fi
+}
+trap 'yinelemeler; wineserver -k >/dev/null 2>&1 || true' EXIT
 # The hostile-input tests (Dusmanca*) run one at a time after the others:
 # under wine every file and socket call goes through the one wineserver,
 # and several of them at once make SQLite's lock retries and the server's

@@ -13,4 +13,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 find_program(PV_WINE NAMES wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${PV_WINE})
+find_program(PV_BASH NAMES bash REQUIRED)
+# Through a wrapper that tries once more a start that wine failed to make
+# (an error status and no output at all), and says so.
+get_filename_component(_pv_wine_sarmalayici "${CMAKE_CURRENT_LIST_DIR}/../betikler/wine_calistir.sh" ABSOLUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${PV_BASH} ${_pv_wine_sarmalayici} ${PV_WINE})

@@ -15,8 +15,10 @@ target_compile_definitions(pv_sqlite3 PRIVATE
   SQLITE_USE_URI=1 SQLITE_MAX_VARIABLE_NUMBER=250000 SQLITE_OMIT_LOAD_EXTENSION
   SQLITE_DEFAULT_MEMSTATUS=0)
 target_compile_options(pv_sqlite3 PRIVATE -w -O2)
-# Our sanitizer and fuzzing builds instrument our own code, not SQLite's.
-if(PV_SANITIZE OR PV_FUZZ)
+# Our sanitizer and fuzzing builds instrument our own code, not SQLite's
+# (under ThreadSanitizer SQLite's own locking still counts: it goes through
+# pthread mutexes, which the sanitizer sees).
+if(PV_SANITIZE OR PV_FUZZ OR PV_TSAN)
   target_compile_options(pv_sqlite3 PRIVATE -fno-sanitize=all)
 endif()
 if(NOT WIN32)

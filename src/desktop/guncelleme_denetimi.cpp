@@ -34,13 +34,15 @@ std::string _uye_metni(const Json& j, const char* ad) {
 }
 
 // Fetches the manifest, following redirects by hand and only to trusted
-// addresses. Answers the body (at most 65536 bytes).
+// addresses, all within GUNCELLEME_TOPLAM_SURE. Answers the body (at most
+// 65536 bytes).
 std::string _manifest_al(const std::string& adres) {
   auto a = web_adresi(adres);
   if (!a) throw SurumHatasi("güvenilmeyen adres");
   HttpAyari ayar;
   ayar.basliklar = {{"User-Agent", std::string("Polvarine/") + VERSION}, {"Cache-Control", "no-cache"}};
   ayar.sure = std::chrono::milliseconds(8000);
+  ayar.son = std::chrono::steady_clock::now() + GUNCELLEME_TOPLAM_SURE;
   ayar.govde_siniri = 65536;
   for (int yonlendirme = 0;; ++yonlendirme) {
     HttpCevabi c = http_al(*a, ayar);
@@ -95,12 +97,10 @@ std::optional<std::string> guncelleme_adresi() {
 bool guvenli_baglanti(const std::string& adres) {
   auto a = web_adresi(adres);
   if (!a) return false;
-  if (a->sema == "https") {
-    for (const char* izinli : GUNCELLEME_IZINLI)
-      if (a->makine == izinli) return true;
-    return false;
-  }
-  return !KURULU && a->sema == "http" && (a->makine == "127.0.0.1" || a->makine == "localhost");
+  const std::string kok = a->sema + "://" + a->makine;
+  for (const auto& k : guncelleme_kokleri())
+    if (k == kok) return true;
+  return false;
 }
 
 Json guncelleme_denetle() {

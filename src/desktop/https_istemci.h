@@ -22,7 +22,7 @@ struct WebAdresi {
 
 // Parses an absolute address. None for anything but http and https, for a
 // missing host, a bad port, or characters no address may hold (blanks,
-// control characters).
+// control characters, and the backslash, which a browser reads as "/").
 std::optional<WebAdresi> web_adresi(const std::string& adres);
 // The address a Location value points to, read against the address it came
 // from: absolute, "//host/...", "/path" or a path relative to `taban`'s.
@@ -39,6 +39,9 @@ struct AgHatasi : std::runtime_error {
 struct HttpAyari {
   std::vector<std::pair<std::string, std::string>> basliklar;  // request headers
   std::chrono::milliseconds sure{8000};  // limit of each step (resolve, connect, TLS, write, read)
+  // The end of the whole exchange: a server that keeps each step short
+  // (one byte at a time) is still cut off here. No end by default.
+  std::chrono::steady_clock::time_point son = std::chrono::steady_clock::time_point::max();
   size_t govde_siniri = 65536;           // bytes of the body kept; the rest is never read
   std::string ca_dosyasi;                // trusted certificates; empty: the system's
 };
@@ -49,5 +52,9 @@ struct HttpCevabi {
   std::string govde;  // at most `govde_siniri` bytes
 };
 
-// One GET of `a`. Throws AgHatasi for every failure of the network road.
+// One GET of `a`. Throws AgHatasi for every failure of the network road,
+// a step longer than `sure` or an exchange that runs past `son` included.
 HttpCevabi http_al(const WebAdresi& a, const HttpAyari& ayar);
+// What a step may take now: `sure`, or less when `son` is nearer; zero
+// once `son` has passed.
+std::chrono::milliseconds kalan_sure(const HttpAyari& ayar);

@@ -30,11 +30,13 @@ using boost::system::error_code;
 namespace {
 
 // Runs the asynchronous step that `baslat` starts until it reports, at
-// most `sure`; past that the step is cancelled through `iptal` and the
-// road fails with a time-out.
+// most `sure` and never past `son` (kalan_sure); past that the step is
+// cancelled through `iptal` and the road fails with a time-out. The
+// step's own error code is answered, for the caller to judge.
 template <class Baslat, class Iptal>
-void _adim(net::io_context& ioc, std::chrono::milliseconds sure, const char* ne, Baslat baslat,
-           Iptal iptal) {
+error_code _adim_kodu(net::io_context& ioc, const HttpAyari& ayar, const char* ne, Baslat baslat, Iptal iptal) {
+  const auto sure = kalan_sure(ayar);
+  if (sure.count() == 0) throw AgHatasi(std::string(ne) + ": zaman aşımı");
   bool bitti = false;
   error_code hata;
   baslat([&](error_code e) {
@@ -49,7 +51,14 @@ void _adim(net::io_context& ioc, std::chrono::milliseconds sure, const char* ne,
     ioc.run();  // lets the cancelled step report
     throw AgHatasi(std::string(ne) + ": zaman aşımı");
   }
-  if (hata) throw AgHatasi(std::string(ne) + ": " + hata.message());
+  return hata;
+}
+
+// The same, with any error of the step failing the road.
+template <class Baslat, class Iptal>
+void _adim(net::io_context& ioc, const HttpAyari& ayar, const char* ne, Baslat baslat, Iptal iptal) {
+  if (error_code hata = _adim_kodu(ioc, ayar, ne, baslat, iptal))
+    throw AgHatasi(std::string(ne) + ": " + hata.message());
 }
 
 template <class Akis>
@@ -61,7 +70,7 @@ HttpCevabi _iste(net::io_context& ioc, Akis& akis, const WebAdresi& a, const Htt
   istek.set(http::field::host, varsayilan_port ? makine : makine + ":" + std::to_string(a.port));
   for (const auto& [ad, deger] : ayar.basliklar) istek.set(ad, deger);
   istek.set(http::field::connection, "close");
-  _adim(ioc, ayar.sure, "istek gönderilemedi",
+  _adim(ioc, ayar, "istek gönderilemedi",
         [&](auto bitir) { http::async_write(akis, istek, [bitir](error_code e, size_t) { bitir(e); }); },
         iptal);
 
@@ -69,7 +78,7 @@ HttpCevabi _iste(net::io_context& ioc, Akis& akis, const WebAdresi& a, const Htt
   http::response_parser<http::buffer_body> ayristirici;
   ayristirici.header_limit(16384);
   ayristirici.body_limit(std::numeric_limits<std::uint64_t>::max());
-  _adim(ioc, ayar.sure, "cevap okunamadı",
+  _adim(ioc, ayar, "cevap okunamadı",
         [&](auto bitir) {
           http::async_read_header(akis, tampon, ayristirici, [bitir](error_code e, size_t) { bitir(e); });
         },
@@ -83,20 +92,12 @@ HttpCevabi _iste(net::io_context& ioc, Akis& akis, const WebAdresi& a, const Htt
   while (!ayristirici.is_done() && c.govde.size() < ayar.govde_siniri) {
     ayristirici.get().body().data = parca.data();
     ayristirici.get().body().size = parca.size();
-    bool bitti = false;
-    error_code hata;
-    http::async_read_some(akis, tampon, ayristirici, [&](error_code e, size_t) {
-      hata = e;
-      bitti = true;
-    });
-    ioc.restart();
-    ioc.run_for(ayar.sure);
-    if (!bitti) {
-      iptal();
-      ioc.restart();
-      ioc.run();
-      throw AgHatasi("cevap okunamadı: zaman aşımı");
-    }
+    error_code hata = _adim_kodu(
+        ioc, ayar, "cevap okunamadı",
+        [&](auto bitir) {
+          http::async_read_some(akis, tampon, ayristirici, [bitir](error_code e, size_t) { bitir(e); });
+        },
+        iptal);
     if (hata == http::error::need_buffer) hata = {};
     // A server that closes without TLS's closing message ends a body
     // whose length only the end of the connection tells.
@@ -120,7 +121,7 @@ HttpCevabi http_al(const WebAdresi& a, const HttpAyari& ayar) {
     net::io_context ioc;
     tcp::resolver cozucu(ioc);
     tcp::resolver::results_type sonuclar;
-    _adim(ioc, ayar.sure, "ad çözülemedi",
+    _adim(ioc, ayar, "ad çözülemedi",
           [&](auto bitir) {
             cozucu.async_resolve(a.makine, std::to_string(a.port),
                                  [&, bitir](error_code e, tcp::resolver::results_type r) {
@@ -133,7 +134,7 @@ HttpCevabi http_al(const WebAdresi& a, const HttpAyari& ayar) {
     if (a.sema == "http") {
       beast::tcp_stream akis(ioc);
       auto iptal = [&] { akis.socket().close(); };
-      _adim(ioc, ayar.sure, "bağlanılamadı",
+      _adim(ioc, ayar, "bağlanılamadı",
             [&](auto bitir) { akis.async_connect(sonuclar, [bitir](error_code e, auto) { bitir(e); }); },
             iptal);
       return _iste(ioc, akis, a, ayar, iptal);
@@ -160,12 +161,12 @@ HttpCevabi http_al(const WebAdresi& a, const HttpAyari& ayar) {
       if (SSL_set_tlsext_host_name(s, a.makine.c_str()) != 1) throw AgHatasi("TLS ayarlanamadı");
     }
     auto iptal = [&] { beast::get_lowest_layer(akis).socket().close(); };
-    _adim(ioc, ayar.sure, "bağlanılamadı",
+    _adim(ioc, ayar, "bağlanılamadı",
           [&](auto bitir) {
             beast::get_lowest_layer(akis).async_connect(sonuclar, [bitir](error_code e, auto) { bitir(e); });
           },
           iptal);
-    _adim(ioc, ayar.sure, "TLS el sıkışması başarısız",
+    _adim(ioc, ayar, "TLS el sıkışması başarısız",
           [&](auto bitir) { akis.async_handshake(ssl::stream_base::client, bitir); }, iptal);
     return _iste(ioc, akis, a, ayar, iptal);
   } catch (const AgHatasi&) {

@@ -117,23 +117,36 @@ void _zinciri_dogrula(HINTERNET istek, HCERTSTORE depo, const std::string& makin
   if (!tamam) throw AgHatasi("TLS: sertifika güvenilir değil ya da bu makineyi adlandırmıyor");
 }
 
+// The limit of the next step in WinHTTP's milliseconds: `sure`, or what is
+// left to `son`; the road fails with a time-out once `son` has passed.
+DWORD _kalan(const HttpAyari& ayar, const char* ne) {
+  const auto k = kalan_sure(ayar).count();
+  if (k <= 0) throw AgHatasi(std::string(ne) + ": zaman aşımı");
+  return static_cast<DWORD>(std::clamp<long long>(k, 1, 0x7fffffff));
+}
+
 }  // namespace
 
 HttpCevabi http_al(const WebAdresi& a, const HttpAyari& ayar) {
   const bool tls = a.sema == "https";
   WinHttp oturum(WinHttpOpen(L"Polvarine", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
   if (!oturum.h) _hata("bağlantı hazırlanamadı");
-  const int ms = static_cast<int>(std::clamp<long long>(ayar.sure.count(), 1, 0x7fffffff));
+  const int ms = static_cast<int>(_kalan(ayar, "bağlanılamadı"));
   WinHttpSetTimeouts(oturum.h, ms, ms, ms, ms);
   WinHttp baglanti(WinHttpConnect(oturum.h, genis(a.makine).c_str(), a.port, 0));
   if (!baglanti.h) _hata("bağlanılamadı");
   WinHttp istek(WinHttpOpenRequest(baglanti.h, L"GET", genis(a.hedef).c_str(), nullptr, WINHTTP_NO_REFERER,
                                    WINHTTP_DEFAULT_ACCEPT_TYPES, tls ? WINHTTP_FLAG_SECURE : 0));
   if (!istek.h) _hata("istek hazırlanamadı");
-  // Waiting for the answer's head has a limit of its own.
-  DWORD bekleme = static_cast<DWORD>(ms);
-  WinHttpSetOption(istek.h, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &bekleme, sizeof bekleme);
-  WinHttpSetOption(istek.h, WINHTTP_OPTION_RECEIVE_TIMEOUT, &bekleme, sizeof bekleme);
+  // Each read's limit is set again before it, to what is left of the
+  // exchange, so that a server sending a byte at a time still ends by
+  // `son`.
+  auto sinirla = [&](const char* ne) {
+    DWORD bekleme = _kalan(ayar, ne);
+    WinHttpSetOption(istek.h, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &bekleme, sizeof bekleme);
+    WinHttpSetOption(istek.h, WINHTTP_OPTION_RECEIVE_TIMEOUT, &bekleme, sizeof bekleme);
+    WinHttpSetOption(istek.h, WINHTTP_OPTION_SEND_TIMEOUT, &bekleme, sizeof bekleme);
+  };
   DWORD yonlendirme = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
   WinHttpSetOption(istek.h, WINHTTP_OPTION_REDIRECT_POLICY, &yonlendirme, sizeof yonlendirme);
   HCERTSTORE depo = nullptr;
@@ -152,9 +165,11 @@ HttpCevabi http_al(const WebAdresi& a, const HttpAyari& ayar) {
   }
   std::wstring basliklar;
   for (const auto& [ad, deger] : ayar.basliklar) basliklar += genis(ad + ": " + deger + "\r\n");
+  sinirla("istek gönderilemedi");
   if (!WinHttpSendRequest(istek.h, basliklar.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : basliklar.c_str(),
                           basliklar.empty() ? 0 : static_cast<DWORD>(-1L), WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
     _hata("istek gönderilemedi");
+  sinirla("cevap okunamadı");
   if (!WinHttpReceiveResponse(istek.h, nullptr)) _hata("cevap okunamadı");
   if (depo) _zinciri_dogrula(istek.h, depo, a.makine);
 
@@ -176,8 +191,14 @@ HttpCevabi http_al(const WebAdresi& a, const HttpAyari& ayar) {
   }
   char tampon[8192];
   while (c.govde.size() < ayar.govde_siniri) {
+    // Waits for what has come, then reads only that, so that no read waits
+    // to fill its buffer.
+    sinirla("cevap okunamadı");
+    DWORD var = 0;
+    if (!WinHttpQueryDataAvailable(istek.h, &var)) _hata("cevap okunamadı");
+    if (var == 0) break;
     DWORD n = 0;
-    DWORD istenen = static_cast<DWORD>(std::min<size_t>(sizeof tampon, ayar.govde_siniri - c.govde.size()));
+    DWORD istenen = static_cast<DWORD>(std::min<size_t>({sizeof tampon, ayar.govde_siniri - c.govde.size(), var}));
     if (!WinHttpReadData(istek.h, tampon, istenen, &n)) _hata("cevap okunamadı");
     if (n == 0) break;
     c.govde.append(tampon, n);

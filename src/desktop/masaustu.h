@@ -127,22 +127,22 @@ Yanit r_baslangic_yaz(Baglam& c);
 
 // ---- Update check -----------------------------------------------------------
 
-// The manifest of the installed program, and the hosts update addresses may
-// point to (matched exactly, lower case).
-inline constexpr const char* GUNCELLEME_ADRESI = "https://www.polvarine.com/guncelleme/surum.json";
-inline constexpr const char* GUNCELLEME_IZINLI[] = {
-    "polvarine.com", "www.polvarine.com", "halvoren.com",
-    "www.halvoren.com", "halvoren.com.tr", "www.halvoren.com.tr",
-};
+// The manifest address of the installed program (GUNCELLEME_ADRESI) and
+// the allowed hosts are build settings, in server/guncelleme.h.
 // Seconds between two background checks.
 inline constexpr int GUNCELLEME_ARALIK = 43200;
+// The limit of one whole check, redirects included; each step of it has
+// 8 s besides.
+inline constexpr std::chrono::seconds GUNCELLEME_TOPLAM_SURE{20};
 
 // The manifest address: GUNCELLEME_ADRESI in the installed program; in a
 // development run PV_GUNCELLEME_ADRESI when it is set and not empty, else
 // none (no checks at all).
 std::optional<std::string> guncelleme_adresi();
-// Whether an address may be asked: https to an allowed host; in a
-// development run also http to 127.0.0.1 or localhost.
+// Whether an address may be asked: its scheme and host are one of
+// `guncelleme_kokleri` (https to an allowed host; in a development run
+// also http to 127.0.0.1 or localhost). The port, the path and any user
+// information are not looked at.
 bool guvenli_baglanti(const std::string& adres);
 // One check, serialised with any other: fetches and validates the manifest
 // and updates the shared result (server/guncelleme.h). Answers the last

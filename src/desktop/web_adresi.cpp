@@ -1,5 +1,5 @@
-// Web addresses taken apart, and the target of a redirect read against
-// the address it came from.
+// Web addresses taken apart, the target of a redirect read against the
+// address it came from, and the time left to a step of an exchange.
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -13,10 +13,16 @@ std::string _kucuk(std::string s) {
   return s;
 }
 
+// A browser reads an http or https address by rules of its own: it drops
+// tabs and line breaks anywhere and takes a backslash for "/", so that
+// `https://a.example\@b.example/` goes to a.example while a plain reading
+// finds b.example after the "@". An address holding a backslash, a blank or
+// any control character is refused, so that every address this parser
+// accepts names the host that a browser would go to.
 bool _gecerli_karakterler(const std::string& s) {
   return std::none_of(s.begin(), s.end(), [](char c) {
     auto u = static_cast<unsigned char>(c);
-    return u <= 0x20 || u == 0x7F;
+    return u <= 0x20 || u == 0x7F || c == '\\';
   });
 }
 
@@ -81,3 +87,11 @@ std::optional<WebAdresi> yonlendirme_adresi(const WebAdresi& taban, const std::s
   return a;
 }
 
+
+std::chrono::milliseconds kalan_sure(const HttpAyari& ayar) {
+  const auto simdi = std::chrono::steady_clock::now();
+  if (ayar.son <= simdi) return std::chrono::milliseconds(0);
+  // Rounded up, so that a step is never given less than what is left.
+  const auto kalan = std::chrono::ceil<std::chrono::milliseconds>(ayar.son - simdi);
+  return std::min(ayar.sure, kalan);
+}

@@ -31,6 +31,9 @@ Yanit r_durum(Baglam& c) {
     if (v.is_object() && !v.empty() && v.contains("yeni") && v["yeni"] == true) {
       Json u = Json::object();
       for (const char* ad : {"surum", "tarih", "notlar", "indir"}) u[ad] = v.value(ad, Json(nullptr));
+      // With a link, the origins it may go to: the page tests the link
+      // again, as the browser itself reads it, against the same ones.
+      if (u["indir"].is_string()) u["izinli"] = guncelleme_kokleri();
       cevap["guncelleme"] = u;
     }
     if (DB && DB->guncelleme_yedegi) {

@@ -1,7 +1,10 @@
 #pragma once
 // The last result of the update check, shared by the update thread (the
-// only writer, which replaces it as a whole) and the status answer.
+// only writer, which replaces it as a whole) and the status answer; and the
+// addresses the check and the update notice may point to.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "storage/json.h"
 
@@ -16,3 +19,14 @@ struct GuncellemeSonucu {
 std::shared_ptr<const GuncellemeSonucu> guncelleme_oku();
 // Replaces the result as a whole.
 void guncelleme_yaz(GuncellemeSonucu yeni);
+
+// The manifest address of the installed program, a build setting
+// (PV_GUNCELLEME_MANIFEST).
+extern const char* const GUNCELLEME_ADRESI;
+// The host names that update addresses may point to, lower case and
+// matched exactly: a build setting (PV_GUNCELLEME_IZINLI).
+const std::vector<std::string>& guncelleme_izinli();
+// The trusted origins as "scheme://host": https to each allowed host, and
+// in a development run also http to 127.0.0.1 and localhost. The update
+// check and the update notice of the page test an address against these.
+std::vector<std::string> guncelleme_kokleri();

@@ -531,7 +531,7 @@ async function baslat() {
 function guncellemeBildir(g) {
   var s = $('#guncSerit');
   if (!g || !g.surum || lsAl('pv_gunc_kapali', '') === String(g.surum)) { s.hidden = true; s.innerHTML = ''; return; }
-  var indir = g.indir && /^https?:\/\//i.test(String(g.indir)) ? String(g.indir) : '';
+  var indir = g.indir ? guvenliBaglanti(g.indir, g.izinli) : '';
   s.innerHTML = '<span>🚀 Yeni sürüm hazır: <b>Polvarine ' + esc(g.surum) + '</b>' + (g.tarih ? ' (' + esc(tarihTR(g.tarih)) + ')' : '') + '</span>' +
     (g.notlar ? '<button type="button" class="btn mini" id="guncNot">Yenilikler</button>' : '') +
     (indir ? '<a class="btn mini ana-btn" target="_blank" rel="noopener" href="' + esc(indir) + '">İndir</a>' : '') +

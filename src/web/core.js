@@ -36,6 +36,15 @@ function esc(v) {
   });
 }
 
+// Bir bağlantı, tarayıcının okuduğu biçimiyle (new URL), şeması ve makinesi
+// `kokler`den biri ("https://makine") olduğunda o biçimde döner; okunamayan
+// ya da başka bir yere giden bağlantı için boş metin.
+function guvenliBaglanti(link, kokler) {
+  var u;
+  try { u = new URL(String(link)); } catch (e) { return ''; }
+  return Array.isArray(kokler) && kokler.indexOf(u.protocol + '//' + u.hostname) >= 0 ? u.href : '';
+}
+
 // Türkçe küçük harf: önce "I" -> "ı", "İ" -> "i", sonra olağan küçültme
 // (sunucudaki trlow ile aynı kural).
 function trlow(v) {

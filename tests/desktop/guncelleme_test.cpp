@@ -19,6 +19,10 @@ namespace {
 
 const char* const ULASILAMADI = "Güncelleme sunucusuna ulaşılamadı";
 const char* const OKUNAMADI = "Sürüm bilgisi okunamadı";
+// Two of the hosts this build allows (a build setting), and the link to one.
+const std::string IZINLI = guncelleme_izinli().front();
+const std::string IZINLI_SON = guncelleme_izinli().back();
+const std::string INDIR = "https://" + IZINLI + "/indir";
 
 class Guncelleme : public ::testing::Test {
  protected:
@@ -52,11 +56,11 @@ class Guncelleme : public ::testing::Test {
 TEST_F(Guncelleme, YeniSurumRotaVeDurumda) {
   std::string notlar(5000, 'n');
   m.koy("/m.json", ManifestSunucusu::json("\xEF\xBB\xBF{\"surum\": \" 1.0.1 \", \"tarih\": \"2025-05-01T10:00:00Z\", "
-                                          "\"notlar\": \"" + notlar + "\", \"indir\": \"https://www.polvarine.com/indir\", "
+                                          "\"notlar\": \"" + notlar + "\", \"indir\": \"" + INDIR + "\", "
                                           "\"baska\": 1}"));
   Json j = denetle();
   Json son = {{"surum", "1.0.1"}, {"tarih", "2025-05-01"}, {"notlar", std::string(3000, 'n')},
-              {"indir", "https://www.polvarine.com/indir"}, {"yeni", true}};
+              {"indir", INDIR}, {"yeni", true}};
   ASSERT_EQ(j.size(), 6u);
   std::vector<std::string> anahtarlar;
   for (auto it = j.begin(); it != j.end(); ++it) anahtarlar.push_back(it.key());
@@ -78,8 +82,14 @@ TEST_F(Guncelleme, YeniSurumRotaVeDurumda) {
 
   // The status answer carries the notice for administrators only.
   Json d = durum();
+  // With the trusted origins, against which the page reads the link again.
+  Json kokler = Json::array();
+  for (const auto& k : guncelleme_kokleri()) kokler.push_back(k);
   Json beklenen = {{"surum", "1.0.1"}, {"tarih", "2025-05-01"}, {"notlar", std::string(3000, 'n')},
-                   {"indir", "https://www.polvarine.com/indir"}};
+                   {"indir", INDIR}, {"izinli", kokler}};
+  ASSERT_GE(kokler.size(), 3u);
+  EXPECT_EQ(kokler[0], "https://" + IZINLI);
+  EXPECT_EQ(kokler.back(), "http://localhost");
   EXPECT_EQ(d["guncelleme"].dump(), beklenen.dump());
   for (const char* rol : {"kullanici", "kasiyer"}) {
     SCOPED_TRACE(rol);
@@ -102,6 +112,7 @@ TEST_F(Guncelleme, SurumlerVeAlanlar) {
   auto kayit = [](const char* surum, bool yeni, Json tarih = "", Json notlar = "", Json indir = nullptr) {
     return Json{{"surum", surum}, {"tarih", tarih}, {"notlar", notlar}, {"indir", indir}, {"yeni", yeni}};
   };
+  const std::string indir_ic = "https://" + IZINLI_SON + "/a";
   const std::vector<Durum> durumlar = {
       {R"({"surum": "1.0.1"})", kayit("1.0.1", true)},
       {R"({"surum": "1.0"})", kayit("1.0", false)},
@@ -112,12 +123,18 @@ TEST_F(Guncelleme, SurumlerVeAlanlar) {
       {R"({"surum": 1.2})", kayit("1.2", true)},  // a number is read as its text
       {R"({"surum": "2.0", "tarih": 20250501123, "notlar": null, "indir": ""})",
        kayit("2.0", true, "2025050112")},
-      {R"({"surum": "2.0", "tarih": "  2025-05-01  ", "notlar": "ç\u00fc ", "indir": " https://halvoren.com.tr/a "})",
-       kayit("2.0", true, "  2025-05-", "çü ", "https://halvoren.com.tr/a")},
+      {R"({"surum": "2.0", "tarih": "  2025-05-01  ", "notlar": "ç\u00fc ", "indir": " )" + indir_ic + R"( "})",
+       kayit("2.0", true, "  2025-05-", "çü ", indir_ic)},
       // An address outside the allowed hosts is dropped; the rest stays.
       {R"({"surum": "2.0", "indir": "https://kotu.example/indir"})", kayit("2.0", true)},
-      {R"({"surum": "2.0", "indir": "http://www.polvarine.com/indir"})", kayit("2.0", true)},
-      {R"({"surum": "2.0", "indir": "https://sub.polvarine.com/indir"})", kayit("2.0", true)},
+      {R"({"surum": "2.0", "indir": "http://)" + IZINLI + R"(/indir"})", kayit("2.0", true)},
+      {R"({"surum": "2.0", "indir": "https://sub.)" + IZINLI + R"(/indir"})", kayit("2.0", true)},
+      // A browser reads "\" as "/": this link goes to kotu.example.
+      {R"({"surum": "2.0", "indir": "https://kotu.example\\@)" + IZINLI + R"(/setup.exe"})", kayit("2.0", true)},
+      {R"({"surum": "2.0", "indir": "https://)" + IZINLI + R"(\\@kotu.example/setup.exe"})", kayit("2.0", true)},
+      {R"({"surum": "2.0", "indir": "https://kotu.example\t@)" + IZINLI + R"(/setup.exe"})", kayit("2.0", true)},
+      {R"({"surum": "2.0", "indir": "https://kotu.example\u0000@)" + IZINLI + R"(/setup.exe"})", kayit("2.0", true)},
+      {R"({"surum": "2.0", "indir": "https://kotu.example @)" + IZINLI + R"(/setup.exe"})", kayit("2.0", true)},
       {R"({"surum": "2.0", "indir": "http://127.0.0.1:1/indir"})",
        kayit("2.0", true, "", "", "http://127.0.0.1:1/indir")},
       {R"({"surum": "2"})", nullptr},
@@ -139,7 +156,12 @@ TEST_F(Guncelleme, SurumlerVeAlanlar) {
     EXPECT_EQ(j["son"], d.son);
     EXPECT_EQ(j["hata"], d.son.is_null() ? Json(OKUNAMADI) : Json(nullptr));
     EXPECT_EQ(j["yeni"], d.son.is_object() && d.son["yeni"] == true);
-    EXPECT_EQ(durum().contains("guncelleme"), d.son.is_object() && d.son["yeni"] == true);
+    Json st = durum();
+    EXPECT_EQ(st.contains("guncelleme"), d.son.is_object() && d.son["yeni"] == true);
+    // The trusted origins come only with a link to test against them.
+    if (st.contains("guncelleme")) {
+      EXPECT_EQ(st["guncelleme"].contains("izinli"), st["guncelleme"]["indir"].is_string());
+    }
   }
 }
 
@@ -174,7 +196,7 @@ TEST_F(Guncelleme, BasarisizDenetimEskiSonucuKorur) {
        OKUNAMADI},
       {"güvenilmeyen adres", [&] { p.degiskenler["PV_GUNCELLEME_ADRESI"] = "https://127.0.0.1:" + std::to_string(m.port()) + "/m.json"; },
        OKUNAMADI},
-      {"düz http dış makine", [&] { p.degiskenler["PV_GUNCELLEME_ADRESI"] = "http://www.polvarine.com/m.json"; }, OKUNAMADI},
+      {"düz http dış makine", [&] { p.degiskenler["PV_GUNCELLEME_ADRESI"] = "http://" + IZINLI + "/m.json"; }, OKUNAMADI},
   };
   for (const auto& d : durumlar) {
     SCOPED_TRACE(d.ne);
@@ -225,6 +247,25 @@ TEST_F(Guncelleme, IzinliYonlendirmeIzlenir) {
   EXPECT_LE(m.istekler().size() - once, 10u);
 }
 
+// A manifest server that sends a byte every 0.8 s never lets one read run
+// into its 8 s: the check as a whole still ends after its 20 s, as a
+// failure to reach the server, and the last good result stays.
+TEST_F(Guncelleme, DamlatanSunucuDenetimiSinirliSurer) {
+  m.koy("/m.json", ManifestSunucusu::json(R"({"surum": "1.2.0"})"));
+  Json iyi = denetle()["son"];
+  ASSERT_EQ(iyi["surum"], "1.2.0");
+  ManifestSunucusu::Cevap damla = ManifestSunucusu::json(R"({"surum": "1.3.0", "notlar": ")" + std::string(200, 'x') + "\"}");
+  damla.damla_ms = 800;
+  m.koy("/m.json", damla);
+  auto bas = std::chrono::steady_clock::now();
+  Json j = denetle();
+  auto sure = std::chrono::steady_clock::now() - bas;
+  EXPECT_EQ(j["hata"], ULASILAMADI);
+  EXPECT_EQ(j["son"], iyi);
+  EXPECT_GE(sure, GUNCELLEME_TOPLAM_SURE);
+  EXPECT_LT(sure, GUNCELLEME_TOPLAM_SURE + std::chrono::seconds(8));
+}
+
 TEST_F(Guncelleme, AdresYoksaDenetimYok) {
   p.degiskenler.erase("PV_GUNCELLEME_ADRESI");
   m.koy("/m.json", ManifestSunucusu::json(R"({"surum": "9.0"})"));
@@ -254,24 +295,40 @@ TEST_F(Guncelleme, DenetimlerSirayla) {
 TEST(GuncellemeAdresi, GuvenliBaglanti) {
   if (KURULU) GTEST_SKIP() << "geliştirme derlemesinin kuralları";
   struct Durum {
-    const char* adres;
+    std::string adres;
     bool guvenli;
   };
+  std::string buyuk = IZINLI;
+  for (auto& c : buyuk) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const std::vector<Durum> durumlar = {
-      {"https://www.polvarine.com/m.json", true},  {"https://WWW.Polvarine.COM/m.json", true},
-      {"https://polvarine.com:8443/m", true},      {"https://kullanici:sifre@halvoren.com/m", true},
-      {"https://halvoren.com.tr", true},           {"https://api.polvarine.com/m", false},
-      {"https://polvarine.com.kotu.example/", false},
-      {"http://www.polvarine.com/m.json", false},  {"ftp://www.polvarine.com/m.json", false},
-      {"http://127.0.0.1:8765/m", true},           {"http://localhost/m", true},
-      {"http://127.0.0.2/m", false},               {"http://[::1]/m", false},
-      {"https://127.0.0.1/m", false},              {"https://localhost/m", false},
-      {"http://www.polvarine.com@127.0.0.1/m", true},
+      {"https://" + IZINLI + "/m.json", true},  {"https://" + buyuk + "/m.json", true},
+      {"https://" + IZINLI + ":8443/m", true},  {"https://kullanici:sifre@" + IZINLI_SON + "/m", true},
+      {"https://" + IZINLI_SON, true},          {"https://api." + IZINLI + "/m", false},
+      {"https://" + IZINLI + ".kotu.example/", false},
+      {"http://" + IZINLI + "/m.json", false},  {"ftp://" + IZINLI + "/m.json", false},
+      {"http://127.0.0.1:8765/m", true},        {"http://localhost/m", true},
+      {"http://127.0.0.2/m", false},            {"http://[::1]/m", false},
+      {"https://127.0.0.1/m", false},           {"https://localhost/m", false},
+      {"http://" + IZINLI + "@127.0.0.1/m", true},
       {"http://127.0.0.1@kotu.example/m", false},
-      {"", false},                                 {"www.polvarine.com/m.json", false},
-      {"https://", false},                         {"https://www.polvarine.com /m", false},
+      {"", false},                              {IZINLI + "/m.json", false},
+      {"https://", false},                      {"https://" + IZINLI + " /m", false},
+      // What a browser reads differently from a plain split at "@": a
+      // backslash is a "/" to it, tabs and line breaks are dropped.
+      {"https://kotu.example\\@" + IZINLI + "/setup.exe", false},
+      {"https://kotu.example\\\\@" + IZINLI + "/", false},
+      {"https:\\\\" + IZINLI + "/", false},
+      {"https://" + IZINLI + "\\setup.exe", false},
+      {"https://kotu.example\t@" + IZINLI + "/", false},
+      {"https://kotu.example\n@" + IZINLI + "/", false},
+      {"https://kotu.example\r@" + IZINLI + "/", false},
+      {"https://kotu.example%5C@" + IZINLI + "/", true},  // an escaped backslash is user information to a browser too
+      {"https://kotu.example?@" + IZINLI + "/", false},
+      {"https://kotu.example#@" + IZINLI + "/", false},
   };
   for (const auto& d : durumlar) EXPECT_EQ(guvenli_baglanti(d.adres), d.guvenli) << d.adres;
+  // The manifest address of the installed program is on a trusted host.
+  EXPECT_TRUE(guvenli_baglanti(GUNCELLEME_ADRESI)) << GUNCELLEME_ADRESI;
 }
 
 TEST(GuncellemeZamanlayicisi, IlkBeklemeAralikVeDurdurma) {
@@ -317,6 +374,37 @@ TEST(HttpIstemci, SessizSunucuZamanAsimi) {
   EXPECT_LT(sure, std::chrono::seconds(5));
 }
 
+// A server that sends its body a byte at a time keeps each read short: the
+// exchange still ends when its end (`son`) comes, whatever each step's
+// limit; one that finishes in time is read whole.
+TEST(HttpIstemci, DamlatanSunucuToplamSureyleKesilir) {
+  struct Durum {
+    size_t boy;
+    std::chrono::milliseconds son;  // from the start; zero: no end
+    bool kesilir;
+  };
+  for (const Durum& d : {Durum{5000, std::chrono::milliseconds(1500), true}, Durum{12, std::chrono::milliseconds(0), false},
+                         Durum{12, std::chrono::milliseconds(5000), false}}) {
+    SCOPED_TRACE(d.boy);
+    ManifestSunucusu m;
+    ManifestSunucusu::Cevap c = ManifestSunucusu::json(std::string(d.boy, 'x'));
+    c.damla_ms = 100;
+    m.koy("/m", c);
+    HttpAyari ayar;
+    ayar.sure = std::chrono::milliseconds(2000);
+    auto bas = std::chrono::steady_clock::now();
+    if (d.son.count()) ayar.son = bas + d.son;
+    if (d.kesilir) {
+      EXPECT_THROW(http_al(*web_adresi(m.adres("/m")), ayar), AgHatasi);
+      auto sure = std::chrono::steady_clock::now() - bas;
+      EXPECT_GE(sure, d.son);
+      EXPECT_LT(sure, d.son + std::chrono::seconds(3));
+    } else {
+      EXPECT_EQ(http_al(*web_adresi(m.adres("/m")), ayar).govde, std::string(d.boy, 'x'));
+    }
+  }
+}
+
 TEST(HttpIstemci, AdresCozumleme) {
   auto a = web_adresi("HTTPS://Kullanici@WWW.Polvarine.com:8443/a/b?x=1#parca");
   ASSERT_TRUE(a);
@@ -328,7 +416,8 @@ TEST(HttpIstemci, AdresCozumleme) {
   ASSERT_TRUE(b);
   EXPECT_EQ(b->makine, "::1");
   EXPECT_EQ(b->port, 80);
-  for (const char* kotu : {"http://h:0/", "http://h:65536/", "http://h:8x/", "http:///yol", "mailto:a@b", "http://a b/"})
+  for (const char* kotu : {"http://h:0/", "http://h:65536/", "http://h:8x/", "http:///yol", "mailto:a@b", "http://a b/",
+                           "http://a\\@b/", "http://b/\\a"})
     EXPECT_FALSE(web_adresi(kotu)) << kotu;
   struct Durum {
     const char* konum;

@@ -3,7 +3,8 @@
 // answers a fixed raw answer (status line, headers and body as given), an
 // unknown path 404. It records the requests it read and how many it
 // served at once. Connections are served one thread each and closed after
-// one answer; the server stops with the object.
+// one answer; the server stops with the object. An answer may be sent all
+// at once, after a wait, with its body a byte at a time, or never.
 #include <algorithm>
 #include <atomic>
 #include <boost/asio.hpp>
@@ -20,6 +21,7 @@ class ManifestSunucusu {
     std::string ham;        // everything sent back
     int gecikme_ms = 0;     // wait before answering
     bool sessiz = false;    // answer nothing, keep the connection open
+    int damla_ms = 0;       // send the head at once, then the body one byte at a time, this far apart
   };
 
   ManifestSunucusu() {
@@ -118,6 +120,17 @@ class ManifestSunucusu {
       // Holds the connection until the client gives up or the test ends.
       while (!dur_)
         if (_oku(c, tampon, sizeof tampon) < 0) break;
+    } else if (cevap.damla_ms) {
+      // The head, then a byte at a time until all is sent, the client
+      // leaves or the test ends.
+      c.non_blocking(false, e);
+      size_t bas = cevap.ham.find("\r\n\r\n");
+      bas = bas == std::string::npos ? 0 : bas + 4;
+      boost::asio::write(c, boost::asio::buffer(cevap.ham.data(), bas), e);
+      for (size_t i = bas; i < cevap.ham.size() && !dur_ && !e; ++i) {
+        boost::asio::write(c, boost::asio::buffer(&cevap.ham[i], 1), e);
+        std::this_thread::sleep_for(std::chrono::milliseconds(cevap.damla_ms));
+      }
     } else {
       c.non_blocking(false, e);
       boost::asio::write(c, boost::asio::buffer(cevap.ham), e);

@@ -23,10 +23,10 @@
 #include "server/ayarlar.h"
 #include "server/sunucu.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define PV_ASAN 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define PV_ASAN 1
 #endif
 #endif
@@ -34,7 +34,8 @@
 namespace {
 
 // What the hostile clients may add to the process's memory; the sanitizer
-// build holds freed memory in quarantine and shadows every byte.
+// builds shadow every byte, and AddressSanitizer holds freed memory in
+// quarantine.
 #ifdef PV_ASAN
 constexpr long BELLEK_SINIRI_MB = 700;
 #else

@@ -41,7 +41,7 @@ class HavuzTest : public ::testing::Test {
     return gorunum(c);
   }
   GeciciVeritabani v;
-  int yapilan = 0;  // connections the set has made
+  std::atomic<int> yapilan{0};  // connections the set has made (from any borrowing thread)
   BaglantiHavuzu h{[this] {
                      ++yapilan;
                      return v.baglan();

@@ -4,12 +4,35 @@ import vm from 'node:vm';
 import assert from 'node:assert/strict';
 
 const kaynak = readFileSync(new URL('../../src/web/core.js', import.meta.url), 'utf8');
-const ctx = vm.createContext({ Intl, setTimeout, clearTimeout, console });
+const ctx = vm.createContext({ Intl, setTimeout, clearTimeout, console, URL });
 vm.runInContext(kaynak, ctx);
 const f = (ad) => vm.runInContext(ad, ctx);
 const sayi = f('sayi'), r2 = f('r2'), para = f('para'), tl = f('tl'), miktar = f('miktar'), tarihTR = f('tarihTR');
 const trlow = f('trlow'), esc = f('esc'), yaziyla = f('yaziyla'), qs = f('qs'), csvCoz = f('csvCoz');
 const eanGecerli = f('eanGecerli'), eanUret = f('eanUret'), gunEkle = f('gunEkle'), sayiYaz = f('sayiYaz');
+
+// Güncelleme şeridinin indirme bağlantısı, tarayıcının okuduğu biçimiyle
+// (Node'un URL'si tarayıcılarınkiyle aynı kuralları izler) izinli köklerde.
+const guvenliBaglanti = f('guvenliBaglanti');
+const KOKLER = ['https://www.polvarine.com', 'https://halvoren.com.tr', 'http://127.0.0.1'];
+for (const [link, beklenen] of [
+  ['https://www.polvarine.com/setup.exe', 'https://www.polvarine.com/setup.exe'],
+  ['HTTPS://WWW.Polvarine.COM:8443/a b', 'https://www.polvarine.com:8443/a%20b'],
+  ['https://kullanici@halvoren.com.tr/a', 'https://kullanici@halvoren.com.tr/a'],
+  ['http://127.0.0.1:8765/indir', 'http://127.0.0.1:8765/indir'],
+  // Ters bölü tarayıcıya göre "/": bağlantı kotu.example'a gider.
+  ['https://kotu.example\\@www.polvarine.com/setup.exe', ''],
+  // Sekme ve satır sonu düşer; makine yine izinli olandır (sunucu bunu zaten reddeder).
+  ['https://kotu.example\t\n@www.polvarine.com/', 'https://kotu.example@www.polvarine.com/'],
+  ['https://www.polvarine.com.kotu.example/', ''],
+  ['http://www.polvarine.com/setup.exe', ''],
+  ['https://127.0.0.1/', ''],
+  ['javascript:alert(1)//https://www.polvarine.com/', ''],
+  ['//www.polvarine.com/setup.exe', ''],
+  ['setup.exe', ''],
+  ['', ''],
+]) assert.equal(guvenliBaglanti(link, KOKLER), beklenen, `guvenliBaglanti(${JSON.stringify(link)})`);
+assert.equal(guvenliBaglanti('https://www.polvarine.com/', undefined), '', 'kök listesi yoksa bağlantı yok');
 
 // Sunucudaki sayi ile aynı esnek okuma.
 for (const [girdi, beklenen] of [

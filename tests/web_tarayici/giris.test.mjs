@@ -38,6 +38,20 @@ await senaryo('giris', {}, async ({ program, t, adim }) => {
   await t.kosul('return !document.querySelector("#uygulama").hidden', 'girişten sonra uygulama');
   await t.kosul(`return document.querySelector("#firmaAd").textContent === ${JSON.stringify(KOTU_UNVAN)}`, 'girişten sonra firma adı');
 
+  adim('güncelleme şeridi: İndir bağlantısı, tarayıcının okuduğu makine izinliyse');
+  const indirBaglantisi = (g) => t.js(`guncellemeBildir(${JSON.stringify(g)});
+    const s = document.querySelector("#guncSerit"), a = s.querySelector("a");
+    return s.hidden ? "gizli" : (a ? a.href : null);`);
+  const KOKLER = ['https://www.polvarine.com', 'http://127.0.0.1'];
+  for (const [indir, izinli, beklenen] of [
+    ['https://www.polvarine.com/kur.exe', KOKLER, 'https://www.polvarine.com/kur.exe'],
+    ['https://kotu.example\\@www.polvarine.com/kur.exe', KOKLER, null],
+    ['https://www.polvarine.com.kotu.example/kur.exe', KOKLER, null],
+    ['javascript:alert(1)', KOKLER, null],
+    ['https://www.polvarine.com/kur.exe', undefined, null],
+  ]) esit(await indirBaglantisi({ surum: '9.9.9', indir, izinli }), beklenen, 'İndir bağlantısı: ' + indir);
+  await t.js('guncellemeBildir(null)');
+
   adim('F2 yeni satış faturasına gider (sayfası varsa)');
   if (await t.js('return typeof sayfaBelge === "function"')) {
     await t.js('document.activeElement && document.activeElement.blur()');
