@@ -2,7 +2,17 @@
 // year's period and for the whole ten years, beside the same statements run
 // bare through SQLite on a connection of its own.
 //
-//   rapor_olcum [--tekrar N] [--klasor DIR] [--yeniden]
+//   rapor_olcum [--tekrar N] [--klasor DIR] [--yeniden] [--ekranlar]
+//
+// With --ekranlar the company is a busy shop (invoices only, no quotes,
+// orders or waybills) whose invoices fall due a
+// month after their date and are paid in full on that day by a linked
+// collection or payment, all but the newest 1,500 sales and 500 purchase
+// invoices, and every tenth item has a critical level. Then every daily
+// screen and every report is measured, each beside its bare statements and
+// beside the floor of the same run: one pass over the lines' covering index
+// ("taban", SELECT COUNT(*), SUM(miktar) FROM belge_satir); "×taban" is the
+// HTTP time over the floor.
 //
 // The bare statements are exactly those the report runs: the report is run
 // once in process with SQLite's statement trace on, and the traced texts
@@ -32,6 +42,7 @@
 #include "bench/olcum.h"
 #include "bench/uretec.h"
 #include "reports/raporlar.h"
+#include "server/json_yaz.h"
 #include "server/rota.h"
 #include "server/sunucu.h"
 #include "storage/veritabani.h"
@@ -60,6 +71,47 @@ std::vector<std::string> _ifadeler(Veritabani& db, const Json& kul, const std::s
   return v;
 }
 
+// The statements a GET route runs for `yol` (the path after "/api"), with
+// their values written in; the route's answer is left in `yanit`.
+std::vector<std::string> _rota_ifadeleri(Veritabani& db, const Json& kul, const std::string& yol,
+                                         const std::map<std::string, std::string>& q, Json* yanit = nullptr) {
+  for (const Rota& r : ROTALAR) {
+    std::smatch m;
+    const std::string tam = "/api" + yol;
+    if (r.metod != "GET" || !std::regex_match(tam, m, r.desen)) continue;
+    std::vector<std::string> gruplar;
+    for (size_t i = 1; i < m.size(); ++i) gruplar.push_back(m[i].str());
+    Baglanti con = db.baglan();
+    std::vector<std::string> v;
+    sqlite3_trace_v2(con.ham(), SQLITE_TRACE_STMT, _iz, &v);
+    Baglam c(con, kul, q, Json::object(), gruplar, std::nullopt);
+    Yanit y = r.isleyici(c);
+    sqlite3_trace_v2(con.ham(), 0, nullptr, nullptr);
+    if (yanit) *yanit = y.metin ? Json::parse(*y.metin) : std::move(y.deger);
+    return v;
+  }
+  throw std::runtime_error("rota yok: " + yol);
+}
+
+// Invoices fall due a month after their date and are paid on that day by a
+// linked row, but for the newest 1,500 sales and 500 purchase invoices;
+// every tenth item has a critical level.
+void _vadeli_yap(Baglanti& con, const UretilenSirket& u) {
+  const Json p = {{"fid", u.firma_id}, {"kasa", u.kasa.front()},
+                  {"banka", u.banka.empty() ? Json(nullptr) : Json(u.banka.front())}};
+  con.calistir(
+      "INSERT INTO finans(firma_id, tarih, tur, cari_id, hesap_tur, hesap_id, belge_id, tutar, odeme_sekli, belge_no, "
+      "olusturan) SELECT b.firma_id, b.vade, CASE b.yon WHEN 'satis' THEN 'tahsilat' ELSE 'odeme' END, b.cari_id, "
+      "CASE WHEN b.id%3=0 AND :banka IS NOT NULL THEN 'banka' ELSE 'kasa' END, "
+      "CASE WHEN b.id%3=0 AND :banka IS NOT NULL THEN :banka ELSE :kasa END, b.id, b.odenecek, 'Nakit', b.no, "
+      "'Ölçüm Yöneticisi' FROM belge b WHERE b.firma_id=:fid AND b.tur='fatura' AND b.proforma=0 AND b.durum!='iptal' "
+      "AND b.cari_id IS NOT NULL AND ((b.yon='satis' AND b.id NOT IN (SELECT id FROM belge WHERE firma_id=:fid "
+      "AND tur='fatura' AND yon='satis' ORDER BY id DESC LIMIT 1500)) OR (b.yon='alis' AND b.id NOT IN (SELECT id "
+      "FROM belge WHERE firma_id=:fid AND tur='fatura' AND yon='alis' ORDER BY id DESC LIMIT 500))) ORDER BY b.vade, b.id",
+      p);
+  con.calistir("UPDATE stok SET min_stok=CASE WHEN id%10=0 THEN 10 ELSE 0 END WHERE firma_id=:fid", p);
+}
+
 std::string _sorgu(const std::map<std::string, std::string>& q) {
   std::string s;
   for (const auto& [k, v] : q) s += (s.empty() ? "?" : "&") + k + "=" + v;
@@ -73,17 +125,19 @@ int main(int argc, char** argv) {
   int tekrar = 7;
   bool yeniden = false;
   std::string ayrinti;
+  bool ekranlar = false;
   std::string klasor = (std::filesystem::temp_directory_path() / "polvarine_olcum").string();
   app.add_option("--tekrar", tekrar)->check(CLI::PositiveNumber);
   app.add_option("--klasor", klasor);
   app.add_flag("--yeniden", yeniden, "the company is generated again even when its file exists");
   app.add_option("--ayrinti", ayrinti, "only the reports of this name, with each bare statement's time");
+  app.add_flag("--ekranlar", ekranlar, "the company with due dates and paid invoices; daily screens and reports");
   CLI11_PARSE(app, argc, argv);
   try {
     rotalari_kaydet();
     std::filesystem::create_directories(klasor);
     const std::string g = bugun();
-    const auto yol = std::filesystem::path(klasor) / ("raporlar_buyuk_" + g + ".db");
+    const auto yol = std::filesystem::path(klasor) / ((ekranlar ? "raporlar_vadeli_" : "raporlar_buyuk_") + g + ".db");
     const bool var = std::filesystem::exists(yol) && !yeniden;
     if (!var)
       for (const char* ek : {"", "-wal", "-shm"}) std::filesystem::remove(yol.string() + ek);
@@ -107,11 +161,15 @@ int main(int argc, char** argv) {
         auto t0 = std::chrono::steady_clock::now();
         UretecAyar a = buyuk_sirket();
         a.son_tarih = g;
+        if (ekranlar) a.finans = 110000;  // the linked rows make up the 300,000
         u = sirket_uret(con, a);
-        BelgeUretecAyar b = buyuk_belgeler();
-        b.son_tarih = g;
-        belgeler_uret(con, u, b);
+        if (!ekranlar) {
+          BelgeUretecAyar b = buyuk_belgeler();
+          b.son_tarih = g;
+          belgeler_uret(con, u, b);
+        }
         const int64_t cek = cekler_uret(con, u, g);
+        if (ekranlar) _vadeli_yap(con, u);
         con.calistir("UPDATE oturum SET bitis=? WHERE firma_id=?", Json::array({unix_simdi() + 30 * 86400.0, u.firma_id}));
         meta_yaz(con, "olcum_oturum", u.oturum);
         con.commit();
@@ -151,6 +209,70 @@ int main(int argc, char** argv) {
       ek("satis_analiz", {});
     }
 
+    if (ekranlar) {
+      struct Ekran {
+        std::string ad, yol;
+        std::map<std::string, std::string> q;
+      };
+      const std::string bir_yil = gun_ekle(g, -365).value_or(yil_bas);
+      const std::map<std::string, std::string> on = {{"bas", on_yil}, {"bit", g}};
+      const std::map<std::string, std::string> bir = {{"bas", bir_yil}, {"bit", g}};
+      auto ile = [](std::map<std::string, std::string> a, const std::map<std::string, std::string>& b) {
+        a.insert(b.begin(), b.end());
+        return a;
+      };
+      const std::vector<Ekran> ekran = {
+          {"hatırlatma paneli", "/hatirlatmalar", {}},
+          {"gösterge paneli", "/rapor/ozet", {}},
+          {"stok listesi", "/k/stok", {}},
+          {"stok durumu", "/rapor/stok_durum", {}},
+          {"kritik stok", "/rapor/stok_durum", {{"kritik", "1"}}},
+          {"cari listesi", "/k/cari", {}},
+          {"bakiye listesi", "/rapor/cari_bakiye", {}},
+          {"para hareketleri", "/finans", {}},
+          {"belge listesi", "/belge", {}},
+          {"KDV, on yıl", "/rapor/kdv", on},
+          {"kâr-zarar, on yıl", "/rapor/karzarar", on},
+          {"satış analizi, on yıl", "/rapor/satis_analiz", on},
+          {"kâr-zarar, bir yıl", "/rapor/karzarar", bir},
+          {"kasa ekstresi, bir yıl", "/rapor/hesap_ekstre",
+           ile({{"hesap_tur", "kasa"}, {"hesap_id", std::to_string(u.kasa.front())}}, bir)},
+      };
+      OlcumSunucusu sunucu(db);
+      Istemci ist(sunucu.port(), u.oturum);
+      Baglanti ham = db.baglan();
+      tek(ham, "SELECT count(*) FROM belge");  // keeps the write-ahead log open while requests come and go
+      const Json kul_ek = {{"id", u.kullanici_id ? u.kullanici_id : 1}, {"ad", "Ölçüm Yöneticisi"},
+                           {"rol", "yonetici"}, {"firma_id", u.firma_id}};
+      const double taban =
+          olcum_suresi([&] { yalin_calistir(ham.ham(), "SELECT COUNT(*), SUM(miktar) FROM belge_satir"); }, tekrar);
+      std::printf("\n  taban (SELECT COUNT(*), SUM(miktar) FROM belge_satir): %.1f ms\n", taban);
+      std::printf("\n  | %-24s | %9s | %9s | %7s | %8s |\n", "ekran", "HTTP ms", "SQL ms", "×taban", "yanıt kB");
+      std::printf("  |---|---|---|---|---|\n");
+      for (const Ekran& e : ekran) {
+        const auto ifadeler = _rota_ifadeleri(db, kul_ek, e.yol, e.q);
+        size_t bayt = 0;
+        const std::string hedef = "/api" + e.yol + _sorgu(e.q);
+        const double biz = olcum_suresi([&] { bayt = ist.istek(http::verb::get, hedef).size(); }, tekrar);
+        const double yalin = olcum_suresi([&] {
+          for (const auto& sql : ifadeler) yalin_calistir(ham.ham(), sql);
+        }, tekrar);
+        std::printf("  | %-24s | %9.1f | %9.1f | %7.2f | %8.0f |\n", e.ad.c_str(), biz, yalin, biz / taban,
+                    double(bayt) / 1e3);
+        if (!ayrinti.empty() && e.yol.find(ayrinti) != std::string::npos)
+          for (const auto& sql : ifadeler)
+            std::printf("      %8.1f ms  %.150s\n", olcum_suresi([&] { yalin_calistir(ham.ham(), sql); }, tekrar),
+                        sql.c_str());
+        std::fflush(stdout);
+      }
+      // The answer writer alone on the largest answer.
+      Json ekstre;
+      _rota_ifadeleri(db, kul_ek, ekran.back().yol, ekran.back().q, &ekstre);
+      size_t n = 0;
+      const double yaz = olcum_suresi([&] { n = json_metni(ekstre).size(); }, tekrar);
+      std::printf("\n  yanıt yazımı (kasa ekstresi, %.1f MB): %.1f ms\n", double(n) / 1e6, yaz);
+      return 0;
+    }
     {
       OlcumSunucusu sunucu(db);
       Istemci ist(sunucu.port(), u.oturum);

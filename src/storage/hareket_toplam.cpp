@@ -70,6 +70,11 @@ constexpr const char* BELGEDEN = "belge b CROSS JOIN belge_satir s ON b.id=s.bel
 constexpr const char* SATIRDAN = "belge_satir s JOIN belge b ON b.id=s.belge_id";
 
 std::string stok_toplam_sql(const ToplamSuzgeci& s) {
+  // Over every item the sums are merged in the program (see
+  // hareket_toplami_kaydet); the grouping of its one row per item keeps it
+  // from being flattened into the caller's join.
+  if (s.kimlik.empty() && s.tarih.empty())
+    return "SELECT stok_id, SUM(giris) AS giris, SUM(cikis) AS cikis FROM pv_stok_toplam(:fid) GROUP BY stok_id";
   // Lines of uncancelled, real invoices not made from a waybill, and of
   // waybills; every manual movement.
   const std::string belge =
@@ -87,4 +92,313 @@ std::string stok_toplam_sql(const ToplamSuzgeci& s) {
       " FROM stok_hareket h WHERE h.firma_id=:fid" +
       _kosullar(s, "h.stok_id", "h.tarih") + " GROUP BY h.stok_id";
   return _birlestir("stok_id", "giris", "cikis", belge, el);
+}
+
+// ---------------------------------------------------------------------------
+// pv_stok_toplam: the stock totals merged in the program.
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <new>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// One SUM() as SQLite computes it: whole numbers added exactly until the
+// first other value, then a Kahan-Babuska-Neumaier sum.
+struct Toplam {
+  int64_t adet = 0;
+  int64_t tam = 0;
+  double s = 0, hata = 0;
+  bool yaklasik = false;
+
+  void _adim(double r) {
+    const double t = s + r;
+    if (std::fabs(s) > std::fabs(r))
+      hata += (s - t) + r;
+    else
+      hata += (r - t) + s;
+    s = t;
+  }
+  void _tamdan_gec() {
+    yaklasik = true;
+    s = double(tam);
+    hata = 0;
+  }
+  void tam_ekle(int64_t v) {
+    ++adet;
+    if (!yaklasik) {
+      if (!__builtin_add_overflow(tam, v, &tam)) return;
+      _tamdan_gec();
+    }
+    _adim(double(v));
+  }
+  void ondalik_ekle(double v) {
+    ++adet;
+    if (!yaklasik) _tamdan_gec();
+    _adim(v);
+  }
+  // Adds column `i` of the current row of `st`, NULL left out.
+  void sutun_ekle(sqlite3_stmt* st, int i) {
+    switch (sqlite3_column_type(st, i)) {
+      case SQLITE_NULL: return;
+      case SQLITE_INTEGER: tam_ekle(sqlite3_column_int64(st, i)); return;
+      default: ondalik_ekle(sqlite3_column_double(st, i)); return;
+    }
+  }
+  void sonuc(sqlite3_context* ctx) const {
+    if (adet == 0) return sqlite3_result_null(ctx);
+    if (!yaklasik) return sqlite3_result_int64(ctx, tam);
+    sqlite3_result_double(ctx, std::isinf(hata) || std::isnan(hata) ? s : s + hata);
+  }
+};
+
+struct StokSatiri {
+  Toplam giris, cikis;
+};
+
+// A prepared statement finalized on every way out.
+struct Ifade {
+  sqlite3_stmt* st = nullptr;
+  Ifade(sqlite3* db, const std::string& sql) {
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) st = nullptr;
+  }
+  ~Ifade() { sqlite3_finalize(st); }
+  Ifade(const Ifade&) = delete;
+  Ifade& operator=(const Ifade&) = delete;
+};
+
+enum Yon : uint8_t { YOK = 0, GIRIS = 1, CIKIS = 2 };
+
+struct Imlec {
+  sqlite3_vtab_cursor taban{};
+  std::vector<std::pair<int64_t, StokSatiri>> satirlar;
+  bool bos_kimlik = false;  // a row for the movements without an item
+  StokSatiri bos_satir;
+  size_t i = 0;
+};
+
+// Columns: stok_id, giris, cikis, then the arguments fid, bas, son.
+enum { S_STOK, S_GIRIS, S_CIKIS, S_FID, S_BAS, S_SON };
+
+// The table keeps the connection its statements run on.
+struct Tablo {
+  sqlite3_vtab taban{};
+  sqlite3* db = nullptr;
+};
+
+int _baglan(sqlite3* db, void*, int, const char* const*, sqlite3_vtab** tab, char**) {
+  int rc = sqlite3_declare_vtab(db, "CREATE TABLE x(stok_id, giris, cikis, fid HIDDEN, bas HIDDEN, son HIDDEN)");
+  if (rc != SQLITE_OK) return rc;
+  auto* t = new (std::nothrow) Tablo();
+  if (!t) return SQLITE_NOMEM;
+  t->db = db;
+  *tab = &t->taban;
+  sqlite3_vtab_config(db, SQLITE_VTAB_INNOCUOUS);
+  return SQLITE_OK;
+}
+
+int _ayril(sqlite3_vtab* tab) {
+  delete reinterpret_cast<Tablo*>(tab);
+  return SQLITE_OK;
+}
+
+// The arguments are taken by equality only; idxNum has bit k set when
+// argument k (fid, bas, son) is given, passed in that order.
+int _en_iyi(sqlite3_vtab*, sqlite3_index_info* ii) {
+  int yer[3] = {-1, -1, -1};
+  for (int k = 0; k < ii->nConstraint; ++k) {
+    const auto& c = ii->aConstraint[k];
+    if (c.iColumn < S_FID || c.op != SQLITE_INDEX_CONSTRAINT_EQ) continue;
+    if (!c.usable) return SQLITE_CONSTRAINT;
+    yer[c.iColumn - S_FID] = k;
+  }
+  if (yer[0] < 0) return SQLITE_CONSTRAINT;
+  int sira = 0, maske = 0;
+  for (int a = 0; a < 3; ++a) {
+    if (yer[a] < 0) continue;
+    ii->aConstraintUsage[yer[a]].argvIndex = ++sira;
+    ii->aConstraintUsage[yer[a]].omit = 1;
+    maske |= 1 << a;
+  }
+  ii->idxNum = maske;
+  ii->estimatedCost = 1e6;
+  ii->estimatedRows = 10000;
+  return SQLITE_OK;
+}
+
+int _ac(sqlite3_vtab*, sqlite3_vtab_cursor** im) {
+  auto* c = new (std::nothrow) Imlec();
+  if (!c) return SQLITE_NOMEM;
+  *im = &c->taban;
+  return SQLITE_OK;
+}
+
+int _kapat(sqlite3_vtab_cursor* im) {
+  delete reinterpret_cast<Imlec*>(im);
+  return SQLITE_OK;
+}
+
+int _hata(sqlite3_vtab_cursor* im, sqlite3* db) {
+  sqlite3_free(im->pVtab->zErrMsg);
+  im->pVtab->zErrMsg = sqlite3_mprintf("%s", sqlite3_errmsg(db));
+  return SQLITE_ERROR;
+}
+
+// Binds the company and the date bounds to the named parameters of `st`.
+void _bagla(sqlite3_stmt* st, sqlite3_value* fid, sqlite3_value* bas, sqlite3_value* son) {
+  sqlite3_bind_value(st, sqlite3_bind_parameter_index(st, ":fid"), fid);
+  if (bas) sqlite3_bind_value(st, sqlite3_bind_parameter_index(st, ":bas"), bas);
+  if (son) sqlite3_bind_value(st, sqlite3_bind_parameter_index(st, ":son"), son);
+}
+
+int _suz(sqlite3_vtab_cursor* im, int maske, const char*, int argc, sqlite3_value** argv) {
+  Imlec* c = reinterpret_cast<Imlec*>(im);
+  sqlite3* db = reinterpret_cast<Tablo*>(im->pVtab)->db;
+  c->satirlar.clear();
+  c->bos_kimlik = false;
+  c->bos_satir = {};
+  c->i = 0;
+  int a = 0;
+  sqlite3_value* fid = (maske & 1) && a < argc ? argv[a++] : nullptr;
+  sqlite3_value* bas = (maske & 2) && a < argc ? argv[a++] : nullptr;
+  sqlite3_value* son = (maske & 4) && a < argc ? argv[a++] : nullptr;
+  if (!fid) return SQLITE_OK;
+  // A NULL bound leaves its side open.
+  if (bas && sqlite3_value_type(bas) == SQLITE_NULL) bas = nullptr;
+  if (son && sqlite3_value_type(son) == SQLITE_NULL) son = nullptr;
+  const std::string b_tarih = std::string(bas ? " AND b.tarih>=:bas" : "") + (son ? " AND b.tarih<=:son" : "");
+  const std::string h_tarih = std::string(bas ? " AND h.tarih>=:bas" : "") + (son ? " AND h.tarih<=:son" : "");
+
+  // The documents whose lines move stock (the conditions of the grouped
+  // statement), with the direction of their lines, in id order.
+  std::vector<std::pair<int64_t, uint8_t>> belgeler;
+  {
+    Ifade q(db,
+            "SELECT b.id, CASE WHEN b.yon IN ('alis','satis_iade') THEN 1 WHEN b.yon IN ('satis','alis_iade') THEN 2"
+            " ELSE 0 END FROM belge b WHERE b.firma_id=:fid AND b.durum!='iptal' AND b.proforma=0"
+            " AND ((b.tur='fatura' AND b.irsaliyeli=0) OR b.tur='irsaliye')" + b_tarih);
+    if (!q.st) return _hata(im, db);
+    _bagla(q.st, fid, bas, son);
+    int rc;
+    while ((rc = sqlite3_step(q.st)) == SQLITE_ROW)
+      belgeler.emplace_back(sqlite3_column_int64(q.st, 0), uint8_t(sqlite3_column_int(q.st, 1)));
+    if (rc != SQLITE_DONE) return _hata(im, db);
+  }
+  if (!std::is_sorted(belgeler.begin(), belgeler.end())) std::sort(belgeler.begin(), belgeler.end());
+
+  std::unordered_map<int64_t, size_t> yer;
+  yer.reserve(16384);
+  auto satir = [&](int64_t stok) -> StokSatiri& {
+    auto [it, yeni] = yer.try_emplace(stok, c->satirlar.size());
+    if (yeni) c->satirlar.emplace_back(stok, StokSatiri{});
+    return c->satirlar[it->second].second;
+  };
+
+  // The lines of those documents, through the covering index in document
+  // order, merged with the documents as both advance.
+  if (!belgeler.empty()) {
+    Ifade q(db,
+            "SELECT belge_id, stok_id, miktar FROM belge_satir INDEXED BY ix_satir_belge_toplam"
+            " WHERE belge_id BETWEEN ?1 AND ?2 AND stok_id IS NOT NULL ORDER BY belge_id");
+    if (!q.st) return _hata(im, db);
+    sqlite3_bind_int64(q.st, 1, belgeler.front().first);
+    sqlite3_bind_int64(q.st, 2, belgeler.back().first);
+    size_t j = 0;
+    int rc;
+    while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) {
+      const int64_t bid = sqlite3_column_int64(q.st, 0);
+      while (j < belgeler.size() && belgeler[j].first < bid) ++j;
+      if (j == belgeler.size()) break;
+      if (belgeler[j].first != bid) continue;
+      const uint8_t yon = belgeler[j].second;
+      StokSatiri& t = satir(sqlite3_column_int64(q.st, 1));
+      if (yon == GIRIS) t.giris.sutun_ekle(q.st, 2); else t.giris.tam_ekle(0);
+      if (yon == CIKIS) t.cikis.sutun_ekle(q.st, 2); else t.cikis.tam_ekle(0);
+    }
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) return _hata(im, db);
+  }
+
+  // Every manual movement of the company.
+  {
+    Ifade q(db,
+            "SELECT h.stok_id, CASE WHEN h.tur IN ('giris','devir','sayim_fazla') THEN 1"
+            " WHEN h.tur IN ('cikis','fire','sayim_eksik') THEN 2 ELSE 0 END, h.miktar"
+            " FROM stok_hareket h WHERE h.firma_id=:fid" + h_tarih);
+    if (!q.st) return _hata(im, db);
+    _bagla(q.st, fid, bas, son);
+    int rc;
+    while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) {
+      StokSatiri& t = sqlite3_column_type(q.st, 0) == SQLITE_NULL ? (c->bos_kimlik = true, c->bos_satir)
+                                                                  : satir(sqlite3_column_int64(q.st, 0));
+      const int yon = sqlite3_column_int(q.st, 1);
+      if (yon == GIRIS) t.giris.sutun_ekle(q.st, 2); else t.giris.tam_ekle(0);
+      if (yon == CIKIS) t.cikis.sutun_ekle(q.st, 2); else t.cikis.tam_ekle(0);
+    }
+    if (rc != SQLITE_DONE) return _hata(im, db);
+  }
+  return SQLITE_OK;
+}
+
+size_t _adet(const Imlec* c) { return c->satirlar.size() + (c->bos_kimlik ? 1 : 0); }
+
+int _sonraki(sqlite3_vtab_cursor* im) {
+  ++reinterpret_cast<Imlec*>(im)->i;
+  return SQLITE_OK;
+}
+
+int _bitti(sqlite3_vtab_cursor* im) {
+  const Imlec* c = reinterpret_cast<Imlec*>(im);
+  return c->i >= _adet(c);
+}
+
+int _sutun(sqlite3_vtab_cursor* im, sqlite3_context* ctx, int n) {
+  const Imlec* c = reinterpret_cast<Imlec*>(im);
+  const bool bos = c->i >= c->satirlar.size();
+  const StokSatiri& t = bos ? c->bos_satir : c->satirlar[c->i].second;
+  switch (n) {
+    case S_STOK:
+      if (bos) sqlite3_result_null(ctx); else sqlite3_result_int64(ctx, c->satirlar[c->i].first);
+      break;
+    case S_GIRIS: t.giris.sonuc(ctx); break;
+    case S_CIKIS: t.cikis.sonuc(ctx); break;
+    default: sqlite3_result_null(ctx); break;
+  }
+  return SQLITE_OK;
+}
+
+int _satir_no(sqlite3_vtab_cursor* im, sqlite3_int64* no) {
+  *no = sqlite3_int64(reinterpret_cast<Imlec*>(im)->i);
+  return SQLITE_OK;
+}
+
+sqlite3_module _modul() {
+  sqlite3_module m{};
+  m.iVersion = 0;
+  m.xConnect = _baglan;
+  m.xBestIndex = _en_iyi;
+  m.xDisconnect = _ayril;
+  m.xOpen = _ac;
+  m.xClose = _kapat;
+  m.xFilter = _suz;
+  m.xNext = _sonraki;
+  m.xEof = _bitti;
+  m.xColumn = _sutun;
+  m.xRowid = _satir_no;
+  return m;
+}
+
+const sqlite3_module STOK_MODULU = _modul();
+
+}  // namespace
+
+void hareket_toplami_kaydet(sqlite3* db) {
+  const int rc = sqlite3_create_module_v2(db, "pv_stok_toplam", &STOK_MODULU, nullptr, nullptr);
+  if (rc != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
 }

@@ -41,3 +41,22 @@ std::string cari_toplam_sql(const ToplamSuzgeci& s = {});
 // `hesap_tur` is "kasa" or "banka"; anything else throws std::invalid_argument.
 std::string hesap_toplam_sql(std::string_view hesap_tur, const ToplamSuzgeci& s = {});
 std::string stok_toplam_sql(const ToplamSuzgeci& s = {});
+
+// The stock totals summed in the program: the table-valued function
+//   pv_stok_toplam(fid [, bas [, son]])  ->  stok_id, giris, cikis
+// registered on every connection (hareket_toplami_kaydet). It answers the
+// same rows as stok_toplam_sql over every item, with the dates inclusive
+// between `bas` and `son` when given (NULL: open), without sorting the
+// lines: the qualifying documents' directions are read in id order, then
+// the lines' covering index (belge_id, stok_id, miktar) in the same order,
+// the two merged and summed per item in a hash map, then the manual
+// movements through their covering index. Sums follow SQL's SUM: NULL when
+// every amount is NULL, a whole number when every amount is whole, else
+// compensated floating sums (the last binary digit may differ from a
+// grouped SELECT, as their order differs).
+//
+// The function is answered in no defined order and it ignores constraints
+// on its result columns: wrap it in a grouped or materialised subquery
+// before joining it to the cards, as stok_toplam_sql does.
+struct sqlite3;
+void hareket_toplami_kaydet(sqlite3* db);

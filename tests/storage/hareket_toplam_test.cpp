@@ -181,6 +181,45 @@ TEST(HareketToplam, GorunumlerleAyniToplamlar) {
   }
 }
 
+// The stock totals merged in the program against the view, over every item,
+// with each date bound open or set on a day that has movements (so that
+// the edges count), and with bounds that leave nothing.
+TEST(HareketToplam, ProgramdaToplananStokGorunumleAyni) {
+  struct Donem {
+    Json bas, son;
+  };
+  const std::vector<Donem> DONEMLER = {
+      {nullptr, nullptr},           {"2024-03-15", nullptr},      {nullptr, "2024-05-15"},
+      {"2024-03-15", "2024-07-15"}, {"2024-04-15", "2024-04-15"}, {"2024-09-16", nullptr},
+      {nullptr, "2024-01-14"},      {"2024-07-15", "2024-03-15"},
+  };
+  for (uint64_t tohum : {4u, 5u, 6u, 7u, 8u}) {
+    GeciciVeritabani v;
+    Baglanti con = v.db().baglan();
+    std::mt19937_64 r(tohum);
+    const Kitap k = kitap_yaz(con, r);
+    for (const Donem& d : DONEMLER) {
+      for (int64_t fid : k.firma) {
+        Json p = {{"fid", fid}, {"bas", d.bas}, {"son", d.son}};
+        std::string tarih;
+        if (!d.bas.is_null()) tarih += " AND tarih>=:bas";
+        if (!d.son.is_null()) tarih += " AND tarih<=:son";
+        const std::string ne = "tohum " + std::to_string(tohum) + " firma " + std::to_string(fid) + " [" +
+                               d.bas.dump() + ", " + d.son.dump() + "]";
+        const Json program = ozet(con, "SELECT stok_id, giris, cikis FROM pv_stok_toplam(:fid, :bas, :son)", p, 3);
+        const Json gorunum = ozet(con,
+                                  "SELECT stok_id, SUM(giris), SUM(cikis) FROM v_stok_hareket WHERE firma_id=:fid" +
+                                      tarih + " GROUP BY stok_id",
+                                  p, 3);
+        EXPECT_EQ(program, gorunum) << ne;
+        if (d.bas.is_null() && d.son.is_null()) {
+          EXPECT_GE(gorunum.size(), 2u) << ne << ": kitap boş kaldı";
+        }
+      }
+    }
+  }
+}
+
 TEST(HareketToplam, HesapTuruSabit) {
   EXPECT_THROW(hesap_toplam_sql("kasa' OR 1=1 --"), std::invalid_argument);
   EXPECT_THROW(hesap_toplam_sql("cek"), std::invalid_argument);
