@@ -33,6 +33,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -53,8 +54,10 @@ namespace http = boost::beast::http;
 namespace {
 
 int _iz(unsigned, void* ctx, void* p, void*) {
+  // Statements run inside another (by a table-valued function) are traced
+  // as comments: their time is part of the outer statement's.
   char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
-  if (sql) static_cast<std::vector<std::string>*>(ctx)->push_back(sql);
+  if (sql && std::string_view(sql).substr(0, 2) != "--") static_cast<std::vector<std::string>*>(ctx)->push_back(sql);
   sqlite3_free(sql);
   return 0;
 }
@@ -126,12 +129,15 @@ int main(int argc, char** argv) {
   bool yeniden = false;
   std::string ayrinti;
   bool ekranlar = false;
+  std::string plan, yanit_yolu;
   std::string klasor = (std::filesystem::temp_directory_path() / "polvarine_olcum").string();
   app.add_option("--tekrar", tekrar)->check(CLI::PositiveNumber);
   app.add_option("--klasor", klasor);
   app.add_flag("--yeniden", yeniden, "the company is generated again even when its file exists");
   app.add_option("--ayrinti", ayrinti, "only the reports of this name, with each bare statement's time");
   app.add_flag("--ekranlar", ekranlar, "the company with due dates and paid invoices; daily screens and reports");
+  app.add_option("--plan", plan, "prints the query plan and the time of this statement on the company's file (:fid bound)");
+  app.add_option("--yanit", yanit_yolu, "prints the answer of this GET path (after /api) on the company's file");
   CLI11_PARSE(app, argc, argv);
   try {
     rotalari_kaydet();
@@ -186,6 +192,23 @@ int main(int argc, char** argv) {
                   double(std::filesystem::file_size(yol)) / 1e6);
     }
 
+    if (!plan.empty()) {
+      Baglanti con = db.baglan();
+      auto q = con.calistir("EXPLAIN QUERY PLAN " + plan, Json{{"fid", u.firma_id}});
+      while (auto r = q.satir()) std::printf("  %s\n", (*r)["detail"].get<std::string>().c_str());
+      auto t0 = std::chrono::steady_clock::now();
+      auto h = con.calistir(plan, Json{{"fid", u.firma_id}}).hepsi();
+      std::printf("  %zu satır, %.1f ms\n", h.size(),
+                  std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      return 0;
+    }
+    if (!yanit_yolu.empty()) {
+      Json y;
+      const Json kul_y = {{"id", 1}, {"ad", "Ölçüm Yöneticisi"}, {"rol", "yonetici"}, {"firma_id", u.firma_id}};
+      _rota_ifadeleri(db, kul_y, yanit_yolu, {}, &y);
+      std::printf("%s\n", y.dump(1).c_str());
+      return 0;
+    }
     const Json kul = {{"id", 1}, {"ad", "Ölçüm Yöneticisi"}, {"rol", "yonetici"}, {"firma_id", u.firma_id}};
     const std::string yil_bas = g.substr(0, 4) + "-01-01";
     const std::string on_yil = std::to_string(std::stoi(g.substr(0, 4)) - 10) + "-01-01";

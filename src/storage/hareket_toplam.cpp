@@ -71,10 +71,8 @@ constexpr const char* SATIRDAN = "belge_satir s JOIN belge b ON b.id=s.belge_id"
 
 std::string stok_toplam_sql(const ToplamSuzgeci& s) {
   // Over every item the sums are merged in the program (see
-  // hareket_toplami_kaydet); the grouping of its one row per item keeps it
-  // from being flattened into the caller's join.
-  if (s.kimlik.empty() && s.tarih.empty())
-    return "SELECT stok_id, SUM(giris) AS giris, SUM(cikis) AS cikis FROM pv_stok_toplam(:fid) GROUP BY stok_id";
+  // hareket_toplami_kaydet).
+  if (s.kimlik.empty() && s.tarih.empty()) return "SELECT stok_id, giris, cikis FROM pv_stok_toplam(:fid)";
   // Lines of uncancelled, real invoices not made from a waybill, and of
   // waybills; every manual movement.
   const std::string belge =
@@ -102,6 +100,7 @@ std::string stok_toplam_sql(const ToplamSuzgeci& s) {
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <string_view>
 #include <unordered_map>
@@ -110,57 +109,23 @@ std::string stok_toplam_sql(const ToplamSuzgeci& s) {
 
 namespace {
 
-// One SUM() as SQLite computes it: whole numbers added exactly until the
-// first other value, then a Kahan-Babuska-Neumaier sum.
-struct Toplam {
-  int64_t adet = 0;
-  int64_t tam = 0;
-  double s = 0, hata = 0;
-  bool yaklasik = false;
+// One column's SUM() of the current row of `st`, NULL left out.
+void _sutun_ekle(SqlToplami& t, sqlite3_stmt* st, int i) {
+  switch (sqlite3_column_type(st, i)) {
+    case SQLITE_NULL: return;
+    case SQLITE_INTEGER: t.tam_ekle(sqlite3_column_int64(st, i)); return;
+    default: t.ekle(sqlite3_column_double(st, i)); return;
+  }
+}
 
-  void _adim(double r) {
-    const double t = s + r;
-    if (std::fabs(s) > std::fabs(r))
-      hata += (s - t) + r;
-    else
-      hata += (r - t) + s;
-    s = t;
-  }
-  void _tamdan_gec() {
-    yaklasik = true;
-    s = double(tam);
-    hata = 0;
-  }
-  void tam_ekle(int64_t v) {
-    ++adet;
-    if (!yaklasik) {
-      if (!__builtin_add_overflow(tam, v, &tam)) return;
-      _tamdan_gec();
-    }
-    _adim(double(v));
-  }
-  void ondalik_ekle(double v) {
-    ++adet;
-    if (!yaklasik) _tamdan_gec();
-    _adim(v);
-  }
-  // Adds column `i` of the current row of `st`, NULL left out.
-  void sutun_ekle(sqlite3_stmt* st, int i) {
-    switch (sqlite3_column_type(st, i)) {
-      case SQLITE_NULL: return;
-      case SQLITE_INTEGER: tam_ekle(sqlite3_column_int64(st, i)); return;
-      default: ondalik_ekle(sqlite3_column_double(st, i)); return;
-    }
-  }
-  void sonuc(sqlite3_context* ctx) const {
-    if (adet == 0) return sqlite3_result_null(ctx);
-    if (!yaklasik) return sqlite3_result_int64(ctx, tam);
-    sqlite3_result_double(ctx, std::isinf(hata) || std::isnan(hata) ? s : s + hata);
-  }
-};
+void _sonuc(const SqlToplami& t, sqlite3_context* ctx) {
+  if (t.adet == 0) return sqlite3_result_null(ctx);
+  if (!t.yaklasik) return sqlite3_result_int64(ctx, t.tam);
+  sqlite3_result_double(ctx, t.deger());
+}
 
 struct StokSatiri {
-  Toplam giris, cikis;
+  SqlToplami giris, cikis;
 };
 
 // A prepared statement finalized on every way out.
@@ -176,22 +141,37 @@ struct Ifade {
 
 enum Yon : uint8_t { YOK = 0, GIRIS = 1, CIKIS = 2 };
 
+// The totals of one company and period, with what they were computed
+// from: the arguments and the state of the database at that time.
+struct StokSonucu {
+  std::string anahtar;        // fid, bas and son as text
+  int64_t degisiklik = -1;    // sqlite3_total_changes64 of the connection
+  unsigned surum = 0;         // the file's data version
+  std::vector<std::pair<int64_t, StokSatiri>> satirlar;
+  std::unordered_map<int64_t, size_t> yer;
+  bool bos_kimlik = false;    // a row for the movements without an item
+  StokSatiri bos_satir;
+};
+
+// The table keeps the connection its statements run on and the last
+// totals computed, used again while the database has not changed: a join
+// looks an item up once per card.
+struct Tablo {
+  sqlite3_vtab taban{};
+  sqlite3* db = nullptr;
+  std::shared_ptr<const StokSonucu> son;
+};
+
 struct Imlec {
   sqlite3_vtab_cursor taban{};
-  std::vector<std::pair<int64_t, StokSatiri>> satirlar;
-  bool bos_kimlik = false;  // a row for the movements without an item
-  StokSatiri bos_satir;
-  size_t i = 0;
+  std::shared_ptr<const StokSonucu> sonuc;
+  size_t i = 0, bitis = 0;  // rows [i, bitis) of sonuc->satirlar, then the NULL row
+  bool bos_var = false;
 };
 
 // Columns: stok_id, giris, cikis, then the arguments fid, bas, son.
 enum { S_STOK, S_GIRIS, S_CIKIS, S_FID, S_BAS, S_SON };
-
-// The table keeps the connection its statements run on.
-struct Tablo {
-  sqlite3_vtab taban{};
-  sqlite3* db = nullptr;
-};
+constexpr int TEK_STOK = 8;  // idxNum bit: one item, by the last argument
 
 int _baglan(sqlite3* db, void*, int, const char* const*, sqlite3_vtab** tab, char**) {
   int rc = sqlite3_declare_vtab(db, "CREATE TABLE x(stok_id, giris, cikis, fid HIDDEN, bas HIDDEN, son HIDDEN)");
@@ -210,12 +190,19 @@ int _ayril(sqlite3_vtab* tab) {
 }
 
 // The arguments are taken by equality only; idxNum has bit k set when
-// argument k (fid, bas, son) is given, passed in that order.
+// argument k (fid, bas, son) is given, passed in that order, and TEK_STOK
+// when an equality on stok_id comes last.
 int _en_iyi(sqlite3_vtab*, sqlite3_index_info* ii) {
   int yer[3] = {-1, -1, -1};
+  int stok = -1;
   for (int k = 0; k < ii->nConstraint; ++k) {
     const auto& c = ii->aConstraint[k];
-    if (c.iColumn < S_FID || c.op != SQLITE_INDEX_CONSTRAINT_EQ) continue;
+    if (c.op != SQLITE_INDEX_CONSTRAINT_EQ) continue;
+    if (c.iColumn == S_STOK) {
+      if (c.usable) stok = k;
+      continue;
+    }
+    if (c.iColumn < S_FID) continue;
     if (!c.usable) return SQLITE_CONSTRAINT;
     yer[c.iColumn - S_FID] = k;
   }
@@ -227,9 +214,18 @@ int _en_iyi(sqlite3_vtab*, sqlite3_index_info* ii) {
     ii->aConstraintUsage[yer[a]].omit = 1;
     maske |= 1 << a;
   }
+  if (stok >= 0) {
+    ii->aConstraintUsage[stok].argvIndex = ++sira;
+    ii->aConstraintUsage[stok].omit = 1;
+    maske |= TEK_STOK;
+    ii->estimatedCost = 10;
+    ii->estimatedRows = 1;
+    ii->idxFlags = SQLITE_INDEX_SCAN_UNIQUE;
+  } else {
+    ii->estimatedCost = 1e7;
+    ii->estimatedRows = 10000;
+  }
   ii->idxNum = maske;
-  ii->estimatedCost = 1e6;
-  ii->estimatedRows = 10000;
   return SQLITE_OK;
 }
 
@@ -245,9 +241,9 @@ int _kapat(sqlite3_vtab_cursor* im) {
   return SQLITE_OK;
 }
 
-int _hata(sqlite3_vtab_cursor* im, sqlite3* db) {
-  sqlite3_free(im->pVtab->zErrMsg);
-  im->pVtab->zErrMsg = sqlite3_mprintf("%s", sqlite3_errmsg(db));
+int _hata(sqlite3_vtab* tab, sqlite3* db) {
+  sqlite3_free(tab->zErrMsg);
+  tab->zErrMsg = sqlite3_mprintf("%s", sqlite3_errmsg(db));
   return SQLITE_ERROR;
 }
 
@@ -258,19 +254,15 @@ void _bagla(sqlite3_stmt* st, sqlite3_value* fid, sqlite3_value* bas, sqlite3_va
   if (son) sqlite3_bind_value(st, sqlite3_bind_parameter_index(st, ":son"), son);
 }
 
-int _suz(sqlite3_vtab_cursor* im, int maske, const char*, int argc, sqlite3_value** argv) {
-  Imlec* c = reinterpret_cast<Imlec*>(im);
-  sqlite3* db = reinterpret_cast<Tablo*>(im->pVtab)->db;
-  c->satirlar.clear();
-  c->bos_kimlik = false;
-  c->bos_satir = {};
-  c->i = 0;
-  int a = 0;
-  sqlite3_value* fid = (maske & 1) && a < argc ? argv[a++] : nullptr;
-  sqlite3_value* bas = (maske & 2) && a < argc ? argv[a++] : nullptr;
-  sqlite3_value* son = (maske & 4) && a < argc ? argv[a++] : nullptr;
-  if (!fid) return SQLITE_OK;
-  // A NULL bound leaves its side open.
+std::string _metin(sqlite3_value* v) {
+  if (!v) return "-";
+  const unsigned char* t = sqlite3_value_text(v);
+  return std::to_string(sqlite3_value_type(v)) + ":" + (t ? reinterpret_cast<const char*>(t) : "");
+}
+
+// Sums the movements of company `fid` between the bounds given (NULL or
+// missing: open) into `r`.
+int _topla(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, sqlite3_value* bas, sqlite3_value* son, StokSonucu& r) {
   if (bas && sqlite3_value_type(bas) == SQLITE_NULL) bas = nullptr;
   if (son && sqlite3_value_type(son) == SQLITE_NULL) son = nullptr;
   const std::string b_tarih = std::string(bas ? " AND b.tarih>=:bas" : "") + (son ? " AND b.tarih<=:son" : "");
@@ -284,21 +276,20 @@ int _suz(sqlite3_vtab_cursor* im, int maske, const char*, int argc, sqlite3_valu
             "SELECT b.id, CASE WHEN b.yon IN ('alis','satis_iade') THEN 1 WHEN b.yon IN ('satis','alis_iade') THEN 2"
             " ELSE 0 END FROM belge b WHERE b.firma_id=:fid AND b.durum!='iptal' AND b.proforma=0"
             " AND ((b.tur='fatura' AND b.irsaliyeli=0) OR b.tur='irsaliye')" + b_tarih);
-    if (!q.st) return _hata(im, db);
+    if (!q.st) return _hata(tab, db);
     _bagla(q.st, fid, bas, son);
     int rc;
     while ((rc = sqlite3_step(q.st)) == SQLITE_ROW)
       belgeler.emplace_back(sqlite3_column_int64(q.st, 0), uint8_t(sqlite3_column_int(q.st, 1)));
-    if (rc != SQLITE_DONE) return _hata(im, db);
+    if (rc != SQLITE_DONE) return _hata(tab, db);
   }
   if (!std::is_sorted(belgeler.begin(), belgeler.end())) std::sort(belgeler.begin(), belgeler.end());
 
-  std::unordered_map<int64_t, size_t> yer;
-  yer.reserve(16384);
+  r.yer.reserve(16384);
   auto satir = [&](int64_t stok) -> StokSatiri& {
-    auto [it, yeni] = yer.try_emplace(stok, c->satirlar.size());
-    if (yeni) c->satirlar.emplace_back(stok, StokSatiri{});
-    return c->satirlar[it->second].second;
+    auto [it, yeni] = r.yer.try_emplace(stok, r.satirlar.size());
+    if (yeni) r.satirlar.emplace_back(stok, StokSatiri{});
+    return r.satirlar[it->second].second;
   };
 
   // The lines of those documents, through the covering index in document
@@ -307,10 +298,12 @@ int _suz(sqlite3_vtab_cursor* im, int maske, const char*, int argc, sqlite3_valu
     Ifade q(db,
             "SELECT belge_id, stok_id, miktar FROM belge_satir INDEXED BY ix_satir_belge_toplam"
             " WHERE belge_id BETWEEN ?1 AND ?2 AND stok_id IS NOT NULL ORDER BY belge_id");
-    if (!q.st) return _hata(im, db);
+    if (!q.st) return _hata(tab, db);
     sqlite3_bind_int64(q.st, 1, belgeler.front().first);
     sqlite3_bind_int64(q.st, 2, belgeler.back().first);
     size_t j = 0;
+    int64_t son_stok = 0;
+    StokSatiri* t = nullptr;
     int rc;
     while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) {
       const int64_t bid = sqlite3_column_int64(q.st, 0);
@@ -318,11 +311,12 @@ int _suz(sqlite3_vtab_cursor* im, int maske, const char*, int argc, sqlite3_valu
       if (j == belgeler.size()) break;
       if (belgeler[j].first != bid) continue;
       const uint8_t yon = belgeler[j].second;
-      StokSatiri& t = satir(sqlite3_column_int64(q.st, 1));
-      if (yon == GIRIS) t.giris.sutun_ekle(q.st, 2); else t.giris.tam_ekle(0);
-      if (yon == CIKIS) t.cikis.sutun_ekle(q.st, 2); else t.cikis.tam_ekle(0);
+      const int64_t stok = sqlite3_column_int64(q.st, 1);
+      if (!t || stok != son_stok) t = &satir(stok), son_stok = stok;
+      if (yon == GIRIS) _sutun_ekle(t->giris, q.st, 2); else t->giris.tam_ekle(0);
+      if (yon == CIKIS) _sutun_ekle(t->cikis, q.st, 2); else t->cikis.tam_ekle(0);
     }
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW) return _hata(im, db);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) return _hata(tab, db);
   }
 
   // Every manual movement of the company.
@@ -331,50 +325,94 @@ int _suz(sqlite3_vtab_cursor* im, int maske, const char*, int argc, sqlite3_valu
             "SELECT h.stok_id, CASE WHEN h.tur IN ('giris','devir','sayim_fazla') THEN 1"
             " WHEN h.tur IN ('cikis','fire','sayim_eksik') THEN 2 ELSE 0 END, h.miktar"
             " FROM stok_hareket h WHERE h.firma_id=:fid" + h_tarih);
-    if (!q.st) return _hata(im, db);
+    if (!q.st) return _hata(tab, db);
     _bagla(q.st, fid, bas, son);
     int rc;
     while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) {
-      StokSatiri& t = sqlite3_column_type(q.st, 0) == SQLITE_NULL ? (c->bos_kimlik = true, c->bos_satir)
+      StokSatiri& t = sqlite3_column_type(q.st, 0) == SQLITE_NULL ? (r.bos_kimlik = true, r.bos_satir)
                                                                   : satir(sqlite3_column_int64(q.st, 0));
       const int yon = sqlite3_column_int(q.st, 1);
-      if (yon == GIRIS) t.giris.sutun_ekle(q.st, 2); else t.giris.tam_ekle(0);
-      if (yon == CIKIS) t.cikis.sutun_ekle(q.st, 2); else t.cikis.tam_ekle(0);
+      if (yon == GIRIS) _sutun_ekle(t.giris, q.st, 2); else t.giris.tam_ekle(0);
+      if (yon == CIKIS) _sutun_ekle(t.cikis, q.st, 2); else t.cikis.tam_ekle(0);
     }
-    if (rc != SQLITE_DONE) return _hata(im, db);
+    if (rc != SQLITE_DONE) return _hata(tab, db);
   }
   return SQLITE_OK;
 }
 
-size_t _adet(const Imlec* c) { return c->satirlar.size() + (c->bos_kimlik ? 1 : 0); }
+int _suz(sqlite3_vtab_cursor* im, int maske, const char*, int argc, sqlite3_value** argv) {
+  Imlec* c = reinterpret_cast<Imlec*>(im);
+  Tablo* tab = reinterpret_cast<Tablo*>(im->pVtab);
+  sqlite3* db = tab->db;
+  int a = 0;
+  sqlite3_value* fid = (maske & 1) && a < argc ? argv[a++] : nullptr;
+  sqlite3_value* bas = (maske & 2) && a < argc ? argv[a++] : nullptr;
+  sqlite3_value* son = (maske & 4) && a < argc ? argv[a++] : nullptr;
+  sqlite3_value* stok = (maske & TEK_STOK) && a < argc ? argv[a++] : nullptr;
+  c->sonuc.reset();
+  c->i = c->bitis = 0;
+  c->bos_var = false;
+  if (!fid) return SQLITE_OK;
+
+  const std::string anahtar = _metin(fid) + "|" + _metin(bas) + "|" + _metin(son);
+  unsigned surum = 0;
+  sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &surum);
+  const int64_t degisiklik = sqlite3_total_changes64(db);
+  if (!tab->son || tab->son->anahtar != anahtar || tab->son->surum != surum || tab->son->degisiklik != degisiklik) {
+    auto yeni = std::make_shared<StokSonucu>();
+    yeni->anahtar = anahtar;
+    yeni->surum = surum;
+    yeni->degisiklik = degisiklik;
+    tab->son.reset();
+    if (int rc = _topla(im->pVtab, db, fid, bas, son, *yeni); rc != SQLITE_OK) return rc;
+    tab->son = std::move(yeni);
+  }
+  c->sonuc = tab->son;
+  if (!stok) {
+    c->bitis = c->sonuc->satirlar.size();
+    c->bos_var = c->sonuc->bos_kimlik;
+    return SQLITE_OK;
+  }
+  // One item: an id compared as SQL compares a number to the column.
+  const int tip = sqlite3_value_numeric_type(stok);
+  if (tip != SQLITE_INTEGER) return SQLITE_OK;
+  auto it = c->sonuc->yer.find(sqlite3_value_int64(stok));
+  if (it == c->sonuc->yer.end()) return SQLITE_OK;
+  c->i = it->second;
+  c->bitis = it->second + 1;
+  return SQLITE_OK;
+}
 
 int _sonraki(sqlite3_vtab_cursor* im) {
-  ++reinterpret_cast<Imlec*>(im)->i;
+  Imlec* c = reinterpret_cast<Imlec*>(im);
+  if (c->i < c->bitis) ++c->i;
+  else c->bos_var = false;
   return SQLITE_OK;
 }
 
 int _bitti(sqlite3_vtab_cursor* im) {
   const Imlec* c = reinterpret_cast<Imlec*>(im);
-  return c->i >= _adet(c);
+  return c->i >= c->bitis && !c->bos_var;
 }
 
 int _sutun(sqlite3_vtab_cursor* im, sqlite3_context* ctx, int n) {
   const Imlec* c = reinterpret_cast<Imlec*>(im);
-  const bool bos = c->i >= c->satirlar.size();
-  const StokSatiri& t = bos ? c->bos_satir : c->satirlar[c->i].second;
+  const bool bos = c->i >= c->bitis;
+  const StokSatiri& t = bos ? c->sonuc->bos_satir : c->sonuc->satirlar[c->i].second;
   switch (n) {
     case S_STOK:
-      if (bos) sqlite3_result_null(ctx); else sqlite3_result_int64(ctx, c->satirlar[c->i].first);
+      if (bos) sqlite3_result_null(ctx); else sqlite3_result_int64(ctx, c->sonuc->satirlar[c->i].first);
       break;
-    case S_GIRIS: t.giris.sonuc(ctx); break;
-    case S_CIKIS: t.cikis.sonuc(ctx); break;
+    case S_GIRIS: _sonuc(t.giris, ctx); break;
+    case S_CIKIS: _sonuc(t.cikis, ctx); break;
     default: sqlite3_result_null(ctx); break;
   }
   return SQLITE_OK;
 }
 
 int _satir_no(sqlite3_vtab_cursor* im, sqlite3_int64* no) {
-  *no = sqlite3_int64(reinterpret_cast<Imlec*>(im)->i);
+  const Imlec* c = reinterpret_cast<Imlec*>(im);
+  *no = sqlite3_int64(c->i);
   return SQLITE_OK;
 }
 
@@ -397,6 +435,41 @@ sqlite3_module _modul() {
 const sqlite3_module STOK_MODULU = _modul();
 
 }  // namespace
+
+void SqlToplami::_adim(double r) {
+  const double t = s + r;
+  if (std::fabs(s) > std::fabs(r))
+    hata += (s - t) + r;
+  else
+    hata += (r - t) + s;
+  s = t;
+}
+
+void SqlToplami::tam_ekle(int64_t v) {
+  ++adet;
+  if (!yaklasik) {
+    if (!__builtin_add_overflow(tam, v, &tam)) return;
+    _yaklasik_gec();
+  }
+  _adim(double(v));
+}
+
+void SqlToplami::ekle(double v) {
+  ++adet;
+  if (!yaklasik) _yaklasik_gec();
+  _adim(v);
+}
+
+void SqlToplami::_yaklasik_gec() {
+  yaklasik = true;
+  s = double(tam);
+  hata = 0;
+}
+
+double SqlToplami::deger() const {
+  if (!yaklasik) return double(tam);
+  return std::isinf(hata) || std::isnan(hata) ? s : s + hata;
+}
 
 void hareket_toplami_kaydet(sqlite3* db) {
   const int rc = sqlite3_create_module_v2(db, "pv_stok_toplam", &STOK_MODULU, nullptr, nullptr);

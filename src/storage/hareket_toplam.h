@@ -23,6 +23,7 @@
 // NULL is NULL, as in the view. Sums of floating amounts may differ from the
 // view's in the last binary digit (the rows are added in another order), so
 // compare them rounded, as every answer rounds them.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -55,8 +56,27 @@ std::string stok_toplam_sql(const ToplamSuzgeci& s = {});
 // compensated floating sums (the last binary digit may differ from a
 // grouped SELECT, as their order differs).
 //
-// The function is answered in no defined order and it ignores constraints
-// on its result columns: wrap it in a grouped or materialised subquery
-// before joining it to the cards, as stok_toplam_sql does.
+// Its rows come in no defined order. A join on stok_id looks one item up;
+// the totals last computed on the connection serve again while the
+// arguments are the same and the database has not changed (neither through
+// this connection nor through another), so a join to the cards sums once.
 struct sqlite3;
 void hareket_toplami_kaydet(sqlite3* db);
+
+// One SUM() as SQLite takes it: whole numbers added exactly until the first
+// other value, then a compensated (Kahan-Babuska-Neumaier) floating sum.
+// `adet` counts the values added: none is SQL's NULL.
+struct SqlToplami {
+  int64_t adet = 0;
+  int64_t tam = 0;
+  double s = 0, hata = 0;
+  bool yaklasik = false;  // a value other than a whole number was added
+
+  void tam_ekle(int64_t v);
+  void ekle(double v);
+  double deger() const;  // the sum as a floating number (0 when empty)
+
+ private:
+  void _adim(double r);
+  void _yaklasik_gec();
+};
