@@ -220,6 +220,51 @@ TEST(HareketToplam, ProgramdaToplananStokGorunumleAyni) {
   }
 }
 
+// The totals kept on a connection are not served again once the books have
+// changed, through the same connection or through another one; a join to
+// the cards gives each item its own totals.
+TEST(HareketToplam, ProgramdaToplananStokDegisinceYenilenir) {
+  GeciciVeritabani v;
+  Baglanti con = v.db().baglan();
+  Baglanti baska = v.db().baglan();
+  std::mt19937_64 r(9);
+  const Kitap k = kitap_yaz(con, r);
+  const int64_t fid = k.firma[0];
+  const Json p = {{"fid", fid}};
+  const std::string program = "SELECT stok_id, giris, cikis FROM pv_stok_toplam(:fid)";
+  const std::string gorunum = "SELECT stok_id, SUM(giris), SUM(cikis) FROM v_stok_hareket WHERE firma_id=:fid GROUP BY stok_id";
+  const std::string kartlar =
+      "SELECT t.id, h.giris, h.cikis FROM stok t LEFT JOIN (" + program + ") h ON h.stok_id=t.id "
+      "WHERE t.firma_id=:fid ORDER BY t.id";
+  const std::string kartlar_gorunum =
+      "SELECT t.id, h.a AS giris, h.b AS cikis FROM stok t LEFT JOIN (SELECT stok_id, SUM(giris) AS a, SUM(cikis) AS b "
+      "FROM v_stok_hareket WHERE firma_id=:fid GROUP BY stok_id) h ON h.stok_id=t.id WHERE t.firma_id=:fid ORDER BY t.id";
+  auto oku = [&](const std::string& sql) {
+    Sorgu q = con.calistir(sql, p);
+    return satirlar(q);
+  };
+  EXPECT_EQ(ozet(con, program, p, 3), ozet(con, gorunum, p, 3));
+  EXPECT_EQ(oku(kartlar), oku(kartlar_gorunum));
+  // A waybill of the company with one line of its first item, first written
+  // through the other connection, then a movement through this one.
+  int64_t stok = 0;
+  for (int64_t s : k.stok)
+    if (tek(con, "SELECT firma_id FROM stok WHERE id=?", Json::array({s})) == Json(fid)) { stok = s; break; }
+  const int64_t bid = baska.calistir("INSERT INTO belge(firma_id, tur, yon, no, tarih, proforma, irsaliyeli, durum)"
+                                     " VALUES(?, 'irsaliye', 'alis', 'YENI', '2024-05-15', 0, 0, 'acik')",
+                                     Json::array({fid})).son_id();
+  baska.calistir("INSERT INTO belge_satir(belge_id, stok_id, miktar) VALUES(?, ?, 7.25)", Json::array({bid, stok}));
+  baska.commit();
+  const Json once = oku(kartlar);
+  EXPECT_EQ(once, oku(kartlar_gorunum));
+  con.calistir("INSERT INTO stok_hareket(firma_id, tarih, stok_id, tur, miktar) VALUES(?, '2024-05-16', ?, 'fire', 2)",
+               Json::array({fid, stok}));
+  const Json sonra = oku(kartlar);
+  EXPECT_EQ(sonra, oku(kartlar_gorunum));
+  EXPECT_NE(once, sonra);
+  EXPECT_EQ(ozet(con, program, p, 3), ozet(con, gorunum, p, 3));
+}
+
 TEST(HareketToplam, HesapTuruSabit) {
   EXPECT_THROW(hesap_toplam_sql("kasa' OR 1=1 --"), std::invalid_argument);
   EXPECT_THROW(hesap_toplam_sql("cek"), std::invalid_argument);
