@@ -72,7 +72,7 @@ constexpr const char* SATIRDAN = "belge_satir s JOIN belge b ON b.id=s.belge_id"
 std::string stok_toplam_sql(const ToplamSuzgeci& s) {
   // Over every item the sums are merged in the program (see
   // hareket_toplami_kaydet).
-  if (s.kimlik.empty() && s.tarih.empty()) return "SELECT stok_id, giris, cikis FROM pv_stok_toplam(:fid)";
+  if (s.kimlik.empty() && s.tarih.empty()) return "SELECT stok_id, giris, cikis FROM stok_toplamlari(:fid)";
   // Lines of uncancelled, real invoices not made from a waybill, and of
   // waybills; every manual movement.
   const std::string belge =
@@ -93,7 +93,7 @@ std::string stok_toplam_sql(const ToplamSuzgeci& s) {
 }
 
 // ---------------------------------------------------------------------------
-// pv_stok_toplam: the stock totals merged in the program.
+// stok_toplamlari: the stock totals merged in the program.
 
 #include <sqlite3.h>
 
@@ -472,6 +472,6 @@ double SqlToplami::deger() const {
 }
 
 void hareket_toplami_kaydet(sqlite3* db) {
-  const int rc = sqlite3_create_module_v2(db, "pv_stok_toplam", &STOK_MODULU, nullptr, nullptr);
+  const int rc = sqlite3_create_module_v2(db, "stok_toplamlari", &STOK_MODULU, nullptr, nullptr);
   if (rc != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
 }

@@ -44,7 +44,7 @@ std::string hesap_toplam_sql(std::string_view hesap_tur, const ToplamSuzgeci& s 
 std::string stok_toplam_sql(const ToplamSuzgeci& s = {});
 
 // The stock totals summed in the program: the table-valued function
-//   pv_stok_toplam(fid [, bas [, son]])  ->  stok_id, giris, cikis
+//   stok_toplamlari(fid [, bas [, son]])  ->  stok_id, giris, cikis
 // registered on every connection (hareket_toplami_kaydet). It answers the
 // same rows as stok_toplam_sql over every item, with the dates inclusive
 // between `bas` and `son` when given (NULL: open), without sorting the

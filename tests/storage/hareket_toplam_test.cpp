@@ -206,7 +206,7 @@ TEST(HareketToplam, ProgramdaToplananStokGorunumleAyni) {
         if (!d.son.is_null()) tarih += " AND tarih<=:son";
         const std::string ne = "tohum " + std::to_string(tohum) + " firma " + std::to_string(fid) + " [" +
                                d.bas.dump() + ", " + d.son.dump() + "]";
-        const Json program = ozet(con, "SELECT stok_id, giris, cikis FROM pv_stok_toplam(:fid, :bas, :son)", p, 3);
+        const Json program = ozet(con, "SELECT stok_id, giris, cikis FROM stok_toplamlari(:fid, :bas, :son)", p, 3);
         const Json gorunum = ozet(con,
                                   "SELECT stok_id, SUM(giris), SUM(cikis) FROM v_stok_hareket WHERE firma_id=:fid" +
                                       tarih + " GROUP BY stok_id",
@@ -231,7 +231,7 @@ TEST(HareketToplam, ProgramdaToplananStokDegisinceYenilenir) {
   const Kitap k = kitap_yaz(con, r);
   const int64_t fid = k.firma[0];
   const Json p = {{"fid", fid}};
-  const std::string program = "SELECT stok_id, giris, cikis FROM pv_stok_toplam(:fid)";
+  const std::string program = "SELECT stok_id, giris, cikis FROM stok_toplamlari(:fid)";
   const std::string gorunum = "SELECT stok_id, SUM(giris), SUM(cikis) FROM v_stok_hareket WHERE firma_id=:fid GROUP BY stok_id";
   const std::string kartlar =
       "SELECT t.id, h.giris, h.cikis FROM stok t LEFT JOIN (" + program + ") h ON h.stok_id=t.id "
