@@ -169,7 +169,7 @@ Json _faturalar(Baglam& c, const std::string& ufuk) {
   // threshold can give an item, and only those are read in full.
   Json acik_idler = Json::array();
   akis(c.con,
-       "SELECT b.id, COALESCE(b.odenecek,0) FROM belge b "
+       "SELECT b.id, COALESCE(b.odenecek,0) FROM belge b INDEXED BY ix_belge_tur_tarih "
        "WHERE b.firma_id=:fid AND b.tur='fatura' AND b.yon IN ('satis','alis') AND b.proforma=0 "
        "AND (b.durum IS NULL OR b.durum<>'iptal') AND b.vade IS NOT NULL AND b.vade<>'' AND b.vade<=:ufuk "
        "AND b.cari_id IS NOT NULL",
