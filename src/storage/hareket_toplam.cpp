@@ -269,7 +269,7 @@ int _topla(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, sqlite3_value* ba
   const std::string h_tarih = std::string(bas ? " AND h.tarih>=:bas" : "") + (son ? " AND h.tarih<=:son" : "");
 
   // The documents whose lines move stock (the conditions of the grouped
-  // statement), with the direction of their lines, in id order.
+  // statement), with the direction of their lines, by id.
   std::vector<std::pair<int64_t, uint8_t>> belgeler;
   {
     Ifade q(db,
@@ -285,8 +285,20 @@ int _topla(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, sqlite3_value* ba
   }
   if (!std::is_sorted(belgeler.begin(), belgeler.end())) std::sort(belgeler.begin(), belgeler.end());
 
-  r.yer.reserve(16384);
+  // Items are found by id in a plain table while the ids stay small (as
+  // they do: one file's rows), beyond that in a hash map.
+  constexpr int64_t DUZ_SINIR = int64_t(1) << 21;
+  std::vector<int32_t> duz;
   auto satir = [&](int64_t stok) -> StokSatiri& {
+    if (stok >= 0 && stok < DUZ_SINIR) {
+      if (size_t(stok) >= duz.size()) duz.resize(std::max<size_t>(size_t(stok) + 1, duz.size() * 2), -1);
+      int32_t& y = duz[size_t(stok)];
+      if (y < 0) {
+        y = int32_t(r.satirlar.size());
+        r.satirlar.emplace_back(stok, StokSatiri{});
+      }
+      return r.satirlar[size_t(y)].second;
+    }
     auto [it, yeni] = r.yer.try_emplace(stok, r.satirlar.size());
     if (yeni) r.satirlar.emplace_back(stok, StokSatiri{});
     return r.satirlar[it->second].second;
@@ -302,8 +314,6 @@ int _topla(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, sqlite3_value* ba
     sqlite3_bind_int64(q.st, 1, belgeler.front().first);
     sqlite3_bind_int64(q.st, 2, belgeler.back().first);
     size_t j = 0;
-    int64_t son_stok = 0;
-    StokSatiri* t = nullptr;
     int rc;
     while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) {
       const int64_t bid = sqlite3_column_int64(q.st, 0);
@@ -311,10 +321,9 @@ int _topla(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, sqlite3_value* ba
       if (j == belgeler.size()) break;
       if (belgeler[j].first != bid) continue;
       const uint8_t yon = belgeler[j].second;
-      const int64_t stok = sqlite3_column_int64(q.st, 1);
-      if (!t || stok != son_stok) t = &satir(stok), son_stok = stok;
-      if (yon == GIRIS) _sutun_ekle(t->giris, q.st, 2); else t->giris.tam_ekle(0);
-      if (yon == CIKIS) _sutun_ekle(t->cikis, q.st, 2); else t->cikis.tam_ekle(0);
+      StokSatiri& t = satir(sqlite3_column_int64(q.st, 1));
+      if (yon == GIRIS) _sutun_ekle(t.giris, q.st, 2); else t.giris.tam_ekle(0);
+      if (yon == CIKIS) _sutun_ekle(t.cikis, q.st, 2); else t.cikis.tam_ekle(0);
     }
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) return _hata(tab, db);
   }
@@ -337,6 +346,9 @@ int _topla(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, sqlite3_value* ba
     }
     if (rc != SQLITE_DONE) return _hata(tab, db);
   }
+  // Every item by id, for the lookups of a join.
+  r.yer.reserve(r.satirlar.size());
+  for (size_t i = 0; i < r.satirlar.size(); ++i) r.yer.emplace(r.satirlar[i].first, i);
   return SQLITE_OK;
 }
 
