@@ -27,6 +27,9 @@ std::string _birlestir(const std::string& kimlik, const std::string& a, const st
 }  // namespace
 
 std::string cari_toplam_sql(const ToplamSuzgeci& s) {
+  // Over every account the sums are merged in the program (see
+  // hareket_toplami_kaydet).
+  if (s.kimlik.empty() && s.tarih.empty()) return "SELECT cari_id, borc, alacak FROM cari_toplamlari(:fid)";
   // Real, uncancelled invoices with an account; money rows with an account.
   const std::string belge =
       "SELECT b.cari_id AS cari_id,"
@@ -124,8 +127,9 @@ void _sonuc(const SqlToplami& t, sqlite3_context* ctx) {
   sqlite3_result_double(ctx, t.deger());
 }
 
-struct StokSatiri {
-  SqlToplami giris, cikis;
+// The two sums of one card: in and out (stock), debit and credit (account).
+struct KartSatiri {
+  SqlToplami a, b;
 };
 
 // A prepared statement finalized on every way out.
@@ -143,42 +147,53 @@ enum Yon : uint8_t { YOK = 0, GIRIS = 1, CIKIS = 2 };
 
 // The totals of one company and period, with what they were computed
 // from: the arguments and the state of the database at that time.
-struct StokSonucu {
+struct Sonuc {
   std::string anahtar;        // fid, bas and son as text
   int64_t degisiklik = -1;    // sqlite3_total_changes64 of the connection
   unsigned surum = 0;         // the file's data version
-  std::vector<std::pair<int64_t, StokSatiri>> satirlar;
+  std::vector<std::pair<int64_t, KartSatiri>> satirlar;
   std::unordered_map<int64_t, size_t> yer;
   bool bos_kimlik = false;    // a row for the movements without an item
-  StokSatiri bos_satir;
+  KartSatiri bos_satir;
 };
 
 // The table keeps the connection its statements run on and the last
 // totals computed, used again while the database has not changed: a join
 // looks an item up once per card.
+struct Tur;
 struct Tablo {
   sqlite3_vtab taban{};
   sqlite3* db = nullptr;
-  std::shared_ptr<const StokSonucu> son;
+  const Tur* tur = nullptr;
+  std::shared_ptr<const Sonuc> son;
 };
 
 struct Imlec {
   sqlite3_vtab_cursor taban{};
-  std::shared_ptr<const StokSonucu> sonuc;
+  std::shared_ptr<const Sonuc> sonuc;
   size_t i = 0, bitis = 0;  // rows [i, bitis) of sonuc->satirlar, then the NULL row
   bool bos_var = false;
 };
 
-// Columns: stok_id, giris, cikis, then the arguments fid, bas, son.
+// Columns: the card's id, its two sums, then the arguments fid, bas, son.
 enum { S_STOK, S_GIRIS, S_CIKIS, S_FID, S_BAS, S_SON };
 constexpr int TEK_STOK = 8;  // idxNum bit: one item, by the last argument
 
-int _baglan(sqlite3* db, void*, int, const char* const*, sqlite3_vtab** tab, char**) {
-  int rc = sqlite3_declare_vtab(db, "CREATE TABLE x(stok_id, giris, cikis, fid HIDDEN, bas HIDDEN, son HIDDEN)");
+using Toplayici = int (*)(sqlite3_vtab*, sqlite3*, sqlite3_value*, sqlite3_value*, sqlite3_value*, Sonuc&);
+
+// A kind of card: its table's declaration and how its totals are summed.
+struct Tur {
+  const char* sema;
+  Toplayici topla;
+};
+
+int _baglan(sqlite3* db, void* tur, int, const char* const*, sqlite3_vtab** tab, char**) {
+  int rc = sqlite3_declare_vtab(db, static_cast<const Tur*>(tur)->sema);
   if (rc != SQLITE_OK) return rc;
   auto* t = new (std::nothrow) Tablo();
   if (!t) return SQLITE_NOMEM;
   t->db = db;
+  t->tur = static_cast<const Tur*>(tur);
   *tab = &t->taban;
   sqlite3_vtab_config(db, SQLITE_VTAB_INNOCUOUS);
   return SQLITE_OK;
@@ -262,7 +277,40 @@ std::string _metin(sqlite3_value* v) {
 
 // Sums the movements of company `fid` between the bounds given (NULL or
 // missing: open) into `r`.
-int _topla(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, sqlite3_value* bas, sqlite3_value* son, StokSonucu& r) {
+// Finds a card's sums by id, adding them when new: in a plain table while
+// the ids stay small (as they do: one file's rows), beyond that in the
+// result's hash map.
+class KartBulucu {
+ public:
+  explicit KartBulucu(Sonuc& r) : r_(r) {}
+  KartSatiri& operator()(int64_t id) {
+    if (id >= 0 && id < DUZ_SINIR) {
+      if (size_t(id) >= duz_.size()) duz_.resize(std::max<size_t>(size_t(id) + 1, duz_.size() * 2), -1);
+      int32_t& y = duz_[size_t(id)];
+      if (y < 0) {
+        y = int32_t(r_.satirlar.size());
+        r_.satirlar.emplace_back(id, KartSatiri{});
+      }
+      return r_.satirlar[size_t(y)].second;
+    }
+    auto [it, yeni] = r_.yer.try_emplace(id, r_.satirlar.size());
+    if (yeni) r_.satirlar.emplace_back(id, KartSatiri{});
+    return r_.satirlar[it->second].second;
+  }
+
+ private:
+  static constexpr int64_t DUZ_SINIR = int64_t(1) << 21;
+  Sonuc& r_;
+  std::vector<int32_t> duz_;
+};
+
+// Every card by id, for the lookups of a join.
+void _dizinle(Sonuc& r) {
+  r.yer.reserve(r.satirlar.size());
+  for (size_t i = 0; i < r.satirlar.size(); ++i) r.yer.emplace(r.satirlar[i].first, i);
+}
+
+int _topla(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, sqlite3_value* bas, sqlite3_value* son, Sonuc& r) {
   if (bas && sqlite3_value_type(bas) == SQLITE_NULL) bas = nullptr;
   if (son && sqlite3_value_type(son) == SQLITE_NULL) son = nullptr;
   const std::string b_tarih = std::string(bas ? " AND b.tarih>=:bas" : "") + (son ? " AND b.tarih<=:son" : "");
@@ -285,24 +333,7 @@ int _topla(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, sqlite3_value* ba
   }
   if (!std::is_sorted(belgeler.begin(), belgeler.end())) std::sort(belgeler.begin(), belgeler.end());
 
-  // Items are found by id in a plain table while the ids stay small (as
-  // they do: one file's rows), beyond that in a hash map.
-  constexpr int64_t DUZ_SINIR = int64_t(1) << 21;
-  std::vector<int32_t> duz;
-  auto satir = [&](int64_t stok) -> StokSatiri& {
-    if (stok >= 0 && stok < DUZ_SINIR) {
-      if (size_t(stok) >= duz.size()) duz.resize(std::max<size_t>(size_t(stok) + 1, duz.size() * 2), -1);
-      int32_t& y = duz[size_t(stok)];
-      if (y < 0) {
-        y = int32_t(r.satirlar.size());
-        r.satirlar.emplace_back(stok, StokSatiri{});
-      }
-      return r.satirlar[size_t(y)].second;
-    }
-    auto [it, yeni] = r.yer.try_emplace(stok, r.satirlar.size());
-    if (yeni) r.satirlar.emplace_back(stok, StokSatiri{});
-    return r.satirlar[it->second].second;
-  };
+  KartBulucu satir(r);
 
   // The lines of those documents, through the covering index in document
   // order, merged with the documents as both advance.
@@ -321,9 +352,9 @@ int _topla(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, sqlite3_value* ba
       if (j == belgeler.size()) break;
       if (belgeler[j].first != bid) continue;
       const uint8_t yon = belgeler[j].second;
-      StokSatiri& t = satir(sqlite3_column_int64(q.st, 1));
-      if (yon == GIRIS) _sutun_ekle(t.giris, q.st, 2); else t.giris.tam_ekle(0);
-      if (yon == CIKIS) _sutun_ekle(t.cikis, q.st, 2); else t.cikis.tam_ekle(0);
+      KartSatiri& t = satir(sqlite3_column_int64(q.st, 1));
+      if (yon == GIRIS) _sutun_ekle(t.a, q.st, 2); else t.a.tam_ekle(0);
+      if (yon == CIKIS) _sutun_ekle(t.b, q.st, 2); else t.b.tam_ekle(0);
     }
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) return _hata(tab, db);
   }
@@ -338,17 +369,54 @@ int _topla(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, sqlite3_value* ba
     _bagla(q.st, fid, bas, son);
     int rc;
     while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) {
-      StokSatiri& t = sqlite3_column_type(q.st, 0) == SQLITE_NULL ? (r.bos_kimlik = true, r.bos_satir)
+      KartSatiri& t = sqlite3_column_type(q.st, 0) == SQLITE_NULL ? (r.bos_kimlik = true, r.bos_satir)
                                                                   : satir(sqlite3_column_int64(q.st, 0));
       const int yon = sqlite3_column_int(q.st, 1);
-      if (yon == GIRIS) _sutun_ekle(t.giris, q.st, 2); else t.giris.tam_ekle(0);
-      if (yon == CIKIS) _sutun_ekle(t.cikis, q.st, 2); else t.cikis.tam_ekle(0);
+      if (yon == GIRIS) _sutun_ekle(t.a, q.st, 2); else t.a.tam_ekle(0);
+      if (yon == CIKIS) _sutun_ekle(t.b, q.st, 2); else t.b.tam_ekle(0);
     }
     if (rc != SQLITE_DONE) return _hata(tab, db);
   }
-  // Every item by id, for the lookups of a join.
-  r.yer.reserve(r.satirlar.size());
-  for (size_t i = 0; i < r.satirlar.size(); ++i) r.yer.emplace(r.satirlar[i].first, i);
+  _dizinle(r);
+  return SQLITE_OK;
+}
+
+// The account totals: real, uncancelled invoices with an account, then
+// the money rows with an account (the conditions of cari_toplam_sql), each
+// through its covering index.
+int _cari_topla(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, sqlite3_value* bas, sqlite3_value* son,
+                Sonuc& r) {
+  if (bas && sqlite3_value_type(bas) == SQLITE_NULL) bas = nullptr;
+  if (son && sqlite3_value_type(son) == SQLITE_NULL) son = nullptr;
+  auto tarih = [&](const char* t) {
+    return std::string(bas ? std::string(" AND ") + t + ".tarih>=:bas" : "") +
+           (son ? std::string(" AND ") + t + ".tarih<=:son" : "");
+  };
+  KartBulucu kart(r);
+  const std::string belge =
+      "SELECT b.cari_id, CASE WHEN b.yon IN ('satis','alis_iade') THEN 1 WHEN b.yon IN ('alis','satis_iade') THEN 2"
+      " ELSE 0 END, b.odenecek FROM belge b WHERE b.firma_id=:fid AND b.tur='fatura' AND b.proforma=0"
+      " AND b.durum!='iptal' AND b.cari_id IS NOT NULL" + tarih("b");
+  const std::string finans =
+      "SELECT f.cari_id, CASE WHEN f.tur IN ('odeme','borc_dekont') THEN 1 WHEN f.tur IN ('tahsilat','alacak_dekont')"
+      " THEN 2 ELSE 0 END, f.tutar FROM finans f WHERE f.firma_id=:fid AND f.cari_id IS NOT NULL" + tarih("f");
+  for (const std::string* sql : {&belge, &finans}) {
+    Ifade q(db, *sql);
+    if (!q.st) return _hata(tab, db);
+    _bagla(q.st, fid, bas, son);
+    int64_t son_kart = 0;
+    KartSatiri* t = nullptr;
+    int rc;
+    while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) {
+      const int64_t id = sqlite3_column_int64(q.st, 0);
+      if (!t || id != son_kart) t = &kart(id), son_kart = id;
+      const int yon = sqlite3_column_int(q.st, 1);
+      if (yon == 1) _sutun_ekle(t->a, q.st, 2); else t->a.tam_ekle(0);
+      if (yon == 2) _sutun_ekle(t->b, q.st, 2); else t->b.tam_ekle(0);
+    }
+    if (rc != SQLITE_DONE) return _hata(tab, db);
+  }
+  _dizinle(r);
   return SQLITE_OK;
 }
 
@@ -371,12 +439,12 @@ int _suz(sqlite3_vtab_cursor* im, int maske, const char*, int argc, sqlite3_valu
   sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &surum);
   const int64_t degisiklik = sqlite3_total_changes64(db);
   if (!tab->son || tab->son->anahtar != anahtar || tab->son->surum != surum || tab->son->degisiklik != degisiklik) {
-    auto yeni = std::make_shared<StokSonucu>();
+    auto yeni = std::make_shared<Sonuc>();
     yeni->anahtar = anahtar;
     yeni->surum = surum;
     yeni->degisiklik = degisiklik;
     tab->son.reset();
-    if (int rc = _topla(im->pVtab, db, fid, bas, son, *yeni); rc != SQLITE_OK) return rc;
+    if (int rc = tab->tur->topla(im->pVtab, db, fid, bas, son, *yeni); rc != SQLITE_OK) return rc;
     tab->son = std::move(yeni);
   }
   c->sonuc = tab->son;
@@ -410,13 +478,13 @@ int _bitti(sqlite3_vtab_cursor* im) {
 int _sutun(sqlite3_vtab_cursor* im, sqlite3_context* ctx, int n) {
   const Imlec* c = reinterpret_cast<Imlec*>(im);
   const bool bos = c->i >= c->bitis;
-  const StokSatiri& t = bos ? c->sonuc->bos_satir : c->sonuc->satirlar[c->i].second;
+  const KartSatiri& t = bos ? c->sonuc->bos_satir : c->sonuc->satirlar[c->i].second;
   switch (n) {
     case S_STOK:
       if (bos) sqlite3_result_null(ctx); else sqlite3_result_int64(ctx, c->sonuc->satirlar[c->i].first);
       break;
-    case S_GIRIS: _sonuc(t.giris, ctx); break;
-    case S_CIKIS: _sonuc(t.cikis, ctx); break;
+    case S_GIRIS: _sonuc(t.a, ctx); break;
+    case S_CIKIS: _sonuc(t.b, ctx); break;
     default: sqlite3_result_null(ctx); break;
   }
   return SQLITE_OK;
@@ -444,7 +512,9 @@ sqlite3_module _modul() {
   return m;
 }
 
-const sqlite3_module STOK_MODULU = _modul();
+const sqlite3_module MODUL = _modul();
+const Tur STOK = {"CREATE TABLE x(stok_id, giris, cikis, fid HIDDEN, bas HIDDEN, son HIDDEN)", _topla};
+const Tur CARI = {"CREATE TABLE x(cari_id, borc, alacak, fid HIDDEN, bas HIDDEN, son HIDDEN)", _cari_topla};
 
 }  // namespace
 
@@ -484,6 +554,8 @@ double SqlToplami::deger() const {
 }
 
 void hareket_toplami_kaydet(sqlite3* db) {
-  const int rc = sqlite3_create_module_v2(db, "stok_toplamlari", &STOK_MODULU, nullptr, nullptr);
-  if (rc != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+  for (const auto& [ad, tur] : {std::pair{"stok_toplamlari", &STOK}, std::pair{"cari_toplamlari", &CARI}}) {
+    const int rc = sqlite3_create_module_v2(db, ad, &MODUL, const_cast<Tur*>(tur), nullptr);
+    if (rc != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+  }
 }

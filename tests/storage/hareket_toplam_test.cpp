@@ -181,10 +181,10 @@ TEST(HareketToplam, GorunumlerleAyniToplamlar) {
   }
 }
 
-// The stock totals merged in the program against the view, over every item,
-// with each date bound open or set on a day that has movements (so that
-// the edges count), and with bounds that leave nothing.
-TEST(HareketToplam, ProgramdaToplananStokGorunumleAyni) {
+// The stock and account totals merged in the program against the views,
+// over every card, with each date bound open or set on a day that has
+// movements (so that the edges count), and with bounds that leave nothing.
+TEST(HareketToplam, ProgramdaToplananlarGorunumlerleAyni) {
   struct Donem {
     Json bas, son;
   };
@@ -193,27 +193,38 @@ TEST(HareketToplam, ProgramdaToplananStokGorunumleAyni) {
       {"2024-03-15", "2024-07-15"}, {"2024-04-15", "2024-04-15"}, {"2024-09-16", nullptr},
       {nullptr, "2024-01-14"},      {"2024-07-15", "2024-03-15"},
   };
+  struct Program {
+    const char* islev;
+    const char* gorunum;
+    int hane;
+  };
+  const std::vector<Program> PROGRAMLAR = {
+      {"SELECT stok_id, giris, cikis FROM stok_toplamlari(:fid, :bas, :son)",
+       "SELECT stok_id, SUM(giris), SUM(cikis) FROM v_stok_hareket WHERE firma_id=:fid", 3},
+      {"SELECT cari_id, borc, alacak FROM cari_toplamlari(:fid, :bas, :son)",
+       "SELECT cari_id, SUM(borc), SUM(alacak) FROM v_cari_hareket WHERE firma_id=:fid", 2},
+  };
   for (uint64_t tohum : {4u, 5u, 6u, 7u, 8u}) {
     GeciciVeritabani v;
     Baglanti con = v.db().baglan();
     std::mt19937_64 r(tohum);
     const Kitap k = kitap_yaz(con, r);
-    for (const Donem& d : DONEMLER) {
-      for (int64_t fid : k.firma) {
-        Json p = {{"fid", fid}, {"bas", d.bas}, {"son", d.son}};
-        std::string tarih;
-        if (!d.bas.is_null()) tarih += " AND tarih>=:bas";
-        if (!d.son.is_null()) tarih += " AND tarih<=:son";
-        const std::string ne = "tohum " + std::to_string(tohum) + " firma " + std::to_string(fid) + " [" +
-                               d.bas.dump() + ", " + d.son.dump() + "]";
-        const Json program = ozet(con, "SELECT stok_id, giris, cikis FROM stok_toplamlari(:fid, :bas, :son)", p, 3);
-        const Json gorunum = ozet(con,
-                                  "SELECT stok_id, SUM(giris), SUM(cikis) FROM v_stok_hareket WHERE firma_id=:fid" +
-                                      tarih + " GROUP BY stok_id",
-                                  p, 3);
-        EXPECT_EQ(program, gorunum) << ne;
-        if (d.bas.is_null() && d.son.is_null()) {
-          EXPECT_GE(gorunum.size(), 2u) << ne << ": kitap boş kaldı";
+    for (const Program& pr : PROGRAMLAR) {
+      const std::string kimlik = std::string(pr.islev).substr(7, 7);
+      for (const Donem& d : DONEMLER) {
+        for (int64_t fid : k.firma) {
+          Json p = {{"fid", fid}, {"bas", d.bas}, {"son", d.son}};
+          std::string tarih;
+          if (!d.bas.is_null()) tarih += " AND tarih>=:bas";
+          if (!d.son.is_null()) tarih += " AND tarih<=:son";
+          const std::string ne = std::string(pr.islev) + " tohum " + std::to_string(tohum) + " firma " +
+                                 std::to_string(fid) + " [" + d.bas.dump() + ", " + d.son.dump() + "]";
+          const Json program = ozet(con, pr.islev, p, pr.hane);
+          const Json gorunum = ozet(con, pr.gorunum + tarih + " GROUP BY " + kimlik, p, pr.hane);
+          EXPECT_EQ(program, gorunum) << ne;
+          if (d.bas.is_null() && d.son.is_null()) {
+            EXPECT_GE(gorunum.size(), 2u) << ne << ": kitap boş kaldı";
+          }
         }
       }
     }
