@@ -353,8 +353,8 @@ int _topla(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, sqlite3_value* ba
       if (belgeler[j].first != bid) continue;
       const uint8_t yon = belgeler[j].second;
       KartSatiri& t = satir(sqlite3_column_int64(q.st, 1));
-      if (yon == GIRIS) _sutun_ekle(t.a, q.st, 2); else t.a.tam_ekle(0);
-      if (yon == CIKIS) _sutun_ekle(t.b, q.st, 2); else t.b.tam_ekle(0);
+      if (yon == GIRIS) _sutun_ekle(t.a, q.st, 2); else t.a.sifir_ekle();
+      if (yon == CIKIS) _sutun_ekle(t.b, q.st, 2); else t.b.sifir_ekle();
     }
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) return _hata(tab, db);
   }
@@ -372,8 +372,8 @@ int _topla(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, sqlite3_value* ba
       KartSatiri& t = sqlite3_column_type(q.st, 0) == SQLITE_NULL ? (r.bos_kimlik = true, r.bos_satir)
                                                                   : satir(sqlite3_column_int64(q.st, 0));
       const int yon = sqlite3_column_int(q.st, 1);
-      if (yon == GIRIS) _sutun_ekle(t.a, q.st, 2); else t.a.tam_ekle(0);
-      if (yon == CIKIS) _sutun_ekle(t.b, q.st, 2); else t.b.tam_ekle(0);
+      if (yon == GIRIS) _sutun_ekle(t.a, q.st, 2); else t.a.sifir_ekle();
+      if (yon == CIKIS) _sutun_ekle(t.b, q.st, 2); else t.b.sifir_ekle();
     }
     if (rc != SQLITE_DONE) return _hata(tab, db);
   }
@@ -411,8 +411,8 @@ int _cari_topla(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, sqlite3_valu
       const int64_t id = sqlite3_column_int64(q.st, 0);
       if (!t || id != son_kart) t = &kart(id), son_kart = id;
       const int yon = sqlite3_column_int(q.st, 1);
-      if (yon == 1) _sutun_ekle(t->a, q.st, 2); else t->a.tam_ekle(0);
-      if (yon == 2) _sutun_ekle(t->b, q.st, 2); else t->b.tam_ekle(0);
+      if (yon == 1) _sutun_ekle(t->a, q.st, 2); else t->a.sifir_ekle();
+      if (yon == 2) _sutun_ekle(t->b, q.st, 2); else t->b.sifir_ekle();
     }
     if (rc != SQLITE_DONE) return _hata(tab, db);
   }

@@ -23,6 +23,7 @@
 // NULL is NULL, as in the view. Sums of floating amounts may differ from the
 // view's in the last binary digit (the rows are added in another order), so
 // compare them rounded, as every answer rounds them.
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -74,6 +75,12 @@ struct SqlToplami {
 
   void tam_ekle(int64_t v);
   void ekle(double v);
+  // Adds a whole 0, as tam_ekle(0) does, without its arithmetic where that
+  // changes nothing (every sum but one with a negative zero in it).
+  void sifir_ekle() {
+    if (yaklasik && (std::signbit(s) || std::signbit(hata))) return tam_ekle(0);
+    ++adet;
+  }
   double deger() const;  // the sum as a floating number (0 when empty)
 
  private:
