@@ -205,7 +205,17 @@ int main(int argc, char** argv) {
     if (!yanit_yolu.empty()) {
       Json y;
       const Json kul_y = {{"id", 1}, {"ad", "Ölçüm Yöneticisi"}, {"rol", "yonetici"}, {"firma_id", u.firma_id}};
-      _rota_ifadeleri(db, kul_y, yanit_yolu, {}, &y);
+      // "path?k=v&k=v": the query's values as given.
+      std::map<std::string, std::string> q;
+      const size_t soru = yanit_yolu.find('?');
+      for (size_t i = soru; i != std::string::npos && i < yanit_yolu.size();) {
+        const size_t son = std::min(yanit_yolu.find('&', i + 1), yanit_yolu.size());
+        const std::string kv = yanit_yolu.substr(i + 1, son - i - 1);
+        const size_t esit = kv.find('=');
+        if (esit != std::string::npos) q[kv.substr(0, esit)] = kv.substr(esit + 1);
+        i = son;
+      }
+      _rota_ifadeleri(db, kul_y, yanit_yolu.substr(0, soru), q, &y);
       std::printf("%s\n", y.dump(1).c_str());
       return 0;
     }
