@@ -301,11 +301,14 @@ int main(int argc, char** argv) {
       // The stock totals of every item on a fresh connection each time, so
       // that no totals kept from an earlier call serve (a request on a
       // pooled connection may find them kept).
-      const double soguk = olcum_suresi([&] {
-        Baglanti con = db.baglan();
-        tek(con, "SELECT count(*) FROM stok_toplamlari(" + std::to_string(u.firma_id) + ")");
-      }, tekrar);
-      std::printf("\n  stok toplamları, her seferinde yeni bağlantıda: %.1f ms (%.2f × taban)\n", soguk, soguk / taban);
+      std::printf("\n");
+      for (const char* islev : {"stok_toplamlari", "cari_toplamlari"}) {
+        const double soguk = olcum_suresi([&] {
+          Baglanti con = db.baglan();
+          tek(con, std::string("SELECT count(*) FROM ") + islev + "(" + std::to_string(u.firma_id) + ")");
+        }, tekrar);
+        std::printf("  %s, her seferinde yeni bağlantıda: %.1f ms (%.2f × taban)\n", islev, soguk, soguk / taban);
+      }
       // The answer writer alone on the largest answer.
       Json ekstre;
       _rota_ifadeleri(db, kul_ek, ekran.back().yol, ekran.back().q, &ekstre);
