@@ -192,6 +192,30 @@ int main(int argc, char** argv) {
                   double(std::filesystem::file_size(yol)) / 1e6);
     }
 
+    if (plan == "deneme") {
+      Baglanti k = db.baglan();
+      Baglanti y = db.baglan();
+      tek(y, "SELECT count(*) FROM belge");
+      const std::string sql = "SELECT sum(giris) FROM stok_toplamlari(" + std::to_string(u.firma_id) + ")";
+      for (int i = 0; i < 4; ++i) {
+        if (i == 2) {
+          y.calistir("UPDATE firma SET unvan=unvan WHERE id=?", Json::array({u.firma_id}));
+          y.commit();
+        }
+        if (i == 3) {
+          y.calistir("INSERT INTO stok_hareket(firma_id, tarih, stok_id, tur, miktar) VALUES(?, '2020-01-01', ?, 'giris', 1000)",
+                     Json::array({u.firma_id, u.stok.front()}));
+          y.commit();
+        }
+        auto t0 = std::chrono::steady_clock::now();
+        const Json v = tek(k, sql);
+        std::printf("  deneme %d: %s %.1f ms\n", i, v.dump().c_str(),
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      }
+      y.calistir("DELETE FROM stok_hareket WHERE tarih='2020-01-01' AND miktar=1000 AND tur='giris'");
+      y.commit();
+      return 0;
+    }
     if (!plan.empty()) {
       Baglanti con = db.baglan();
       auto q = con.calistir("EXPLAIN QUERY PLAN " + plan, Json{{"fid", u.firma_id}});
@@ -301,7 +325,26 @@ int main(int argc, char** argv) {
       // The stock totals of every item on a fresh connection each time, so
       // that no totals kept from an earlier call serve (a request on a
       // pooled connection may find them kept).
-      std::printf("\n");
+      // The screens whose totals a pooled connection keeps, each call after
+      // a write that commits (so that none serves again), the write timed
+      // alone and taken off.
+      std::printf("\n  her istekten önce bir yazma ile (yazmanın süresi çıkarılmış):\n");
+      int sayac = 0;
+      auto yazma_yap = [&] {
+        meta_yaz(ham, "olcum_sayac", std::to_string(++sayac));
+        ham.commit();
+      };
+      const double yazma = olcum_suresi(yazma_yap, tekrar);
+
+      for (const char* yol : {"/k/stok", "/rapor/stok_durum", "/k/cari", "/rapor/cari_bakiye", "/hatirlatmalar",
+                              "/rapor/ozet"}) {
+        const double t = olcum_suresi([&] {
+          yazma_yap();
+          ist.istek(http::verb::get, std::string("/api") + yol);
+        }, tekrar);
+        std::printf("  | %-24s | %9.1f | %9s | %7.2f | %8s |\n", yol, t - yazma, "", (t - yazma) / taban, "");
+      }
+      std::printf("  (bir yazma: %.1f ms)\n\n", yazma);
       for (const char* islev : {"stok_toplamlari", "cari_toplamlari"}) {
         const double soguk = olcum_suresi([&] {
           Baglanti con = db.baglan();
