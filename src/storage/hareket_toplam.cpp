@@ -151,6 +151,7 @@ struct Sonuc {
   std::string anahtar;        // fid, bas and son as text
   int64_t degisiklik = -1;    // sqlite3_total_changes64 of the connection
   unsigned surum = 0;         // the file's data version
+  uint64_t geri_alma = 0;     // the connection's rollbacks so far
   std::vector<std::pair<int64_t, KartSatiri>> satirlar;
   std::unordered_map<int64_t, size_t> yer;
   bool bos_kimlik = false;    // a row for the movements without an item
@@ -161,10 +162,22 @@ struct Sonuc {
 // totals computed, used again while the database has not changed: a join
 // looks an item up once per card.
 struct Tur;
+
+// What a connection's table module is registered with: its kind of card and
+// the connection's count of rollbacks. A rolled-back transaction changes
+// neither the data version nor the change count back, so totals computed
+// inside it are told apart from the books as they are by this count, which
+// the connection's rollback hook raises. Shared by the connection's modules.
+struct ModulVerisi {
+  const Tur* tur;
+  std::shared_ptr<uint64_t> geri_alma;
+};
+
 struct Tablo {
   sqlite3_vtab taban{};
   sqlite3* db = nullptr;
   const Tur* tur = nullptr;
+  const uint64_t* geri_alma = nullptr;
   std::shared_ptr<const Sonuc> son;
 };
 
@@ -187,13 +200,15 @@ struct Tur {
   Toplayici topla;
 };
 
-int _baglan(sqlite3* db, void* tur, int, const char* const*, sqlite3_vtab** tab, char**) {
-  int rc = sqlite3_declare_vtab(db, static_cast<const Tur*>(tur)->sema);
+int _baglan(sqlite3* db, void* veri, int, const char* const*, sqlite3_vtab** tab, char**) {
+  const auto* mv = static_cast<const ModulVerisi*>(veri);
+  int rc = sqlite3_declare_vtab(db, mv->tur->sema);
   if (rc != SQLITE_OK) return rc;
   auto* t = new (std::nothrow) Tablo();
   if (!t) return SQLITE_NOMEM;
   t->db = db;
-  t->tur = static_cast<const Tur*>(tur);
+  t->tur = mv->tur;
+  t->geri_alma = mv->geri_alma.get();
   *tab = &t->taban;
   sqlite3_vtab_config(db, SQLITE_VTAB_INNOCUOUS);
   return SQLITE_OK;
@@ -438,11 +453,14 @@ int _suz(sqlite3_vtab_cursor* im, int maske, const char*, int argc, sqlite3_valu
   unsigned surum = 0;
   sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &surum);
   const int64_t degisiklik = sqlite3_total_changes64(db);
-  if (!tab->son || tab->son->anahtar != anahtar || tab->son->surum != surum || tab->son->degisiklik != degisiklik) {
+  const uint64_t geri_alma = *tab->geri_alma;
+  if (!tab->son || tab->son->anahtar != anahtar || tab->son->surum != surum || tab->son->degisiklik != degisiklik ||
+      tab->son->geri_alma != geri_alma) {
     auto yeni = std::make_shared<Sonuc>();
     yeni->anahtar = anahtar;
     yeni->surum = surum;
     yeni->degisiklik = degisiklik;
+    yeni->geri_alma = geri_alma;
     tab->son.reset();
     if (int rc = tab->tur->topla(im->pVtab, db, fid, bas, son, *yeni); rc != SQLITE_OK) return rc;
     tab->son = std::move(yeni);
@@ -554,8 +572,13 @@ double SqlToplami::deger() const {
 }
 
 void hareket_toplami_kaydet(sqlite3* db) {
+  // The connection's rollbacks, counted for as long as one of its modules
+  // lives; the hook runs before the modules go when the connection closes.
+  auto geri_alma = std::make_shared<uint64_t>(0);
+  sqlite3_rollback_hook(db, [](void* sayac) { ++*static_cast<uint64_t*>(sayac); }, geri_alma.get());
   for (const auto& [ad, tur] : {std::pair{"stok_toplamlari", &STOK}, std::pair{"cari_toplamlari", &CARI}}) {
-    const int rc = sqlite3_create_module_v2(db, ad, &MODUL, const_cast<Tur*>(tur), nullptr);
+    auto* veri = new ModulVerisi{tur, geri_alma};
+    const int rc = sqlite3_create_module_v2(db, ad, &MODUL, veri, [](void* v) { delete static_cast<ModulVerisi*>(v); });
     if (rc != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
   }
 }

@@ -274,6 +274,20 @@ TEST(HareketToplam, ProgramdaToplananStokDegisinceYenilenir) {
   EXPECT_EQ(sonra, oku(kartlar_gorunum));
   EXPECT_NE(once, sonra);
   EXPECT_EQ(ozet(con, program, p, 3), ozet(con, gorunum, p, 3));
+  // Rolled back, the movement is gone: neither the data version nor the
+  // change count says so, and the totals must not come from before.
+  con.rollback();
+  EXPECT_EQ(oku(kartlar), once);
+  EXPECT_EQ(oku(kartlar), oku(kartlar_gorunum));
+  // The same in a new transaction of this connection, before it writes.
+  con.calistir("BEGIN IMMEDIATE");
+  con.calistir("INSERT INTO stok_hareket(firma_id, tarih, stok_id, tur, miktar) VALUES(?, '2024-05-16', ?, 'fire', 3)",
+               Json::array({fid, stok}));
+  EXPECT_NE(oku(kartlar), once);
+  con.rollback();
+  con.calistir("BEGIN IMMEDIATE");
+  EXPECT_EQ(oku(kartlar), once);
+  con.rollback();
 }
 
 TEST(HareketToplam, HesapTuruSabit) {
