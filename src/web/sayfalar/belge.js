@@ -8,11 +8,6 @@ var _FIN_TUR = { tahsilat: 'Tahsilat', odeme: 'Ödeme', borc_dekont: 'Borç deko
 // Açık düzenleyici: kısayollar ve sayfadan çıkış uyarısı için.
 var _BELGE = null;
 
-function _bosSatir(kdv) {
-  return { stok_id: null, stok_kod: '', aciklama: '', miktar: '1', birim: 'Adet', fiyat: '', iskonto_oran: '', kdv_oran: String(kdv) };
-}
-function _satirBos(s) { return !s.stok_id && !String(s.aciklama || '').trim(); }
-
 /* Belge düzenleyici: #/belge/<id> kayıtlı bir belgeyi, #/belge/<tur>/<yon>/yeni
  * yeni bir belgeyi açar (?cari= ve ?stok= ile ön dolu). Canlı toplamlar sunucunun
  * hesabıyla aynıdır (belgeHesapla). */
@@ -60,18 +55,9 @@ function _belgedenDurum(d, kdvVars) {
   };
 }
 
-function _editorCiz(sy, B, kdvVars) {
-  var el = sy.el;
-  var fatura = B.tur === 'fatura';
-  var etiket = turAd(B.tur, B.yon);
-  var kirli = false, kaydediliyor = false;
-  baslik(B.id ? etiket + ' ' + B.no : 'Yeni ' + etiket);
-  var kdvSec = function (v) {
-    var l = KDV_ORAN.map(Number);
-    if (l.indexOf(Number(v)) < 0) l.push(Number(v));
-    return l.sort(function (x, y) { return x - y; }).map(function (k) { return '<option value="' + esc(k) + '"' + (Number(k) === Number(v) ? ' selected' : '') + '>%' + esc(k) + '</option>'; }).join('');
-  };
-  el.innerHTML = '<div class="kart belge-kart"><div class="kart-bas">' +
+// Düzenleyicinin iskeleti: başlık formu, satır tablosu, açıklamalar ve toplam kutusu.
+function _bIskelet(B, fatura, etiket) {
+  return '<div class="kart belge-kart"><div class="kart-bas">' +
     '<span class="rozet turuncu b-etiket">' + esc(etiket) + '</span><h3 class="b-baslik">' + esc(B.id ? B.no : 'Yeni belge') + '</h3>' +
     '<span class="b-durum-rozet"></span><span class="b-dugmeler"></span></div>' +
     '<div class="kart-govde">' +
@@ -102,451 +88,234 @@ function _editorCiz(sy, B, kdvVars) {
     '<div class="b-baglar" style="margin-top:12px"></div><div class="b-odemeler" style="margin-top:12px"></div>' +
     '</div><div class="toplamlar b-toplam" style="align-self:start;align-content:start"></div></div>' +
     '</div></div>';
+}
 
-  var tbody = $('.b-satirlar', el), toplamKutu = $('.b-toplam', el);
-  var noG = $('.b-no', el), tarihG = $('.b-tarih', el), vadeG = $('.b-vade', el);
-
-  function kirlet() { kirli = true; $('.b-baslik', el).textContent = (B.id ? B.no : 'Yeni belge') + ' •'; }
-
-  // cari seçici ve carinin bilgileri
-  var cariBilgi = $('.b-cari-bilgi', el);
-  function cariGoster() {
+// Başlık formu: cari seçici ve bilgileri, numara ön izlemesi, tarih, vade,
+// fiyat türü, tevkifat, durum, proforma, teslim adresi ve açıklama.
+function _bBaslikFormu(ed) {
+  var B = ed.B, el = ed.el;
+  var cariBilgi = $('.b-cari-bilgi', el), vadeG = ed.vadeG, tarihG = ed.tarihG;
+  var cariGoster = function () {
     var c = B.cari;
     cariBilgi.textContent = c ? [c.adres, [c.ilce, c.il].filter(Boolean).join(' / '), c.vergi_dairesi || c.vergi_no ? 'VD: ' + [c.vergi_dairesi, c.vergi_no].filter(Boolean).join(' ') : ''].filter(Boolean).join(' · ') : '';
-  }
+  };
   var secici = cariSecici($('.b-cari', el), {
     cari: B.cari, tur: (B.yon === 'satis' || B.yon === 'satis_iade') ? 'musteri' : 'tedarikci',
     degisti: function (c) {
       B.cari = c;
       if (c && !B.id && !vadeG.value && Number(c.vade_gun) > 0) { vadeG.value = gunEkle(tarihG.value || bugun(), Number(c.vade_gun)); B.vade = vadeG.value; }
-      cariGoster(); kirlet();
+      cariGoster(); _bKirlet(ed);
     }
   });
   if (!B.id && B.cari && !vadeG.value && Number(B.cari.vade_gun) > 0) { vadeG.value = gunEkle(tarihG.value || bugun(), Number(B.cari.vade_gun)); B.vade = vadeG.value; }
   if (B.cari && B.cari.id) {
-    apiGet('/k/cari/' + B.cari.id).then(function (c) { if (sy.gecerli() && B.cari && B.cari.id === c.id) { B.cari = c; secici.ayarla(c); cariGoster(); } }).catch(function () { /* gösterilen ad kalır */ });
+    apiGet('/k/cari/' + B.cari.id).then(function (c) { if (ed.sy.gecerli() && B.cari && B.cari.id === c.id) { B.cari = c; secici.ayarla(c); cariGoster(); } }).catch(function () { /* gösterilen ad kalır */ });
   }
   cariGoster();
-
-  // numara ön izlemesi: alan boş bırakılırsa sunucunun vereceği numara
-  var onizSayac = 0;
-  function noOnizle() {
-    if (B.id) return;
-    var benim = ++onizSayac;
-    apiGet('/belge-no', { tur: B.tur, yon: B.yon, tarih: tarihG.value }).then(function (r) {
-      if (benim === onizSayac && sy.gecerli()) noG.placeholder = r.no + ' (otomatik)';
-    }).catch(function () { noG.placeholder = 'otomatik'; });
-  }
-  noOnizle();
-
-  function fiyatOf(s) {
-    var alis = B.yon === 'alis' || B.yon === 'alis_iade';
-    var f = Number(alis ? s.alis_fiyat : s.satis_fiyat) || 0;
-    return f;
-  }
-  function stokaBagla(i, s) {
-    var r = B.satirlar[i];
-    r.stok_id = s.id; r.stok_kod = s.kod || ''; r.aciklama = s.ad || '';
-    r.birim = s.birim || 'Adet';
-    r.kdv_oran = String(s.kdv !== undefined && s.kdv !== null ? Number(s.kdv) : kdvVars);
-    r.fiyat = _tutarGirdi(fiyatOf(s), 6);
-    if (B.cari && Number(B.cari.iskonto) && !r.iskonto_oran) r.iskonto_oran = sayiYaz(B.cari.iskonto, 6);
-    if (!String(r.miktar).trim()) r.miktar = '1';
-  }
-  // stoğu 1 miktarla ekler; stok zaten bir satırdaysa o satıra 1 ekler
-  function stokEkle(s) {
-    var var_ = B.satirlar.findIndex(function (r) { return r.stok_id && Number(r.stok_id) === Number(s.id); });
-    var odak;
-    if (var_ >= 0) {
-      var m;
-      try { m = sayi(B.satirlar[var_].miktar, 1); } catch (e) { m = 0; }
-      B.satirlar[var_].miktar = sayiYaz(m + 1, 6);
-      odak = var_;
-    } else {
-      var bos = B.satirlar.findIndex(_satirBos);
-      if (bos < 0) { B.satirlar.push(_bosSatir(kdvVars)); bos = B.satirlar.length - 1; }
-      stokaBagla(bos, s);
-      odak = bos;
-    }
-    kirlet();
-    satirlariCiz();
-    var g = $('tr[data-i="' + odak + '"] [data-k="miktar"]', tbody);
-    if (g) { g.focus(); g.select(); }
-  }
-
-  function sonaBosSatir() {
-    var son = B.satirlar[B.satirlar.length - 1];
-    if (!son || !_satirBos(son)) B.satirlar.push(_bosSatir(kdvVars));
-  }
-
-  function silDugmesi(i) {
-    var s = B.satirlar[i];
-    return _satirBos(s) && i === B.satirlar.length - 1 ? '' : '<button type="button" class="btn mini s-sil" title="Satırı sil">✕</button>';
-  }
-  function satirHtml(s, i) {
-    var g = function (k, sinif, ek) { return '<input type="text" data-k="' + k + '" class="' + (sinif || '') + '" value="' + esc(s[k]) + '"' + (ek || '') + '>'; };
-    return '<tr data-i="' + i + '"><td class="soluk orta">' + (i + 1) + '</td>' +
-      '<td class="mono soluk s-kod" style="font-size:12px">' + esc(s.stok_kod || (s.stok_id ? '#' + s.stok_id : '')) + '</td>' +
-      '<td>' + g('aciklama', 's-ac', ' placeholder="Stok adı, kodu, barkodu ya da serbest metin"') + '</td>' +
-      '<td>' + g('miktar', 'sag mono', ' inputmode="decimal" data-bicim="sayi"') + '</td>' +
-      '<td>' + g('birim', '', ' list="bBirimler"') + '</td>' +
-      '<td>' + g('fiyat', 'sag mono', ' inputmode="decimal" data-bicim="fiyat" placeholder="0,00"') + '</td>' +
-      '<td>' + g('iskonto_oran', 'sag mono', ' inputmode="decimal" data-bicim="sayi" placeholder="0"') + '</td>' +
-      '<td><select data-k="kdv_oran">' + kdvSec(s.kdv_oran) + '</select></td>' +
-      '<td class="sag mono s-tutar"></td>' +
-      '<td class="s-islem">' + silDugmesi(i) + '</td></tr>';
-  }
-  // satırın açıklama alanındaki stok araması
-  function satirBagla(tr) {
-    var g = $('input.s-ac', tr);
-    otoTamamla(g, {
-      ara: function (q) { return apiGet('/k/stok', { q: q, aktif: 1, limit: 15 }); },
-      etiket: function (s) { return s.ad; },
-      alt: function (s) { return [s.kod, s.barkod, 'Stok: ' + miktar(s.miktar) + ' ' + (s.birim || '')].filter(Boolean).join(' · '); },
-      sag: function (s) { return tl(fiyatOf(s)); },
-      sec: function (s) {
-        var i = Number(tr.dataset.i);
-        var var_ = B.satirlar.findIndex(function (r, j) { return j !== i && r.stok_id && Number(r.stok_id) === Number(s.id); });
-        if (var_ >= 0 && !B.satirlar[i].stok_id) { B.satirlar.splice(i, 1); stokEkle(s); return; }
-        stokaBagla(i, s); kirlet(); satirlariCiz();
-        var m = $('tr[data-i="' + i + '"] [data-k="miktar"]', tbody);
-        if (m) { m.focus(); m.select(); }
-      }
-    });
-  }
-  function satirlariCiz() {
-    sonaBosSatir();
-    tbody.innerHTML = B.satirlar.map(satirHtml).join('');
-    $$('tr', tbody).forEach(satirBagla);
-    hesapla();
-  }
-
-  tbody.addEventListener('input', function (e) {
-    var k = e.target.dataset.k;
-    if (!k) return;
-    var tr = e.target.closest('tr'), i = Number(tr.dataset.i);
-    B.satirlar[i][k] = e.target.value;
-    kirlet();
-    if (i === B.satirlar.length - 1 && !_satirBos(B.satirlar[i])) {
-      // yazılan satır artık yedek satır değil: silme düğmesini alır, ardına yeni yedek satır gelir
-      B.satirlar.push(_bosSatir(kdvVars));
-      $('.s-islem', tr).innerHTML = silDugmesi(i);
-      var gecici = document.createElement('tbody');
-      gecici.innerHTML = satirHtml(B.satirlar[i + 1], i + 1);
-      var yeniTr = gecici.firstChild;
-      tbody.appendChild(yeniTr);
-      satirBagla(yeniTr);
-    }
-    hesapla();
-  });
-  tbody.addEventListener('change', function (e) {
-    if (e.target.tagName === 'SELECT' && e.target.dataset.k) {
-      B.satirlar[Number(e.target.closest('tr').dataset.i)][e.target.dataset.k] = e.target.value;
-      kirlet(); hesapla();
-    }
-  });
-  tbody.addEventListener('click', function (e) {
-    var b = e.target.closest('.s-sil');
-    if (!b) return;
-    B.satirlar.splice(Number(b.closest('tr').dataset.i), 1);
-    kirlet(); satirlariCiz();
-  });
-  tbody.addEventListener('keydown', function (e) {
-    if (e.key !== 'Enter' || e.defaultPrevented || e.ctrlKey || e.altKey) return;
-    var g = e.target;
-    if (!g.dataset || !g.dataset.k) return;
-    var tr = g.closest('tr'), i = Number(tr.dataset.i);
-    if (g.dataset.k === 'aciklama' && !B.satirlar[i].stok_id && g.value.trim()) {
-      // okutulan barkod ya da yazılan kod ve Enter o stoğu satıra alır
-      e.preventDefault();
-      var v = g.value.trim();
-      apiGet('/k/stok', { barkod: v }).then(function (l) {
-        if (l && l.length === 1) {
-          B.satirlar.splice(i, 1);
-          stokEkle(l[0]);
-        } else sonrakiHucre(g, tr, i);
-      }).catch(function () { sonrakiHucre(g, tr, i); });
-      return;
-    }
-    e.preventDefault();
-    sonrakiHucre(g, tr, i);
-  });
-  function sonrakiHucre(g, tr, i) {
-    var hucreler = $$('input, select', tr);
-    var j = hucreler.indexOf(g);
-    if (j >= 0 && j < hucreler.length - 1) { hucreler[j + 1].focus(); if (hucreler[j + 1].select) hucreler[j + 1].select(); return; }
-    if (i === B.satirlar.length - 1) { sonaBosSatir(); satirlariCiz(); }
-    var sonraki = $('tr[data-i="' + (i + 1) + '"] [data-k="aciklama"]', tbody);
-    if (!sonraki) { B.satirlar.push(_bosSatir(kdvVars)); satirlariCiz(); sonraki = $('tr[data-i="' + (i + 1) + '"] [data-k="aciklama"]', tbody); }
-    if (sonraki) sonraki.focus();
-  }
-
-  // hızlı ekleme alanı: barkod ya da kod ve Enter, ya da listeden bir stok
-  var hizli = $('.b-hizli', el);
-  otoTamamla(hizli, {
-    ara: function (q) { return apiGet('/k/stok', { q: q, aktif: 1, limit: 15 }); },
-    etiket: function (s) { return s.ad; },
-    alt: function (s) { return [s.kod, s.barkod, 'Stok: ' + miktar(s.miktar) + ' ' + (s.birim || '')].filter(Boolean).join(' · '); },
-    sag: function (s) { return tl(fiyatOf(s)); },
-    sec: function (s) { hizli.value = ''; stokEkle(s); hizli.focus(); }
-  });
-  hizli.addEventListener('keydown', async function (e) {
-    if (e.key !== 'Enter' || e.defaultPrevented) return;
-    e.preventDefault();
-    var v = hizli.value.trim();
-    if (!v) return;
-    try {
-      var l = await apiGet('/k/stok', { barkod: v });
-      if (l.length) { hizli.value = ''; stokEkle(l[0]); hizli.focus(); }
-      else bildir('Bu barkod ya da kodla stok bulunamadı: ' + v, 'hata');
-    } catch (h) { bildir(h.message, 'hata'); }
-  });
-
-  // başlık alanları
-  noG.addEventListener('input', function () { B.no = noG.value; kirlet(); });
-  tarihG.addEventListener('change', function () { B.tarih = tarihG.value; kirlet(); noOnizle(); });
-  vadeG.addEventListener('change', function () { B.vade = vadeG.value; kirlet(); });
+  _bNoOnizle(ed);
+  ed.noG.addEventListener('input', function () { B.no = ed.noG.value; _bKirlet(ed); });
+  tarihG.addEventListener('change', function () { B.tarih = tarihG.value; _bKirlet(ed); _bNoOnizle(ed); });
+  vadeG.addEventListener('change', function () { B.vade = vadeG.value; _bKirlet(ed); });
   $('.b-kdvdahil', el).addEventListener('change', function (e) {
     B.kdv_dahil = Number(e.target.value);
     $('table.satir th:nth-child(6)', el).textContent = 'Fiyat' + (B.kdv_dahil ? ' (KDV dahil)' : '');
-    kirlet(); hesapla();
+    _bKirlet(ed); _bHesapla(ed);
   });
-  if (fatura) {
-    $('.b-tev', el).addEventListener('change', function (e) { B.tev = e.target.value; kirlet(); hesapla(); });
-    $('.b-proforma', el).addEventListener('change', function (e) { B.proforma = e.target.checked ? 1 : 0; kirlet(); });
+  if (ed.fatura) {
+    $('.b-tev', el).addEventListener('change', function (e) { B.tev = e.target.value; _bKirlet(ed); _bHesapla(ed); });
+    $('.b-proforma', el).addEventListener('change', function (e) { B.proforma = e.target.checked ? 1 : 0; _bKirlet(ed); });
   }
-  $('.b-durum', el).addEventListener('change', function (e) { B.durum = e.target.value; kirlet(); durumGoster(); });
-  $('.b-teslim', el).addEventListener('input', function (e) { B.teslim_adresi = e.target.value; kirlet(); });
-  $('.b-aciklama', el).addEventListener('input', function (e) { B.aciklama = e.target.value; kirlet(); });
+  $('.b-durum', el).addEventListener('change', function (e) { B.durum = e.target.value; _bKirlet(ed); _bDurumGoster(ed); });
+  $('.b-teslim', el).addEventListener('input', function (e) { B.teslim_adresi = e.target.value; _bKirlet(ed); });
+  $('.b-aciklama', el).addEventListener('input', function (e) { B.aciklama = e.target.value; _bKirlet(ed); });
+  _bDurumGoster(ed);
+  return secici;
+}
 
-  function durumGoster() {
-    var d = DURUM_ROZET[B.durum] || [B.durum, ''];
-    $('.b-durum-rozet', el).innerHTML = '<span class="rozet ' + esc(d[1]) + '">' + esc(d[0]) + '</span>' + (B.proforma ? ' <span class="rozet sari">Proforma</span>' : '');
-  }
-  durumGoster();
+// Numara ön izlemesi: alan boş bırakılırsa sunucunun vereceği numara.
+function _bNoOnizle(ed) {
+  var B = ed.B;
+  if (B.id) return;
+  var benim = ++ed.onizSayac;
+  apiGet('/belge-no', { tur: B.tur, yon: B.yon, tarih: ed.tarihG.value }).then(function (r) {
+    if (benim === ed.onizSayac && ed.sy.gecerli()) ed.noG.placeholder = r.no + ' (otomatik)';
+  }).catch(function () { ed.noG.placeholder = 'otomatik'; });
+}
 
-  function tevkifat() {
-    if (!fatura) return [0, 10];
-    var p = String(B.tev || '0/10').split('/');
-    var pay = Math.trunc(Number(p[0]) || 0), payda = Math.trunc(Number(p[1]) || 10) || 10;
-    return [pay, payda];
-  }
+function _bDurumGoster(ed) {
+  var B = ed.B, d = DURUM_ROZET[B.durum] || [B.durum, ''];
+  $('.b-durum-rozet', ed.el).innerHTML = '<span class="rozet ' + esc(d[1]) + '">' + esc(d[0]) + '</span>' + (B.proforma ? ' <span class="rozet sari">Proforma</span>' : '');
+}
 
-  // açıklaması ve stoğu olmayan ama miktar, fiyat ya da iskonto yazılmış satırların
-  // sıra numaraları: sunucu böyle satırı belgeye almaz
-  function sahipsizSatirlar() {
-    var l = [];
-    B.satirlar.forEach(function (s, i) {
-      if (!_satirBos(s)) return;
-      var m = String(s.miktar || '').trim();
-      if (String(s.fiyat || '').trim() || String(s.iskonto_oran || '').trim() || (m && m !== '1')) l.push(i + 1);
-    });
-    return l;
+// Kaynak belge ve bu belgeden oluşturulanlara bağlantılar, bağlı ödemeler.
+function _bBaglarCiz(ed) {
+  var d = ed.B.sunucu, kap = $('.b-baglar', ed.el), od = $('.b-odemeler', ed.el);
+  if (!d) { kap.innerHTML = ''; od.innerHTML = ''; return; }
+  var h = '';
+  if (d.kaynak) h += '<div>Kaynak belge: <a href="#/belge/' + esc(d.kaynak.id) + '">' + esc(d.kaynak.no) + '</a> <span class="soluk">(' + esc(d.kaynak.etiket) + ')</span></div>';
+  if ((d.cocuklar || []).length) {
+    h += '<div>Bu belgeden oluşturulanlar: ' + d.cocuklar.map(function (c) {
+      return '<a href="#/belge/' + esc(c.id) + '">' + esc(c.no) + '</a> <span class="soluk">(' + esc(c.etiket) + ', ' + esc(tarihTR(c.tarih)) + ')</span>';
+    }).join(', ') + '</div>';
   }
-  function sahipsizMetin(l) {
-    return (l.length === 1 ? l[0] + '. satırın' : l.join(', ') + '. satırların') + ' açıklaması ve stoğu yok';
-  }
+  if (d.olusturan) h += '<div class="soluk" style="font-size:12px">Oluşturan: ' + esc(d.olusturan) + (d.guncelleme ? ' · Son değişiklik: ' + esc(tarihSaat(d.guncelleme)) : '') + '</div>';
+  kap.innerHTML = h;
+  if ((d.odemeler || []).length) {
+    od.innerHTML = '<div class="kalin" style="margin-bottom:4px">Bağlı ödemeler</div><table class="t"><thead><tr><th>Tarih</th><th>İşlem</th><th>Şekil</th><th class="sag">Tutar</th></tr></thead><tbody>' +
+      d.odemeler.map(function (o) {
+        return '<tr><td>' + esc(tarihTR(o.tarih)) + '</td><td>' + esc(_FIN_TUR[o.tur] || o.tur) + '</td><td>' + esc(o.odeme_sekli || '') + '</td><td class="sag mono">' + esc(tl(o.tutar)) + '</td></tr>';
+      }).join('') + '</tbody></table>';
+  } else od.innerHTML = '';
+}
 
-  // satırlar sunucunun tutacağı gibi; ilk satır hatasını fırlatır
-  function temizSatirlar() {
-    var l = [];
-    B.satirlar.forEach(function (s, i) {
-      var t;
-      try { t = _satirTemiz(s, i + 1); } catch (e) {
-        if (/^Geçersiz sayı/.test(e.message)) throw new Error((i + 1) + '. satır: ' + e.message);
-        throw e;
-      }
-      if (t) { t._i = i; l.push(t); }
-    });
-    return l;
-  }
+// Sunucunun aldığı belge gövdesi.
+function _bGovde(ed) {
+  var B = ed.B, fatura = ed.fatura, noG = ed.noG, tarihG = ed.tarihG, vadeG = ed.vadeG;
+  var l = _bTemizSatirlar(B);
+  if (!l.length) throw new Error('Belgeye en az bir satır ekleyin');
+  if (!B.cari || !B.cari.id) { ed.secici.odak(); throw new Error('Lütfen bir cari seçin'); }
+  var son = -1;
+  B.satirlar.forEach(function (s, i) { if (!_satirBos(s)) son = i; });
+  var satirlar = B.satirlar.slice(0, son + 1).map(function (s, i) {
+    var t = l.find(function (x) { return x._i === i; });
+    if (!t) return { aciklama: '' };
+    return { stok_id: t.stok_id, aciklama: t.aciklama, miktar: t.miktar, birim: t.birim, fiyat: t.fiyat, iskonto_oran: t.iskonto_oran, kdv_oran: t.kdv_oran };
+  });
+  var tv = _bTevkifat(ed);
+  var g = {
+    tur: B.tur, yon: B.yon, tarih: tarihG.value || bugun(), vade: vadeG.value || '', cari_id: B.cari.id,
+    kdv_dahil: B.kdv_dahil, proforma: fatura ? B.proforma : 0, tevkifat_pay: tv[0], tevkifat_payda: tv[1], durum: B.durum,
+    aciklama: B.aciklama, teslim_adresi: B.teslim_adresi, satirlar: satirlar
+  };
+  if (noG.value.trim()) g.no = noG.value.trim();
+  if (B.saat) g.saat = B.saat;
+  return g;
+}
 
-  // canlı toplamlar, sunucunun hesaplayacağı gibi
-  function hesapla() {
-    var l;
-    $$('tr', tbody).forEach(function (tr) { tr.classList.remove('hatali'); });
-    try { l = temizSatirlar(); } catch (e) {
-      toplamKutu.innerHTML = '<span class="kirmizi" style="grid-column:1/-1">' + esc(e.message) + '</span>';
-      $$('.s-tutar', tbody).forEach(function (c) { c.textContent = ''; });
-      return null;
+// Kaydeder; sunucunun geri okuduğu belgeyi verir.
+async function _bKaydet(ed) {
+  var B = ed.B, el = ed.el, sy = ed.sy, kdvVars = ed.kdvVars;
+  if (ed.kaydediliyor) return null;
+  _girdiBicimle(document.activeElement);
+  var g;
+  try { g = _bGovde(ed); } catch (e) { bildir(e.message, 'hata'); return null; }
+  var sahipsiz = _bSahipsiz(B);
+  if (sahipsiz.length) {
+    ed.kaydediliyor = true;
+    var tamam = await onayla(_bSahipsizMetin(sahipsiz) + '; kaydedilirse ' + (sahipsiz.length === 1 ? 'bu satır' : 'bu satırlar') +
+      ' belgeye alınmaz. Yine de kaydedilsin mi?', { baslik: 'Açıklamasız satır', evet: 'Satırsız kaydet', hayir: 'Düzenlemeye dön' });
+    ed.kaydediliyor = false;
+    if (!tamam) return null;
+  }
+  ed.kaydediliyor = true;
+  $$('.b-dugmeler button', el).forEach(function (x) { x.disabled = true; });
+  try {
+    var r = B.id ? await apiPut('/belge/' + B.id, g) : await apiPost('/belge', g);
+    var d = await apiGet('/belge/' + r.id);
+    ed.kirli = false;
+    bildir(d.no + ' kaydedildi');
+    if (!B.id) {
+      if (sy.gecerli()) _git('#/belge/' + d.id);
+    } else if (sy.gecerli()) {
+      _editorCiz(sy, _belgedenDurum(d, kdvVars), kdvVars);
     }
-    var tv = tevkifat();
-    var t = belgeHesapla(l, B.kdv_dahil, tv[0], tv[1]);
-    $$('.s-tutar', tbody).forEach(function (c) { c.textContent = ''; });
-    l.forEach(function (s) { var c = $('tr[data-i="' + s._i + '"] .s-tutar', tbody); if (c) c.textContent = para(s.tutar); });
-    var satir = function (ad, deger, anahtar, sinif) {
-      return '<span class="' + (sinif || '') + '">' + esc(ad) + '</span><span class="mono sag ' + (sinif || '') + '"' + (anahtar ? ' data-t="' + anahtar + '"' : '') + '>' + esc(deger) + '</span>';
-    };
-    var h = satir('Ara Toplam', tl(t.ara_toplam), 'ara_toplam');
-    if (t.iskonto_toplam) h += satir('İskonto', '− ' + tl(t.iskonto_toplam), 'iskonto_toplam');
-    else h += '<span hidden data-t="iskonto_toplam">' + esc(tl(0)) + '</span>';
-    kdvKirilim(l).forEach(function (k) { h += satir('KDV %' + miktar(k.oran) + ' (matrah ' + para(k.matrah) + ')', tl(k.kdv), '', 'soluk'); });
-    h += satir('KDV Toplam', tl(t.kdv_toplam), 'kdv_toplam');
-    h += satir('Genel Toplam', tl(t.genel_toplam), 'genel_toplam', fatura && tv[0] > 0 ? 'kalin' : 'genel');
-    if (fatura && tv[0] > 0) {
-      h += satir('Tevkifat (' + tv[0] + '/' + tv[1] + ')', '− ' + tl(t.tevkifat_tutar), 'tevkifat_tutar');
-      h += satir('Ödenecek', tl(t.odenecek), 'odenecek', 'genel');
-    } else h += '<span hidden data-t="tevkifat_tutar">' + esc(tl(0)) + '</span><span hidden data-t="odenecek">' + esc(tl(t.odenecek)) + '</span>';
-    var sahipsiz = sahipsizSatirlar();
-    if (sahipsiz.length) h += '<span class="b-sahipsiz">⚠ ' + esc(sahipsizMetin(sahipsiz)) + '; kaydedilirse belgeye alınmaz.</span>';
-    $$('tr', tbody).forEach(function (tr) { tr.classList.toggle('sahipsiz', sahipsiz.indexOf(Number(tr.dataset.i) + 1) >= 0); });
-    if (B.sunucu && !kirli && (B.sunucu.odemeler || []).length) {
-      var kalan = paraYuvarla(Number(B.sunucu.odenecek) - Number(B.sunucu.odenen));
-      h += satir('Ödenen', tl(B.sunucu.odenen), 'odenen', 'soluk') + satir('Kalan', tl(kalan), 'kalan', kalan > 0.004 ? 'kirmizi kalin' : 'yesil');
-    }
-    toplamKutu.innerHTML = h;
-    return t;
+    return d;
+  } catch (e) {
+    bildir(e.message, 'hata');
+    return null;
+  } finally {
+    ed.kaydediliyor = false;
+    $$('.b-dugmeler button', el).forEach(function (x) { x.disabled = false; });
   }
+}
 
-  // kaynak belge ve bu belgeden oluşturulanlara bağlantılar, bağlı ödemeler
-  function baglarCiz() {
-    var d = B.sunucu, kap = $('.b-baglar', el), od = $('.b-odemeler', el);
-    if (!d) { kap.innerHTML = ''; od.innerHTML = ''; return; }
-    var h = '';
-    if (d.kaynak) h += '<div>Kaynak belge: <a href="#/belge/' + esc(d.kaynak.id) + '">' + esc(d.kaynak.no) + '</a> <span class="soluk">(' + esc(d.kaynak.etiket) + ')</span></div>';
-    if ((d.cocuklar || []).length) {
-      h += '<div>Bu belgeden oluşturulanlar: ' + d.cocuklar.map(function (c) {
-        return '<a href="#/belge/' + esc(c.id) + '">' + esc(c.no) + '</a> <span class="soluk">(' + esc(c.etiket) + ', ' + esc(tarihTR(c.tarih)) + ')</span>';
-      }).join(', ') + '</div>';
-    }
-    if (d.olusturan) h += '<div class="soluk" style="font-size:12px">Oluşturan: ' + esc(d.olusturan) + (d.guncelleme ? ' · Son değişiklik: ' + esc(tarihSaat(d.guncelleme)) : '') + '</div>';
-    kap.innerHTML = h;
-    if ((d.odemeler || []).length) {
-      od.innerHTML = '<div class="kalin" style="margin-bottom:4px">Bağlı ödemeler</div><table class="t"><thead><tr><th>Tarih</th><th>İşlem</th><th>Şekil</th><th class="sag">Tutar</th></tr></thead><tbody>' +
-        d.odemeler.map(function (o) {
-          return '<tr><td>' + esc(tarihTR(o.tarih)) + '</td><td>' + esc(_FIN_TUR[o.tur] || o.tur) + '</td><td>' + esc(o.odeme_sekli || '') + '</td><td class="sag mono">' + esc(tl(o.tutar)) + '</td></tr>';
-        }).join('') + '</tbody></table>';
-    } else od.innerHTML = '';
-  }
-  baglarCiz();
+async function _bYazdir(ed) {
+  var d = ed.B.sunucu;
+  if (!d || ed.kirli) { d = await _bKaydet(ed); if (!d) return; }
+  belgeYazdir(d);
+}
 
-  // sunucunun aldığı belge gövdesi
-  function govde() {
-    var l = temizSatirlar();
-    if (!l.length) throw new Error('Belgeye en az bir satır ekleyin');
-    if (!B.cari || !B.cari.id) { secici.odak(); throw new Error('Lütfen bir cari seçin'); }
-    var son = -1;
-    B.satirlar.forEach(function (s, i) { if (!_satirBos(s)) son = i; });
-    var satirlar = B.satirlar.slice(0, son + 1).map(function (s, i) {
-      var t = l.find(function (x) { return x._i === i; });
-      if (!t) return { aciklama: '' };
-      return { stok_id: t.stok_id, aciklama: t.aciklama, miktar: t.miktar, birim: t.birim, fiyat: t.fiyat, iskonto_oran: t.iskonto_oran, kdv_oran: t.kdv_oran };
-    });
-    var tv = tevkifat();
-    var g = {
-      tur: B.tur, yon: B.yon, tarih: tarihG.value || bugun(), vade: vadeG.value || '', cari_id: B.cari.id,
-      kdv_dahil: B.kdv_dahil, proforma: fatura ? B.proforma : 0, tevkifat_pay: tv[0], tevkifat_payda: tv[1], durum: B.durum,
-      aciklama: B.aciklama, teslim_adresi: B.teslim_adresi, satirlar: satirlar
-    };
-    if (noG.value.trim()) g.no = noG.value.trim();
-    if (B.saat) g.saat = B.saat;
-    return g;
-  }
+async function _bDonustur(ed, hedef) {
+  var B = ed.B;
+  if (ed.kirli && !await _bKaydet(ed)) return;
+  var hedefAd = turAd(hedef, B.yon);
+  if (!await onayla(B.no + ' numaralı ' + ed.etiket.toLocaleLowerCase('tr-TR') + ' ' + hedefAd.toLocaleLowerCase('tr-TR') + ' belgesine dönüştürülsün mü? Kaynak belge kapanır.', { baslik: 'Dönüştür', tehlike: false, evet: 'Dönüştür' })) return;
+  try {
+    var r = await apiPost('/belge/' + B.id + '/donustur', { hedef: hedef });
+    var d = await apiGet('/belge/' + r.id);
+    bildir(d.no + ' oluşturuldu (' + d.etiket + ')');
+    _git('#/belge/' + d.id);
+  } catch (e) { bildir(e.message, 'hata'); }
+}
 
-  // kaydeder; sunucunun geri okuduğu belgeyi verir
-  async function kaydet() {
-    if (kaydediliyor) return null;
-    _girdiBicimle(document.activeElement);
-    var g;
-    try { g = govde(); } catch (e) { bildir(e.message, 'hata'); return null; }
-    var sahipsiz = sahipsizSatirlar();
-    if (sahipsiz.length) {
-      kaydediliyor = true;
-      var tamam = await onayla(sahipsizMetin(sahipsiz) + '; kaydedilirse ' + (sahipsiz.length === 1 ? 'bu satır' : 'bu satırlar') +
-        ' belgeye alınmaz. Yine de kaydedilsin mi?', { baslik: 'Açıklamasız satır', evet: 'Satırsız kaydet', hayir: 'Düzenlemeye dön' });
-      kaydediliyor = false;
-      if (!tamam) return null;
-    }
-    kaydediliyor = true;
-    $$('.b-dugmeler button', el).forEach(function (x) { x.disabled = true; });
-    try {
-      var r = B.id ? await apiPut('/belge/' + B.id, g) : await apiPost('/belge', g);
-      var d = await apiGet('/belge/' + r.id);
-      kirli = false;
-      bildir(d.no + ' kaydedildi');
-      if (!B.id) {
-        if (sy.gecerli()) _git('#/belge/' + d.id);
-      } else if (sy.gecerli()) {
-        _editorCiz(sy, _belgedenDurum(d, kdvVars), kdvVars);
-      }
-      return d;
-    } catch (e) {
-      bildir(e.message, 'hata');
-      return null;
-    } finally {
-      kaydediliyor = false;
-      $$('.b-dugmeler button', el).forEach(function (x) { x.disabled = false; });
-    }
-  }
+async function _bSil(ed) {
+  var B = ed.B;
+  if (!yonetici()) { bildir('Silme işlemi için yönetici yetkisi gerekir', 'hata'); return; }
+  if (!await onayla('"' + B.no + '" numaralı ' + ed.etiket.toLocaleLowerCase('tr-TR') + ' kalıcı olarak silinsin mi? Bu işlem geri alınamaz.', { baslik: 'Belgeyi sil', evet: 'Sil' })) return;
+  try {
+    await apiDel('/belge/' + B.id);
+    ed.kirli = false;
+    bildir(B.no + ' silindi');
+    _git('#/belgeler/' + B.tur + '/' + B.yon);
+  } catch (e) { bildir(e.message, 'hata'); }
+}
 
-  async function yazdir() {
-    var d = B.sunucu;
-    if (!d || kirli) { d = await kaydet(); if (!d) return; }
-    belgeYazdir(d);
-  }
+// Kayıtlı faturanın açık kalanı için bu faturaya bağlı tahsilat ya da ödeme.
+function _bOdemeTur(B) { return B.yon === 'satis' || B.yon === 'alis_iade' ? 'tahsilat' : 'odeme'; }
+async function _bOdemeAl(ed) {
+  var B = ed.B, sy = ed.sy, kdvVars = ed.kdvVars, odemeTur = _bOdemeTur(B);
+  // değişmişse önce kaydedilir; kalan, sunucunun sakladığı faturadan
+  var d0 = B.sunucu;
+  if (ed.kirli) { d0 = await _bKaydet(ed); if (!d0) return; }
+  var kalan = paraYuvarla(Number(d0.odenecek) - Number(d0.odenen || 0));
+  if (!(kalan > 0.004)) { bildir(d0.no + ' faturasının açık kalanı yok', 'bilgi'); return; }
+  var r = await finansFormu({ tur: odemeTur, cari: B.cari, belge_id: B.id, tutar: kalan, aciklama: d0.no + ' numaralı fatura' });
+  if (!r || !sy.gecerli()) return;
+  try { var d = await apiGet('/belge/' + B.id); if (sy.gecerli()) _editorCiz(sy, _belgedenDurum(d, kdvVars), kdvVars); } catch (e) { bildir(e.message, 'hata'); }
+}
 
-  async function donustur(hedef) {
-    if (kirli && !await kaydet()) return;
-    var hedefAd = turAd(hedef, B.yon);
-    if (!await onayla(B.no + ' numaralı ' + etiket.toLocaleLowerCase('tr-TR') + ' ' + hedefAd.toLocaleLowerCase('tr-TR') + ' belgesine dönüştürülsün mü? Kaynak belge kapanır.', { baslik: 'Dönüştür', tehlike: false, evet: 'Dönüştür' })) return;
-    try {
-      var r = await apiPost('/belge/' + B.id + '/donustur', { hedef: hedef });
-      var d = await apiGet('/belge/' + r.id);
-      bildir(d.no + ' oluşturuldu (' + d.etiket + ')');
-      _git('#/belge/' + d.id);
-    } catch (e) { bildir(e.message, 'hata'); }
-  }
-
-  async function sil() {
-    if (!yonetici()) { bildir('Silme işlemi için yönetici yetkisi gerekir', 'hata'); return; }
-    if (!await onayla('"' + B.no + '" numaralı ' + etiket.toLocaleLowerCase('tr-TR') + ' kalıcı olarak silinsin mi? Bu işlem geri alınamaz.', { baslik: 'Belgeyi sil', evet: 'Sil' })) return;
-    try {
-      await apiDel('/belge/' + B.id);
-      kirli = false;
-      bildir(B.no + ' silindi');
-      _git('#/belgeler/' + B.tur + '/' + B.yon);
-    } catch (e) { bildir(e.message, 'hata'); }
-  }
-
-  // kayıtlı faturanın açık kalanı için bu faturaya bağlı tahsilat ya da ödeme
-  var odemeTur = B.yon === 'satis' || B.yon === 'alis_iade' ? 'tahsilat' : 'odeme';
+// Düzenleyicinin düğmeleri: kaydet, yazdır, ödeme, dönüştür, yeni, sil.
+function _bDugmeler(ed) {
+  var B = ed.B, etiket = ed.etiket, odemeTur = _bOdemeTur(B);
   var acikKalan = B.sunucu ? paraYuvarla(Number(B.sunucu.odenecek) - Number(B.sunucu.odenen || 0)) : 0;
-  var odemeAlinir = fatura && B.id && B.durum !== 'iptal' && !B.proforma && acikKalan > 0.004 && (!kasiyer() || odemeTur === 'tahsilat');
-  async function odemeAl() {
-    // değişmişse önce kaydedilir; kalan, sunucunun sakladığı faturadan
-    var d0 = B.sunucu;
-    if (kirli) { d0 = await kaydet(); if (!d0) return; }
-    var kalan = paraYuvarla(Number(d0.odenecek) - Number(d0.odenen || 0));
-    if (!(kalan > 0.004)) { bildir(d0.no + ' faturasının açık kalanı yok', 'bilgi'); return; }
-    var r = await finansFormu({ tur: odemeTur, cari: B.cari, belge_id: B.id, tutar: kalan, aciklama: d0.no + ' numaralı fatura' });
-    if (!r || !sy.gecerli()) return;
-    try { var d = await apiGet('/belge/' + B.id); if (sy.gecerli()) _editorCiz(sy, _belgedenDurum(d, kdvVars), kdvVars); } catch (e) { bildir(e.message, 'hata'); }
-  }
-
-  var dk = $('.b-dugmeler', el);
-  _dugmeler(dk, [
-    { metin: 'Kaydet', sinif: 'ana-btn b-kaydet', baslik: 'Kaydet (Ctrl+S)', tik: kaydet },
-    { metin: 'Yazdır', sinif: 'b-yazdir', baslik: 'Yazdır (Ctrl+P)', tik: yazdir },
-    odemeAlinir ? { metin: odemeTur === 'tahsilat' ? '💰 Tahsilat' : '💸 Ödeme', sinif: 'b-odeme-al', baslik: 'Kalan ' + tl(acikKalan) + ' için bu faturaya bağlı ' + (odemeTur === 'tahsilat' ? 'tahsilat' : 'ödeme'), tik: odemeAl } : null
+  var odemeAlinir = ed.fatura && B.id && B.durum !== 'iptal' && !B.proforma && acikKalan > 0.004 && (!kasiyer() || odemeTur === 'tahsilat');
+  _dugmeler($('.b-dugmeler', ed.el), [
+    { metin: 'Kaydet', sinif: 'ana-btn b-kaydet', baslik: 'Kaydet (Ctrl+S)', tik: function () { return _bKaydet(ed); } },
+    { metin: 'Yazdır', sinif: 'b-yazdir', baslik: 'Yazdır (Ctrl+P)', tik: function () { return _bYazdir(ed); } },
+    odemeAlinir ? { metin: odemeTur === 'tahsilat' ? '💰 Tahsilat' : '💸 Ödeme', sinif: 'b-odeme-al', baslik: 'Kalan ' + tl(acikKalan) + ' için bu faturaya bağlı ' + (odemeTur === 'tahsilat' ? 'tahsilat' : 'ödeme'), tik: function () { return _bOdemeAl(ed); } } : null
   ].concat(B.id && B.durum !== 'iptal' ? (DONUSUM[B.tur] || []).map(function (h) {
-    return { metin: '→ ' + turAd(h, B.yon), sinif: 'b-donustur', baslik: 'Bu belgeden ' + turAd(h, B.yon) + ' oluştur', tik: function () { donustur(h); } };
+    return { metin: '→ ' + turAd(h, B.yon), sinif: 'b-donustur', baslik: 'Bu belgeden ' + turAd(h, B.yon) + ' oluştur', tik: function () { _bDonustur(ed, h); } };
   }) : []).concat([
     B.id ? { metin: '+ Yeni', sinif: 'b-yeni', baslik: 'Yeni ' + etiket, tik: function () { _git('#/belge/' + B.tur + '/' + B.yon + '/yeni'); } } : null,
-    B.id && yonetici() ? { metin: 'Sil', sinif: 'tehlike b-sil', tik: sil } : null
+    B.id && yonetici() ? { metin: 'Sil', sinif: 'tehlike b-sil', tik: function () { return _bSil(ed); } } : null
   ]));
+}
 
-  satirlariCiz();
-  if (B.sunucu) {
-    // kayıtlı belge sunucunun sakladığı toplamları gösterir
-    ['ara_toplam', 'iskonto_toplam', 'kdv_toplam', 'genel_toplam', 'tevkifat_tutar', 'odenecek'].forEach(function (k) {
-      var c = $('[data-t="' + k + '"]', toplamKutu);
-      if (c) c.textContent = (k === 'iskonto_toplam' || k === 'tevkifat_tutar') && Number(B.sunucu[k]) ? '− ' + tl(B.sunucu[k]) : tl(B.sunucu[k]);
-    });
-  }
-  _BELGE = { el: el, kaydet: kaydet, yazdir: yazdir, stokEkle: stokEkle, kirli: function () { return kirli; }, birak: function () { kirli = false; } };
+// Düzenleyiciyi çizer: başlık formu, satır tablosu, toplamlar, bağlar ve düğmeler.
+function _editorCiz(sy, B, kdvVars) {
+  var el = sy.el;
+  var fatura = B.tur === 'fatura';
+  var etiket = turAd(B.tur, B.yon);
+  baslik(B.id ? etiket + ' ' + B.no : 'Yeni ' + etiket);
+  el.innerHTML = _bIskelet(B, fatura, etiket);
+  var ed = {
+    sy: sy, el: el, B: B, kdvVars: kdvVars, fatura: fatura, etiket: etiket, kirli: false, kaydediliyor: false, onizSayac: 0,
+    tbody: $('.b-satirlar', el), toplamKutu: $('.b-toplam', el), noG: $('.b-no', el), tarihG: $('.b-tarih', el), vadeG: $('.b-vade', el)
+  };
+  ed.secici = _bBaslikFormu(ed);
+  _bSatirOlaylari(ed);
+  var hizli = _bHizliEkle(ed);
+  _bBaglarCiz(ed);
+  _bDugmeler(ed);
+  _bSatirlariCiz(ed);
+  _bSunucuToplamlari(ed);
+  _BELGE = {
+    el: el, kaydet: function () { return _bKaydet(ed); }, yazdir: function () { return _bYazdir(ed); }, stokEkle: function (s) { _bStokEkle(ed, s); },
+    kirli: function () { return ed.kirli; }, birak: function () { ed.kirli = false; }
+  };
   setTimeout(function () {
     if (!sy.gecerli()) return;
-    if (!B.cari) secici.odak(); else if (!B.id) hizli.focus();
+    if (!B.cari) ed.secici.odak(); else if (!B.id) hizli.focus();
   }, 0);
 }
 
