@@ -1,5 +1,6 @@
 /* Polvarine — ortak istemci kitaplığı.
- * Durum, DOM ve biçim yardımcıları, JSON arayüz istemcisi ve sayfaların
+ * Durum, roller, sayfa tablosu, DOM ve biçim yardımcıları, JSON arayüz
+ * istemcisi ve sayfaların
  * yapı taşları (bildirim, pencere, onay, form, tablo, CSV, cari seçici,
  * barkod, grafik) ile etiket tabloları. Bütün betikler tek bir genel
  * kapsamı paylaşır; buradaki adlar sonraki betiklerin sözleşmesidir.

@@ -107,9 +107,9 @@ async function sayfaKasiyerPanel(kap, p) {
     '<div class="soluk">' + esc(S.firma ? S.firma.unvan : '') + ' · ' + esc(tarihTR(bugun())) + '</div></div></div>' +
     '<div class="kasiyer-hizli">' +
     // Yalnızca sayfası olan kısayollar gösterilir.
-    (typeof sayfaPos === 'function' ? '<a href="#/pos"><span>🛒</span>Hızlı Satış <small>F3</small></a>' : '') +
-    (typeof sayfaBelge === 'function' ? '<a href="#/belge/fatura/satis/yeni"><span>🧾</span>Satış Faturası <small>F2</small></a>' : '') +
-    (typeof finansFormu === 'function' ? '<button type="button" id="kpTahsilat"><span>💰</span>Tahsilat <small>F4</small></button>' : '') +
+    (SAYFALAR.pos ? '<a href="#/pos"><span>🛒</span>Hızlı Satış <small>F3</small></a>' : '') +
+    (SAYFALAR.belge ? '<a href="#/belge/fatura/satis/yeni"><span>🧾</span>Satış Faturası <small>F2</small></a>' : '') +
+    (SAYFALAR.finansFormu ? '<button type="button" id="kpTahsilat"><span>💰</span>Tahsilat <small>F4</small></button>' : '') +
     '<a href="#/cariler"><span>👥</span>Cari Hesaplar</a>' +
     '<a href="#/stoklar"><span>📦</span>Stoklar</a>' +
     '<a href="#/rapor/kasiyer"><span>📊</span>Gün Sonu Raporu</a>' +
