@@ -69,8 +69,8 @@ void kurulum() {
   APP_DIR = KURULU ? _program_klasoru() : _klasor_bicimi(dosya_yolu(PV_KAYNAK_DIZINI));
   VERI_DIR = yol_metni(dosya_yolu(APP_DIR) / "veri");
   // The front-end files beside the installed program; in a development
-  // run they are the sources themselves, which lie beside the server's
-  // folder rather than inside it.
+  // run the served files the build laid out from the sources (the build
+  // folder's "web").
   WEB_DIR = KURULU ? yol_metni(dosya_yolu(APP_DIR) / "web") : _klasor_bicimi(dosya_yolu(PV_WEB_KAYNAGI));
   // 2. The storage core: no database yet.
   DB = nullptr;

@@ -2,6 +2,10 @@
  * giriş ve ilk kurulum ekranları, firma değiştirme, şifre değiştirme,
  * güncelleme bildirimi, Hakkında penceresi, hızlı düğmeler ve tuşlar.
  * Sayfaların yükleneceği son betiktir; en sonda baslat() çalışır.
+ * Sayfalar kabuğun yalnızca şu adlarını kullanır: git, yenile, lsAl, lsYaz,
+ * temaUygula, arayuzGuncelle, firmaDegistir, sifreDegistir, oturumBitti,
+ * guncellemeBildir, hizliTahsilat ve yol sayacı rotaSayac. Kabuk sayfalara
+ * yalnızca SAYFALAR tablosundan ulaşır.
  */
 'use strict';
 
@@ -52,50 +56,51 @@ if (window.matchMedia) {
 
 /* ---------- Menü ---------- */
 
-function _fn(ad) { return typeof window[ad] === 'function' ? window[ad] : null; }
+// Sayfa tablosundaki işlev (core.js'in SAYFALAR'ı; sayfa betikleri doldurur).
+function _fn(ad) { return typeof SAYFALAR[ad] === 'function' ? SAYFALAR[ad] : null; }
 
 // Yan menü, gruplar halinde. Her öğe: anahtar (yönlendiricinin menü anahtarı),
-// ad, ikon, hash ve açması için gereken sayfa işlevinin adı.
+// ad, ikon, hash ve açan sayfanın sayfa tablosundaki adı.
 var MENU = [
   { grup: 'Genel', ogeler: [
-    { anahtar: 'panel', ad: 'Panel', ikon: '🏠', hash: '#/', sayfa: 'sayfaPanel' }
+    { anahtar: 'panel', ad: 'Panel', ikon: '🏠', hash: '#/', sayfa: 'panel' }
   ] },
   { grup: 'Kartlar', ogeler: [
-    { anahtar: 'cariler', ad: 'Cari Hesaplar', ikon: '👥', hash: '#/cariler', sayfa: 'sayfaCariler' },
-    { anahtar: 'stoklar', ad: 'Stoklar', ikon: '📦', hash: '#/stoklar', sayfa: 'sayfaStoklar' },
-    { anahtar: 'kasa', ad: 'Kasalar', ikon: '💵', hash: '#/kasalar', sayfa: 'sayfaHesaplar' },
-    { anahtar: 'banka', ad: 'Bankalar', ikon: '🏦', hash: '#/bankalar', sayfa: 'sayfaHesaplar' }
+    { anahtar: 'cariler', ad: 'Cari Hesaplar', ikon: '👥', hash: '#/cariler', sayfa: 'cariler' },
+    { anahtar: 'stoklar', ad: 'Stoklar', ikon: '📦', hash: '#/stoklar', sayfa: 'stoklar' },
+    { anahtar: 'kasa', ad: 'Kasalar', ikon: '💵', hash: '#/kasalar', sayfa: 'hesaplar' },
+    { anahtar: 'banka', ad: 'Bankalar', ikon: '🏦', hash: '#/bankalar', sayfa: 'hesaplar' }
   ] },
   { grup: 'Belgeler', ogeler: [
-    { anahtar: 'belgeler/fatura/satis', ad: 'Satış Faturaları', ikon: '🧾', hash: '#/belgeler/fatura/satis', sayfa: 'sayfaBelgeler' },
-    { anahtar: 'belgeler/fatura/alis', ad: 'Alış Faturaları', ikon: '📥', hash: '#/belgeler/fatura/alis', sayfa: 'sayfaBelgeler' },
-    { anahtar: 'belgeler/irsaliye/satis', ad: 'İrsaliyeler', ikon: '🚚', hash: '#/belgeler/irsaliye/satis', sayfa: 'sayfaBelgeler' },
-    { anahtar: 'belgeler/siparis/satis', ad: 'Siparişler', ikon: '📋', hash: '#/belgeler/siparis/satis', sayfa: 'sayfaBelgeler' },
-    { anahtar: 'belgeler/teklif/satis', ad: 'Teklifler', ikon: '📝', hash: '#/belgeler/teklif/satis', sayfa: 'sayfaBelgeler' }
+    { anahtar: 'belgeler/fatura/satis', ad: 'Satış Faturaları', ikon: '🧾', hash: '#/belgeler/fatura/satis', sayfa: 'belgeler' },
+    { anahtar: 'belgeler/fatura/alis', ad: 'Alış Faturaları', ikon: '📥', hash: '#/belgeler/fatura/alis', sayfa: 'belgeler' },
+    { anahtar: 'belgeler/irsaliye/satis', ad: 'İrsaliyeler', ikon: '🚚', hash: '#/belgeler/irsaliye/satis', sayfa: 'belgeler' },
+    { anahtar: 'belgeler/siparis/satis', ad: 'Siparişler', ikon: '📋', hash: '#/belgeler/siparis/satis', sayfa: 'belgeler' },
+    { anahtar: 'belgeler/teklif/satis', ad: 'Teklifler', ikon: '📝', hash: '#/belgeler/teklif/satis', sayfa: 'belgeler' }
   ] },
   { grup: 'Para ve Stok', ogeler: [
-    { anahtar: 'finans', ad: 'Para Hareketleri', ikon: '💳', hash: '#/finans', sayfa: 'sayfaFinans' },
-    { anahtar: 'cekler', ad: 'Çek ve Senetler', ikon: '🧷', hash: '#/cekler', sayfa: 'sayfaCekler' },
-    { anahtar: 'pos', ad: 'Hızlı Satış', ikon: '🛒', hash: '#/pos', sayfa: 'sayfaPos' },
-    { anahtar: 'etiket', ad: 'Etiket ve Barkod', ikon: '🏷', hash: '#/etiket', sayfa: 'sayfaEtiket' }
+    { anahtar: 'finans', ad: 'Para Hareketleri', ikon: '💳', hash: '#/finans', sayfa: 'finans' },
+    { anahtar: 'cekler', ad: 'Çek ve Senetler', ikon: '🧷', hash: '#/cekler', sayfa: 'cekler' },
+    { anahtar: 'pos', ad: 'Hızlı Satış', ikon: '🛒', hash: '#/pos', sayfa: 'pos' },
+    { anahtar: 'etiket', ad: 'Etiket ve Barkod', ikon: '🏷', hash: '#/etiket', sayfa: 'etiket' }
   ] },
   { grup: 'Raporlar', ogeler: [
-    { anahtar: 'raporlar', ad: 'Raporlar', ikon: '📊', hash: '#/raporlar', sayfa: 'sayfaRaporlar' }
+    { anahtar: 'raporlar', ad: 'Raporlar', ikon: '📊', hash: '#/raporlar', sayfa: 'raporlar' }
   ] },
   { grup: 'Sistem', ogeler: [
-    { anahtar: 'ayarlar', ad: 'Ayarlar', ikon: '⚙', hash: '#/ayarlar', sayfa: 'sayfaAyarlar' }
+    { anahtar: 'ayarlar', ad: 'Ayarlar', ikon: '⚙', hash: '#/ayarlar', sayfa: 'ayarlar' }
   ] }
 ];
 
 // Kasiyerin gördüğü menü öğeleri.
 var KASIYER_MENU = [
-  { anahtar: 'panel', ad: 'Satış Ekranı', ikon: '🏠', hash: '#/', sayfa: 'sayfaKasiyerPanel' },
-  { anahtar: 'pos', ad: 'Hızlı Satış', ikon: '🛒', hash: '#/pos', sayfa: 'sayfaPos' },
-  { anahtar: 'belgeler/fatura/satis', ad: 'Satış Faturaları', ikon: '🧾', hash: '#/belgeler/fatura/satis', sayfa: 'sayfaBelgeler' },
-  { anahtar: 'finans', ad: 'Tahsilatlar', ikon: '💰', hash: '#/finans', sayfa: 'sayfaFinans' },
-  { anahtar: 'cariler', ad: 'Cari Hesaplar', ikon: '👥', hash: '#/cariler', sayfa: 'sayfaCariler' },
-  { anahtar: 'stoklar', ad: 'Stoklar', ikon: '📦', hash: '#/stoklar', sayfa: 'sayfaStoklar' },
-  { anahtar: 'rapor/kasiyer', ad: 'Gün Sonu Raporu', ikon: '📊', hash: '#/rapor/kasiyer', sayfa: 'sayfaRapor' }
+  { anahtar: 'panel', ad: 'Satış Ekranı', ikon: '🏠', hash: '#/', sayfa: 'kasiyerPanel' },
+  { anahtar: 'pos', ad: 'Hızlı Satış', ikon: '🛒', hash: '#/pos', sayfa: 'pos' },
+  { anahtar: 'belgeler/fatura/satis', ad: 'Satış Faturaları', ikon: '🧾', hash: '#/belgeler/fatura/satis', sayfa: 'belgeler' },
+  { anahtar: 'finans', ad: 'Tahsilatlar', ikon: '💰', hash: '#/finans', sayfa: 'finans' },
+  { anahtar: 'cariler', ad: 'Cari Hesaplar', ikon: '👥', hash: '#/cariler', sayfa: 'cariler' },
+  { anahtar: 'stoklar', ad: 'Stoklar', ikon: '📦', hash: '#/stoklar', sayfa: 'stoklar' },
+  { anahtar: 'rapor/kasiyer', ad: 'Gün Sonu Raporu', ikon: '📊', hash: '#/rapor/kasiyer', sayfa: 'rapor' }
 ];
 
 // Firma seçilmemişken de açılabilen sayfalar (menü anahtarı ve yolun ilk parçası).
@@ -126,11 +131,11 @@ function menuCiz() {
   });
   $('#menu').innerHTML = h;
   var kl = $('.yan-link[data-git="#/kilavuz"]');
-  if (kl) kl.hidden = !_fn('sayfaKilavuz');
+  if (kl) kl.hidden = !_fn('kilavuz');
   // Hızlı düğmeler, sayfaları geldikçe görünür.
   var f2 = $('.hizli [data-git="#/belge/fatura/satis/yeni"]'), f3 = $('.hizli [data-git="#/pos"]');
-  if (f2) f2.hidden = !_fn('sayfaBelge') || !S.firma;
-  if (f3) f3.hidden = !_fn('sayfaPos') || !S.firma;
+  if (f2) f2.hidden = !_fn('belge') || !S.firma;
+  if (f3) f3.hidden = !_fn('pos') || !S.firma;
   $('#hizliTahsilat').hidden = !_fn('finansFormu') || !S.firma;
 }
 
@@ -154,7 +159,7 @@ function arayuzGuncelle() {
   $('#kulBtn').title = S.kul ? S.kul.ad + ' (' + (ROL_AD[S.kul.rol] || S.kul.rol) + ')' : '';
   $('#hkSurum').textContent = S.surum || '1.0';
   var ayarB = $('#kulAcilir [data-git="#/ayarlar"]');
-  if (ayarB) ayarB.hidden = kasiyer() || !_fn('sayfaAyarlar');
+  if (ayarB) ayarB.hidden = kasiyer() || !_fn('ayarlar');
   menuCiz();
   menuIsaretle(_aktifAnahtar);
 }
@@ -164,27 +169,27 @@ function arayuzGuncelle() {
 // Yollar: [parçalar, sayfa işlevi, menü anahtarı]. ":ad" parçası parametredir;
 // menü anahtarında ":ad" parametrenin değeriyle değiştirilir.
 var ROTA = [
-  [[], _fn('sayfaPanel'), 'panel'],
-  [['cariler'], _fn('sayfaCariler'), 'cariler'],
-  [['cari', ':id'], _fn('sayfaCari'), 'cariler'],
-  [['stoklar'], _fn('sayfaStoklar'), 'stoklar'],
-  [['stok', ':id'], _fn('sayfaStok'), 'stoklar'],
-  [['kasalar'], _fn('sayfaHesaplar'), 'kasa'],
-  [['bankalar'], _fn('sayfaHesaplar'), 'banka'],
-  [['hesap', ':tur', ':id'], _fn('sayfaHesap'), ':tur'],
-  [['finans'], _fn('sayfaFinans'), 'finans'],
-  [['cekler'], _fn('sayfaCekler'), 'cekler'],
-  [['belgeler', ':tur', ':yon'], _fn('sayfaBelgeler'), 'belgeler/:tur/:yon'],
-  [['belge', ':tur', ':yon', ':id'], _fn('sayfaBelge'), 'belgeler/:tur/:yon'],
-  [['belge', ':id'], _fn('sayfaBelge'), ''],
-  [['raporlar'], _fn('sayfaRaporlar'), 'raporlar'],
-  [['rapor', ':ad'], _fn('sayfaRapor'), 'raporlar'],
-  [['pos'], _fn('sayfaPos'), 'pos'],
-  [['etiket'], _fn('sayfaEtiket'), 'etiket'],
-  [['ayarlar'], _fn('sayfaAyarlar'), 'ayarlar'],
-  [['ayarlar', ':sekme'], _fn('sayfaAyarlar'), 'ayarlar'],
-  [['kilavuz'], _fn('sayfaKilavuz'), 'kilavuz'],
-  [['kilavuz', ':bolum'], _fn('sayfaKilavuz'), 'kilavuz']
+  [[], _fn('panel'), 'panel'],
+  [['cariler'], _fn('cariler'), 'cariler'],
+  [['cari', ':id'], _fn('cari'), 'cariler'],
+  [['stoklar'], _fn('stoklar'), 'stoklar'],
+  [['stok', ':id'], _fn('stok'), 'stoklar'],
+  [['kasalar'], _fn('hesaplar'), 'kasa'],
+  [['bankalar'], _fn('hesaplar'), 'banka'],
+  [['hesap', ':tur', ':id'], _fn('hesap'), ':tur'],
+  [['finans'], _fn('finans'), 'finans'],
+  [['cekler'], _fn('cekler'), 'cekler'],
+  [['belgeler', ':tur', ':yon'], _fn('belgeler'), 'belgeler/:tur/:yon'],
+  [['belge', ':tur', ':yon', ':id'], _fn('belge'), 'belgeler/:tur/:yon'],
+  [['belge', ':id'], _fn('belge'), ''],
+  [['raporlar'], _fn('raporlar'), 'raporlar'],
+  [['rapor', ':ad'], _fn('rapor'), 'raporlar'],
+  [['pos'], _fn('pos'), 'pos'],
+  [['etiket'], _fn('etiket'), 'etiket'],
+  [['ayarlar'], _fn('ayarlar'), 'ayarlar'],
+  [['ayarlar', ':sekme'], _fn('ayarlar'), 'ayarlar'],
+  [['kilavuz'], _fn('kilavuz'), 'kilavuz'],
+  [['kilavuz', ':bolum'], _fn('kilavuz'), 'kilavuz']
 ];
 // Yol ön eklerine göre kasiyer menüsünün anahtarı (ör. rapor/kasiyer).
 var _aktifAnahtar = '';
@@ -253,7 +258,7 @@ function _karsilama(kap) {
       return '<a href="' + esc(o.hash) + '"><span>' + esc(o.ikon) + '</span>' + esc(o.ad) + '</a>';
     }).join('') + '</div>';
   }
-  if (yonetici() && _fn('sayfaAyarlar')) {
+  if (yonetici() && _fn('ayarlar')) {
     var adimlar = [
       ['🏢', 'Firma bilgilerinizi tamamlayın', 'Adres, vergi bilgileri ve logo faturalarınızda görünür.', '#/ayarlar/firmalar'],
       ['👤', 'Çalışma arkadaşlarınızı ekleyin', 'Her kişiye kendi kullanıcı adını ve rolünü verin.', '#/ayarlar/kullanicilar'],
@@ -283,7 +288,7 @@ async function yonlendir(zorla) {
   // Yeniden çizimde içerik canlandırması tekrar oynasın.
   kap.style.animation = 'none'; void kap.offsetWidth; kap.style.animation = '';
   var fn = b ? b.fn : null;
-  if (b && b.sira === 0) fn = kasiyer() ? (_fn('sayfaKasiyerPanel') || _fn('sayfaPanel')) : _fn('sayfaPanel');
+  if (b && b.sira === 0) fn = kasiyer() ? (_fn('kasiyerPanel') || _fn('panel')) : _fn('panel');
   _aktifAnahtar = b ? b.anahtar : '';
   menuIsaretle(_aktifAnahtar);
   if (b && kasiyer() && KASIYER_ROTA.indexOf(c.parcalar[0] || '') < 0) {
@@ -591,7 +596,7 @@ async function firmaSecModal(zorunlu) {
   kap.className = 'firma-liste';
   if (!etkin.length) {
     kap.innerHTML = '<div class="bos"><div class="bos-ikon">🏢</div><div>Etkin firma yok.</div>' +
-      (yonetici() && _fn('sayfaAyarlar') ? '<a class="btn ana-btn" href="#/ayarlar/firmalar" data-kapat-modal>Firma ekle</a>' : '<div class="soluk">Yöneticinizden bir firma açmasını isteyin.</div>') + '</div>';
+      (yonetici() && _fn('ayarlar') ? '<a class="btn ana-btn" href="#/ayarlar/firmalar" data-kapat-modal>Firma ekle</a>' : '<div class="soluk">Yöneticinizden bir firma açmasını isteyin.</div>') + '</div>';
   } else {
     etkin.forEach(function (f) {
       var b = document.createElement('button');
@@ -673,7 +678,7 @@ function hakkindaAc() {
 // açılır. Kaydedilince para hareketleri, cari ve hesap sayfaları yenilenir.
 function hizliTahsilat() {
   var f = _fn('finansFormu');
-  if (!f) { if (_fn('sayfaFinans')) git('#/finans'); return; }
+  if (!f) { if (_fn('finans')) git('#/finans'); return; }
   var m = /^#\/cari\/(\d+)$/.exec(location.hash);
   return Promise.resolve(f({ tur: 'tahsilat', cari: m ? { id: Number(m[1]) } : null })).then(function (r) {
     if (r && /^#\/(finans|cari\/|hesap\/|kasalar|bankalar)/.test(location.hash)) yenile();
@@ -738,8 +743,8 @@ function _olaylariBagla() {
       return;
     }
     if (_modallar.length || ($('#hakkindaDlg').open) || !S.firma) return;
-    if (e.key === 'F2' && _fn('sayfaBelge')) { e.preventDefault(); git('#/belge/fatura/satis/yeni'); }
-    else if (e.key === 'F3' && _fn('sayfaPos')) { e.preventDefault(); git('#/pos'); }
+    if (e.key === 'F2' && _fn('belge')) { e.preventDefault(); git('#/belge/fatura/satis/yeni'); }
+    else if (e.key === 'F3' && _fn('pos')) { e.preventDefault(); git('#/pos'); }
     else if (e.key === 'F4' && _fn('finansFormu')) { e.preventDefault(); hizliTahsilat(); }
   });
   document.addEventListener('visibilitychange', function () {

@@ -1,5 +1,6 @@
 /* Polvarine — ortak istemci kitaplığı.
- * Durum, DOM ve biçim yardımcıları, JSON arayüz istemcisi ve sayfaların
+ * Durum, roller, sayfa tablosu, DOM ve biçim yardımcıları, JSON arayüz
+ * istemcisi ve sayfaların
  * yapı taşları (bildirim, pencere, onay, form, tablo, CSV, cari seçici,
  * barkod, grafik) ile etiket tabloları. Bütün betikler tek bir genel
  * kapsamı paylaşır; buradaki adlar sonraki betiklerin sözleşmesidir.
@@ -22,6 +23,24 @@ function onbellekSil(anahtar) {
     if (k === anahtar || k.indexOf(anahtar + ':') === 0) delete S.onbellek[k];
   });
 }
+
+/* ---------- Roller ---------- */
+
+var ROL_AD = { yonetici: 'Yönetici', kullanici: 'Kullanıcı', kasiyer: 'Satış / Kasiyer' };
+// Oturumdaki kullanıcı yönetici mi?
+function yonetici() { return !!(S.kul && S.kul.rol === 'yonetici'); }
+// Oturumdaki kullanıcı kasiyer mi?
+function kasiyer() { return !!(S.kul && S.kul.rol === 'kasiyer'); }
+// Bu belge yönü oturumdaki kullanıcıya açık mı? (kasiyer yalnızca satış ve satış iadesi)
+function yonIzinli(yon) { return !kasiyer() || yon === 'satis' || yon === 'satis_iade'; }
+
+/* ---------- Sayfa tablosu ---------- */
+
+// Sayfa betikleri sayfalarını (ve kabuğun hızlı düğmelerinin açtığı formları)
+// buraya adıyla yazar; kabuk (app.js) menüyü, yolları ve kısayolları bu
+// tablodan kurar, sayfaların işlevlerini adlarıyla çağırmaz.
+var SAYFALAR = {};
+function sayfaKaydet(ad, fn) { SAYFALAR[ad] = fn; }
 
 /* ---------- DOM ---------- */
 

@@ -148,3 +148,5 @@ function sayfaKilavuz(kap, p) {
     $('.kl-bos', kap).hidden = gorunen > 0;
   });
 }
+
+sayfaKaydet('kilavuz', sayfaKilavuz);

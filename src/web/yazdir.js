@@ -257,6 +257,14 @@ function tabloYazdir(baslik, kolonlar, satirlar, alt, secenek) {
   return yazdirPencere(baslik, govde, secenek);
 }
 
+// Bir dönemin yazısı; uç tarihler (1900 öncesi, 2999 sonrası) açık uç sayılır.
+function _donemMetni(bas, bit) {
+  if (bas && bas <= '1900-01-01') bas = '';
+  if (bit && bit >= '2999-12-31') bit = '';
+  if (!bas && !bit) return 'Tüm zamanlar';
+  return (bas ? tarihTR(bas) : '…') + ' – ' + (bit ? tarihTR(bit) : '…');
+}
+
 /* ---------- Makbuz ---------- */
 
 const _MAKBUZ_BASLIK = { tahsilat: 'TAHSİLAT MAKBUZU', odeme: 'ÖDEME MAKBUZU', gelir: 'GELİR MAKBUZU', gider: 'GİDER MAKBUZU',

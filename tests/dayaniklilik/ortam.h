@@ -60,7 +60,7 @@ class Ortam {
     static const bool rotalar = (rotalari_kaydet(), true);
     (void)rotalar;
     SunucuAyar ayar;
-    ayar.web_klasoru = std::string(PV_KAYNAK_KOK) + "/src/web";
+    ayar.web_klasoru = PV_WEB_KAYNAGI;
     sunucu_ = std::make_unique<Sunucu>(*db_, "127.0.0.1", 0, ayar);
     is_ = std::thread([this] { sunucu_->calistir(); });
   }

@@ -194,7 +194,7 @@ TestSunucu::TestSunucu(SunucuAyar ayar, std::vector<Rota> ek_rotalar, bool tablo
   rotalari_kaydet();
   if (!tablo) ROTALAR.clear();
   for (auto& r : ek_rotalar) ROTALAR.push_back(std::move(r));
-  if (ayar_.web_klasoru.empty()) ayar_.web_klasoru = std::string(PV_KAYNAK_KOK) + "/src/web";
+  if (ayar_.web_klasoru.empty()) ayar_.web_klasoru = PV_WEB_KAYNAGI;
   sunucu_ = std::make_unique<Sunucu>(*db_, "127.0.0.1", 0, ayar_);
   is_ = std::thread([this] { sunucu_->calistir(); });
 }

@@ -22,23 +22,31 @@ std::string oku(const fs::path& p) {
 }
 
 const fs::path WEB = fs::path(PV_KAYNAK_KOK) / "src" / "web";
+// The served files as the build laid them out (and the folder mode serves).
+const fs::path SUNULAN = fs::path(PV_WEB_KAYNAGI);
 
 void yaz(const fs::path& p, const std::string& metin) {
   fs::create_directories(p.parent_path());
   std::ofstream(p, std::ios::binary) << metin;
 }
 
+// Relative paths of a folder's regular files, this folder's CMakeLists.txt
+// and hidden files left out.
+std::set<std::string> klasor_dosyalari(const fs::path& kok) {
+  std::set<std::string> l;
+  for (const auto& e : fs::recursive_directory_iterator(kok)) {
+    if (!e.is_regular_file()) continue;
+    const std::string ad = fs::relative(e.path(), kok).generic_string();
+    if (ad == "CMakeLists.txt" || ad[0] == '.' || ad.find("/.") != std::string::npos) continue;
+    l.insert(ad);
+  }
+  return l;
+}
+
 }  // namespace
 
 TEST(WebPaketi, KlasordekiHerDosyayiTasir) {
   ASSERT_NE(WEB_PAKET, nullptr);
-  std::set<std::string> klasorde;
-  for (const auto& e : fs::recursive_directory_iterator(WEB)) {
-    if (!e.is_regular_file()) continue;
-    const std::string ad = fs::relative(e.path(), WEB).generic_string();
-    if (ad == "CMakeLists.txt" || ad[0] == '.' || ad.find("/.") != std::string::npos) continue;
-    klasorde.insert(ad);
-  }
   std::set<std::string> pakette;
   for (const auto& [ad, veri] : *WEB_PAKET) {
     pakette.insert(ad);
@@ -46,10 +54,37 @@ TEST(WebPaketi, KlasordekiHerDosyayiTasir) {
     // zlib at the highest level.
     EXPECT_EQ(static_cast<unsigned char>(veri[0]), 0x78) << ad;
     EXPECT_EQ(static_cast<unsigned char>(veri[1]), 0xDA) << ad;
-    EXPECT_EQ(zlib_ac(veri), oku(WEB / ad)) << ad;
+    EXPECT_EQ(zlib_ac(veri), oku(SUNULAN / ad)) << ad;
   }
-  EXPECT_EQ(pakette, klasorde);
+  EXPECT_EQ(pakette, klasor_dosyalari(SUNULAN));
   EXPECT_TRUE(pakette.count("index.html"));
+  // Every source is served under its own name, except the pages under
+  // sayfalar/, which are joined after sayfalar.js into the served one.
+  std::set<std::string> kendisi;
+  std::vector<std::string> sayfalar;
+  for (const std::string& ad : klasor_dosyalari(WEB)) {
+    if (ad.rfind("sayfalar/", 0) == 0)
+      sayfalar.push_back(ad);
+    else
+      kendisi.insert(ad);
+  }
+  EXPECT_EQ(pakette, kendisi);
+  for (const std::string& ad : kendisi) {
+    if (ad == "sayfalar.js") continue;
+    EXPECT_EQ(oku(SUNULAN / ad), oku(WEB / ad)) << ad;
+  }
+  ASSERT_FALSE(sayfalar.empty());
+  const std::string birlesik = oku(SUNULAN / "sayfalar.js"), bas = oku(WEB / "sayfalar.js");
+  EXPECT_EQ(birlesik.compare(0, bas.size(), bas), 0);
+  size_t boy = bas.size();
+  for (const std::string& ad : sayfalar) {
+    const std::string parca = oku(WEB / ad);
+    ASSERT_FALSE(parca.empty()) << ad;
+    EXPECT_EQ(parca.back(), '\n') << ad;
+    EXPECT_NE(birlesik.find(parca, bas.size()), std::string::npos) << ad;
+    boy += parca.size();
+  }
+  EXPECT_EQ(birlesik.size(), boy);
 }
 
 TEST(WebPaketi, UzantiVeTip) {
@@ -93,7 +128,7 @@ TEST(WebPaketi, SunucuPakettenVerir) {
     for (const std::string& yol : {"/" + ad, "//" + ad, "/" + ad + "?v=2"}) {
       Cevap c = s.istek("GET", yol, "", {{"Accept-Encoding", "gzip, deflate, br"}});
       EXPECT_EQ(c.durum, 200) << yol;
-      EXPECT_EQ(c.govde, oku(WEB / ad)) << yol;
+      EXPECT_EQ(c.govde, oku(SUNULAN / ad)) << yol;
       EXPECT_EQ(c.baslik("Content-Type"), icerik_tipi(ad)) << yol;
       EXPECT_FALSE(c.baslik("Content-Encoding")) << yol;
       EXPECT_FALSE(c.baslik("ETag"));
