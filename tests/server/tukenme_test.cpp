@@ -29,18 +29,18 @@
 #include "storage/veritabani.h"
 #include "storage/yardimci.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define PV_ASAN 1
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PV_SANITIZER 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PV_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define PV_SANITIZER 1
 #endif
 #endif
 
 namespace {
 
-#ifdef PV_ASAN
-constexpr double YAVASLIK = 6;  // the sanitizer build runs several times slower
+#ifdef PV_SANITIZER
+constexpr double YAVASLIK = 6;  // the sanitizer builds run several times slower
 #else
 constexpr double YAVASLIK = 1;
 #endif
