@@ -24,8 +24,8 @@ extern Veritabani* DB;
 // The program's folder: the executable's in the installed program, the
 // folder of the main source file in a development run; then "veri" (the
 // default database folder) and the front-end files when not built in:
-// "web" beside the installed program, the source folder src/web in a
-// development run.
+// "web" beside the installed program, in a development run the build
+// folder's "web", where the build lays out the files joined from src/web.
 extern std::string APP_DIR;
 extern std::string VERI_DIR;
 extern std::string WEB_DIR;

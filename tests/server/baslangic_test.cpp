@@ -394,12 +394,15 @@ TEST(Kurulum, Klasorler) {
   if (KURULU) {
     EXPECT_EQ(WEB_DIR, (beklenen / "web").string());
   } else {
-    EXPECT_EQ(WEB_DIR, fs::canonical(fs::path(PV_KAYNAK_KOK) / "src" / "web").string());
+    // The served files as the build joined them from src/web.
+    EXPECT_EQ(WEB_DIR, fs::canonical(fs::path(PV_WEB_KAYNAGI)).string());
   }
   // The folder holds the front-end, so that a build without the package
-  // serves it.
+  // serves it: the shell page and the pages joined into one script.
   if (!KURULU) {
     EXPECT_TRUE(fs::is_regular_file(fs::path(WEB_DIR) / "index.html")) << WEB_DIR;
+    EXPECT_TRUE(fs::is_regular_file(fs::path(WEB_DIR) / "sayfalar.js")) << WEB_DIR;
+    EXPECT_FALSE(fs::exists(fs::path(WEB_DIR) / "sayfalar")) << WEB_DIR;
   }
   EXPECT_FALSE(ARGS);
   EXPECT_FALSE(TEPSI);
