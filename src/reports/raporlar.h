@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "server/baglam.h"
+#include "istek/baglam.h"
 #include "storage/json.h"
 
 // A report function: the request context in, one JSON object out.

@@ -22,8 +22,9 @@
 
 #include "backup/yedek.h"
 #include "desktop/masaustu.h"
-#include "server/ayarlar.h"
+#include "istek/ayarlar.h"
 #include "server/baslangic.h"
+#include "server/kurulum.h"
 #include "server/sunucu.h"
 #include "storage/veritabani.h"
 #include "storage/yol.h"
