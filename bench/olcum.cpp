@@ -63,7 +63,7 @@ int64_t yalin_calistir(sqlite3* db, const std::string& sql, const std::vector<Js
       if (sqlite3_column_type(st, k) == SQLITE_TEXT) (void)sqlite3_column_text(st, k);
   }
   sqlite3_finalize(st);
-  if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
+  if (rc != SQLITE_DONE) throw std::runtime_error(std::string(sqlite3_errmsg(db)) + ": " + sql.substr(0, 300));
   return n;
 }
 

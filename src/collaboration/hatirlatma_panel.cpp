@@ -11,6 +11,8 @@
 
 #include "collaboration/isbirligi.h"
 #include "collaboration/isbirligi_ic.h"
+#include "reports/akis.h"
+#include "storage/hareket_toplam.h"
 #include "storage/hata.h"
 #include "storage/yardimci.h"
 #include "trade/kartlar.h"
@@ -151,21 +153,44 @@ Json _cekler(Baglam& c, const std::string& ufuk) {
 // Invoices with something left to pay by their own linked payments, capped
 // at what the account as a whole still owes (sale) or is owed (purchase).
 Json _faturalar(Baglam& c, const std::string& ufuk) {
-  // Only invoices whose own open amount is above the threshold can give an
-  // item, so the rest is left in the database.
-  auto s = c.con.calistir(
-      "SELECT * FROM (SELECT b.id, b.yon, b.no, b.vade, b.odenecek, b.cari_id, c.unvan, "
-      "COALESCE((SELECT SUM(f.tutar) FROM finans f WHERE f.belge_id=b.id AND f.tur IN ('tahsilat','odeme')),0) "
-      "AS odenen FROM belge b LEFT JOIN cari c ON c.id=b.cari_id "
-      "WHERE b.firma_id=? AND b.tur='fatura' AND b.yon IN ('satis','alis') AND b.proforma=0 "
-      "AND (b.durum IS NULL OR b.durum<>'iptal') AND b.vade IS NOT NULL AND b.vade<>'' AND b.vade<=? "
-      "AND b.cari_id IS NOT NULL) WHERE COALESCE(odenecek,0)-odenen>0.004 ORDER BY vade, id",
-      Json::array({c.fid(), ufuk}));
+  // What each invoice's own linked collections and payments add up to, in
+  // one pass over the money rows (summed as SQL's SUM does).
+  std::unordered_map<int64_t, double> odenen;
+  {
+    std::unordered_map<int64_t, SqlToplami> t;
+    akis(c.con, "SELECT belge_id, tutar FROM finans WHERE belge_id IS NOT NULL AND tur IN ('tahsilat','odeme')",
+         Json::object(), [&](const AkisSatiri& r) {
+           if (!r.bos(1)) t[r.tam(0)].ekle(r.sayi(1));
+         });
+    odenen.reserve(t.size());
+    for (const auto& [id, x] : t) odenen.emplace(id, x.deger());
+  }
+  // The due invoices, lean; only those whose own open amount is above the
+  // threshold can give an item, and only those are read in full.
+  Json acik_idler = Json::array();
+  akis(c.con,
+       "SELECT b.id, COALESCE(b.odenecek,0) FROM belge b INDEXED BY ix_belge_tur_tarih "
+       "WHERE b.firma_id=:fid AND b.tur='fatura' AND b.yon IN ('satis','alis') AND b.proforma=0 "
+       "AND (b.durum IS NULL OR b.durum<>'iptal') AND b.vade IS NOT NULL AND b.vade<>'' AND b.vade<=:ufuk "
+       "AND b.cari_id IS NOT NULL",
+       Json{{"fid", c.fid()}, {"ufuk", ufuk}}, [&](const AkisSatiri& r) {
+         const int64_t id = r.tam(0);
+         auto it = odenen.find(id);
+         if (r.sayi(1) - (it == odenen.end() ? 0.0 : it->second) > 0.004) acik_idler.push_back(id);
+       });
   std::vector<Json> adaylar;
   std::set<int64_t> cariler;
-  while (auto r = s.satir()) {
-    if ((*r)["cari_id"].is_number_integer()) cariler.insert((*r)["cari_id"].get<int64_t>());
-    adaylar.push_back(std::move(*r));
+  if (!acik_idler.empty()) {
+    auto s = c.con.calistir(
+        "SELECT b.id, b.yon, b.no, b.vade, b.odenecek, b.cari_id, c.unvan FROM belge b "
+        "LEFT JOIN cari c ON c.id=b.cari_id WHERE b.id IN (SELECT value FROM json_each(?)) ORDER BY b.vade, b.id",
+        Json::array({acik_idler.dump()}));
+    while (auto r = s.satir()) {
+      auto it = odenen.find((*r)["id"].get<int64_t>());
+      (*r)["odenen"] = it == odenen.end() ? 0.0 : it->second;
+      if ((*r)["cari_id"].is_number_integer()) cariler.insert((*r)["cari_id"].get<int64_t>());
+      adaylar.push_back(std::move(*r));
+    }
   }
   Json out = Json::array();
   if (adaylar.empty()) return out;

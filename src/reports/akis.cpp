@@ -56,3 +56,45 @@ void akis(Baglanti& con, const std::string& sql, const Json& p, const std::funct
   while ((rc = sqlite3_step(ham)) == SQLITE_ROW) satir(r);
   if (rc != SQLITE_DONE) throw VeritabaniHatasi(rc, sqlite3_errmsg(db));
 }
+
+void belge_satir_akisi(Baglanti& con, const std::string& belge_sql, const Json& p, const std::string& satir_sutunlari,
+                       const std::function<void(const AkisSatiri& belge, const AkisSatiri& satir)>& satir,
+                       const std::function<void(const AkisSatiri& belge)>& belge_gelince) {
+  sqlite3* db = con.ham();
+  auto hazirla = [&](const std::string& sql) {
+    sqlite3_stmt* ham = nullptr;
+    const int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &ham, nullptr);
+    if (rc != SQLITE_OK) throw VeritabaniHatasi(rc, sqlite3_errmsg(db));
+    return std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>(ham, sqlite3_finalize);
+  };
+  auto belge = hazirla(belge_sql + " ORDER BY b.id");
+  _bagla(db, belge.get(), p);
+  int rc = sqlite3_step(belge.get());
+  if (rc == SQLITE_DONE) return;
+  if (rc != SQLITE_ROW) throw VeritabaniHatasi(rc, sqlite3_errmsg(db));
+  auto satirlar = hazirla("SELECT s.belge_id, " + satir_sutunlari +
+                          " FROM belge_satir s WHERE s.belge_id>=?1 ORDER BY s.belge_id");
+  sqlite3_bind_int64(satirlar.get(), 1, sqlite3_column_int64(belge.get(), 0));
+  const AkisSatiri b(belge.get()), s(satirlar.get());
+  int64_t bid = sqlite3_column_int64(belge.get(), 0);
+  if (belge_gelince) belge_gelince(b);
+  // The next document; false when there is none.
+  auto ilerle = [&] {
+    const int brc = sqlite3_step(belge.get());
+    if (brc == SQLITE_DONE) return false;
+    if (brc != SQLITE_ROW) throw VeritabaniHatasi(brc, sqlite3_errmsg(db));
+    bid = sqlite3_column_int64(belge.get(), 0);
+    if (belge_gelince) belge_gelince(b);
+    return true;
+  };
+  bool belge_var = true;
+  while ((rc = sqlite3_step(satirlar.get())) == SQLITE_ROW) {
+    const int64_t sid = sqlite3_column_int64(satirlar.get(), 0);
+    while (belge_var && bid < sid) belge_var = ilerle();
+    if (!belge_var) break;
+    if (bid == sid) satir(b, s);
+  }
+  if (rc != SQLITE_DONE && rc != SQLITE_ROW) throw VeritabaniHatasi(rc, sqlite3_errmsg(db));
+  // The documents after the last line.
+  while (belge_var && belge_gelince) belge_var = ilerle();
+}

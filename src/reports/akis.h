@@ -29,3 +29,17 @@ class AkisSatiri {
 // "fid" binds ":fid") and hands every row to `satir`. Database errors are
 // thrown as VeritabaniHatasi.
 void akis(Baglanti& con, const std::string& sql, const Json& p, const std::function<void(const AkisSatiri&)>& satir);
+
+// The lines of chosen documents without a lookup per document: `belge_sql`
+// ("SELECT b.id, ... FROM belge b WHERE ...", the id first) is read in id
+// order beside the lines' columns `satir_sutunlari` (e.g. "s.tutar,
+// s.kdv_tutar", on alias s) read through a covering index in document
+// order, the two merged as both advance. `satir` gets each line with its
+// document's row; a document's lines arrive together, documents in id
+// order. The lines' columns start at position 1 of their row (0 is the
+// document id).
+// `belge`, when given, gets every chosen document once, before its lines,
+// whether it has lines or not.
+void belge_satir_akisi(Baglanti& con, const std::string& belge_sql, const Json& p, const std::string& satir_sutunlari,
+                       const std::function<void(const AkisSatiri& belge, const AkisSatiri& satir)>& satir,
+                       const std::function<void(const AkisSatiri& belge)>& belge = nullptr);

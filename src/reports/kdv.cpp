@@ -36,16 +36,41 @@ Json rapor_kdv(Baglam& c) {
   // Lines grouped by direction and rate. Documents are the outer loop, so
   // the lines of one invoice arrive together and it is counted once per group.
   std::map<Anahtar, Grup> gruplar;
-  akis(c.con,
-       "SELECT b.yon, s.kdv_oran, s.tutar, s.kdv_tutar, b.id FROM belge b CROSS JOIN belge_satir s "
-       "ON s.belge_id=b.id WHERE " + kosul,
-       p, [&](const AkisSatiri& r) {
-         Grup& g = gruplar[{std::string(r.metin(0)), r.bos(1), r.bos(1) ? 0.0 : r.sayi(1)}];
-         if (g.son_belge == -1) g.oran = r.deger(1);
-         if (!r.bos(2)) g.matrah += r.sayi(2), g.matrah_var = true;
-         if (!r.bos(3)) g.kdv += r.sayi(3), g.kdv_var = true;
-         if (g.son_belge != r.tam(4)) ++g.adet, g.son_belge = r.tam(4);
-       });
+  // The VAT withheld per direction, summed over the same documents.
+  std::map<std::string, double> tev;
+  // Lines of one document share its direction and mostly a rate: the group
+  // of the last line serves the next when both agree.
+  Grup* son = nullptr;
+  std::string son_yon;
+  bool son_oransiz = false;
+  double son_oran = 0;
+  // The current document's id and direction, read once per document.
+  int64_t belge_id = -1;
+  std::string belge_yon;
+  belge_satir_akisi(
+      c.con, "SELECT b.id, b.yon, b.tevkifat_tutar FROM belge b WHERE " + kosul, p,
+      "s.kdv_oran, s.tutar, s.kdv_tutar",
+      [&](const AkisSatiri&, const AkisSatiri& r) {
+        const std::string& yon = belge_yon;
+        const bool oransiz = r.bos(1);
+        const double oran = oransiz ? 0.0 : r.sayi(1);
+        if (!son || yon != son_yon || oransiz != son_oransiz || (!oransiz && oran != son_oran)) {
+          son_yon = yon;
+          son_oransiz = oransiz;
+          son_oran = oran;
+          son = &gruplar[{son_yon, oransiz, oran}];
+        }
+        Grup& g = *son;
+        if (g.son_belge == -1) g.oran = r.deger(1);
+        if (!r.bos(2)) g.matrah += r.sayi(2), g.matrah_var = true;
+        if (!r.bos(3)) g.kdv += r.sayi(3), g.kdv_var = true;
+        if (g.son_belge != belge_id) ++g.adet, g.son_belge = belge_id;
+      },
+      [&](const AkisSatiri& b) {
+        belge_id = b.tam(0);
+        belge_yon = std::string(b.metin(1));
+        tev[belge_yon] += b.sayi(2);
+      });
   Json rows = Json::array();
   for (const auto& [k, g] : gruplar)
     rows.push_back({{"yon", k.yon},
@@ -60,9 +85,6 @@ Json rapor_kdv(Baglam& c) {
     return t;
   };
 
-  std::map<std::string, double> tev;
-  akis(c.con, "SELECT b.yon, b.tevkifat_tutar FROM belge b WHERE " + kosul, p,
-       [&](const AkisSatiri& r) { tev[std::string(r.metin(0))] += r.sayi(1); });
   Json tevkifat = Json::object();
   for (const auto& [yon, t] : tev) tevkifat[yon] = para(t);
   const double satis_tev = tev.count("satis") ? para(tev["satis"]) : 0.0;

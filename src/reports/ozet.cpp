@@ -149,9 +149,9 @@ const std::string& SON_HAREKETLER() {
 
 // Stock cards at or below a positive minimum, largest shortfall first, at
 // most eight, as rows of the stock listing statement. The quantities of the
-// cards that can be critical are summed from one pass over the document
-// lines and the manual movements under the stock view's conditions; the
-// eight found are then read through the listing statement itself.
+// cards that can be critical come from the stock totals summed in the
+// program over every item; the eight found are then read through the
+// listing statement itself.
 Json _kritik(Baglanti& con, int64_t fid) {
   const Json p = {{"fid", fid}};
   std::unordered_map<int64_t, std::pair<double, double>> aday;  // id -> (giris, cikis)
@@ -165,25 +165,12 @@ Json _kritik(Baglanti& con, int64_t fid) {
     }
   }
   if (aday.empty()) return Json::array();
-  // "+" keeps the company's indexes out: documents in stored order, each
-  // followed by its lines through the covering line index.
-  akis(con,
-       "SELECT s.stok_id, b.yon, s.miktar FROM belge b CROSS JOIN belge_satir s ON s.belge_id=b.id "
-       "WHERE +b.firma_id=:fid AND s.stok_id IS NOT NULL AND b.durum!='iptal' AND b.proforma=0 "
-       "AND ((b.tur='fatura' AND b.irsaliyeli=0) OR b.tur='irsaliye')",
-       p, [&](const AkisSatiri& r) {
-         auto it = aday.find(r.tam(0));
-         if (it == aday.end()) return;
-         const std::string_view yon = r.metin(1);
-         if (yon == "alis" || yon == "satis_iade") it->second.first += r.sayi(2);
-         else if (yon == "satis" || yon == "alis_iade") it->second.second += r.sayi(2);
-       });
-  akis(con, "SELECT stok_id, tur, miktar FROM stok_hareket WHERE firma_id=:fid", p, [&](const AkisSatiri& r) {
+  // Every item's totals, summed in the program (storage/hareket_toplam.h).
+  akis(con, "SELECT stok_id, giris, cikis FROM stok_toplamlari(:fid)", p, [&](const AkisSatiri& r) {
+    if (r.bos(0)) return;
     auto it = aday.find(r.tam(0));
     if (it == aday.end()) return;
-    const std::string_view tur = r.metin(1);
-    if (tur == "giris" || tur == "devir" || tur == "sayim_fazla") it->second.first += r.sayi(2);
-    else if (tur == "cikis" || tur == "fire" || tur == "sayim_eksik") it->second.second += r.sayi(2);
+    it->second = {r.sayi(1), r.sayi(2)};
   });
   std::vector<std::pair<double, int64_t>> eksik;  // (quantity - minimum, id)
   for (const auto& [id, gc] : aday) {

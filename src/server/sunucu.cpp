@@ -694,6 +694,7 @@ struct Sunucu::Ic {
           o.close();
           if (!ec && !o) {
             std::cerr << "Geçici dosya yazılamadı: " << ham_dosya->yol << std::endl;
+            ham_dosya.reset();
             reddet(a, s, durum, Isleyici::json(Json{{"hata", DISK_HATASI}}, 503), ip, satir);
             return;
           }
@@ -703,6 +704,7 @@ struct Sunucu::Ic {
           if (!ec) govde = std::move(p.get().body());
         }
         if (ec == http::error::body_limit) {
+          ham_dosya.reset();
           reddet(a, s, durum, cok_buyuk, ip, satir);
           return;
         }
@@ -710,6 +712,9 @@ struct Sunucu::Ic {
       }
       pay.birak();
       const Gonderi c = isl.isle(bas, std::move(govde));
+      // The raw body's file goes before the answer: a client that has its
+      // answer finds nothing of its request left behind.
+      ham_dosya.reset();
       // While stopping, the answer says that the connection ends with it.
       const bool kapat = !surdur || c.kapat || bitiyor.load();
       yaz(a, c, kapat, ip, satir);

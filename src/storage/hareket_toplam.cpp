@@ -27,6 +27,9 @@ std::string _birlestir(const std::string& kimlik, const std::string& a, const st
 }  // namespace
 
 std::string cari_toplam_sql(const ToplamSuzgeci& s) {
+  // Over every account the sums are merged in the program (see
+  // hareket_toplami_kaydet).
+  if (s.kimlik.empty() && s.tarih.empty()) return "SELECT cari_id, borc, alacak FROM cari_toplamlari(:fid)";
   // Real, uncancelled invoices with an account; money rows with an account.
   const std::string belge =
       "SELECT b.cari_id AS cari_id,"
@@ -70,6 +73,9 @@ constexpr const char* BELGEDEN = "belge b CROSS JOIN belge_satir s ON b.id=s.bel
 constexpr const char* SATIRDAN = "belge_satir s JOIN belge b ON b.id=s.belge_id";
 
 std::string stok_toplam_sql(const ToplamSuzgeci& s) {
+  // Over every item the sums are merged in the program (see
+  // hareket_toplami_kaydet).
+  if (s.kimlik.empty() && s.tarih.empty()) return "SELECT stok_id, giris, cikis FROM stok_toplamlari(:fid)";
   // Lines of uncancelled, real invoices not made from a waybill, and of
   // waybills; every manual movement.
   const std::string belge =
@@ -87,4 +93,492 @@ std::string stok_toplam_sql(const ToplamSuzgeci& s) {
       " FROM stok_hareket h WHERE h.firma_id=:fid" +
       _kosullar(s, "h.stok_id", "h.tarih") + " GROUP BY h.stok_id";
   return _birlestir("stok_id", "giris", "cikis", belge, el);
+}
+
+// ---------------------------------------------------------------------------
+// stok_toplamlari: the stock totals merged in the program.
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// One column's SUM() of the current row of `st`, NULL left out.
+void _sutun_ekle(SqlToplami& t, sqlite3_stmt* st, int i) {
+  switch (sqlite3_column_type(st, i)) {
+    case SQLITE_NULL: return;
+    case SQLITE_INTEGER: t.tam_ekle(sqlite3_column_int64(st, i)); return;
+    default: t.ekle(sqlite3_column_double(st, i)); return;
+  }
+}
+
+void _sonuc(const SqlToplami& t, sqlite3_context* ctx) {
+  if (t.adet == 0) return sqlite3_result_null(ctx);
+  if (!t.yaklasik) return sqlite3_result_int64(ctx, t.tam);
+  sqlite3_result_double(ctx, t.deger());
+}
+
+// The two sums of one card: in and out (stock), debit and credit (account).
+struct KartSatiri {
+  SqlToplami a, b;
+};
+
+// A prepared statement finalized on every way out.
+struct Ifade {
+  sqlite3_stmt* st = nullptr;
+  Ifade(sqlite3* db, const std::string& sql) {
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) st = nullptr;
+  }
+  ~Ifade() { sqlite3_finalize(st); }
+  Ifade(const Ifade&) = delete;
+  Ifade& operator=(const Ifade&) = delete;
+};
+
+enum Yon : uint8_t { YOK = 0, GIRIS = 1, CIKIS = 2 };
+
+// The totals of one company and period, with what they were computed
+// from: the arguments and the state of the database at that time.
+struct Sonuc {
+  std::string anahtar;        // fid, bas and son as text
+  int64_t degisiklik = -1;    // sqlite3_total_changes64 of the connection
+  unsigned surum = 0;         // the file's data version
+  uint64_t geri_alma = 0;     // the connection's rollbacks so far
+  std::vector<std::pair<int64_t, KartSatiri>> satirlar;
+  std::unordered_map<int64_t, size_t> yer;
+  bool bos_kimlik = false;    // a row for the movements without an item
+  KartSatiri bos_satir;
+};
+
+// The table keeps the connection its statements run on and the last
+// totals computed, used again while the database has not changed: a join
+// looks an item up once per card.
+struct Tur;
+
+// What a connection's table module is registered with: its kind of card and
+// the connection's count of rollbacks. A rolled-back transaction changes
+// neither the data version nor the change count back, so totals computed
+// inside it are told apart from the books as they are by this count, which
+// the connection's rollback hook raises. Shared by the connection's modules.
+struct ModulVerisi {
+  const Tur* tur;
+  std::shared_ptr<uint64_t> geri_alma;
+};
+
+struct Tablo {
+  sqlite3_vtab taban{};
+  sqlite3* db = nullptr;
+  const Tur* tur = nullptr;
+  const uint64_t* geri_alma = nullptr;
+  std::shared_ptr<const Sonuc> son;
+};
+
+struct Imlec {
+  sqlite3_vtab_cursor taban{};
+  std::shared_ptr<const Sonuc> sonuc;
+  size_t i = 0, bitis = 0;  // rows [i, bitis) of sonuc->satirlar, then the NULL row
+  bool bos_var = false;
+};
+
+// Columns: the card's id, its two sums, then the arguments fid, bas, son.
+enum { S_STOK, S_GIRIS, S_CIKIS, S_FID, S_BAS, S_SON };
+constexpr int TEK_STOK = 8;  // idxNum bit: one item, by the last argument
+
+using Toplayici = int (*)(sqlite3_vtab*, sqlite3*, sqlite3_value*, sqlite3_value*, sqlite3_value*, Sonuc&);
+
+// A kind of card: its table's declaration and how its totals are summed.
+struct Tur {
+  const char* sema;
+  Toplayici topla;
+};
+
+int _baglan(sqlite3* db, void* veri, int, const char* const*, sqlite3_vtab** tab, char**) {
+  const auto* mv = static_cast<const ModulVerisi*>(veri);
+  int rc = sqlite3_declare_vtab(db, mv->tur->sema);
+  if (rc != SQLITE_OK) return rc;
+  auto* t = new (std::nothrow) Tablo();
+  if (!t) return SQLITE_NOMEM;
+  t->db = db;
+  t->tur = mv->tur;
+  t->geri_alma = mv->geri_alma.get();
+  *tab = &t->taban;
+  sqlite3_vtab_config(db, SQLITE_VTAB_INNOCUOUS);
+  return SQLITE_OK;
+}
+
+int _ayril(sqlite3_vtab* tab) {
+  delete reinterpret_cast<Tablo*>(tab);
+  return SQLITE_OK;
+}
+
+// The arguments are taken by equality only; idxNum has bit k set when
+// argument k (fid, bas, son) is given, passed in that order, and TEK_STOK
+// when an equality on stok_id comes last.
+int _en_iyi(sqlite3_vtab*, sqlite3_index_info* ii) {
+  int yer[3] = {-1, -1, -1};
+  int stok = -1;
+  for (int k = 0; k < ii->nConstraint; ++k) {
+    const auto& c = ii->aConstraint[k];
+    if (c.op != SQLITE_INDEX_CONSTRAINT_EQ) continue;
+    if (c.iColumn == S_STOK) {
+      if (c.usable) stok = k;
+      continue;
+    }
+    if (c.iColumn < S_FID) continue;
+    if (!c.usable) return SQLITE_CONSTRAINT;
+    yer[c.iColumn - S_FID] = k;
+  }
+  if (yer[0] < 0) return SQLITE_CONSTRAINT;
+  int sira = 0, maske = 0;
+  for (int a = 0; a < 3; ++a) {
+    if (yer[a] < 0) continue;
+    ii->aConstraintUsage[yer[a]].argvIndex = ++sira;
+    ii->aConstraintUsage[yer[a]].omit = 1;
+    maske |= 1 << a;
+  }
+  if (stok >= 0) {
+    ii->aConstraintUsage[stok].argvIndex = ++sira;
+    ii->aConstraintUsage[stok].omit = 1;
+    maske |= TEK_STOK;
+    ii->estimatedCost = 10;
+    ii->estimatedRows = 1;
+    ii->idxFlags = SQLITE_INDEX_SCAN_UNIQUE;
+  } else {
+    ii->estimatedCost = 1e7;
+    ii->estimatedRows = 10000;
+  }
+  ii->idxNum = maske;
+  return SQLITE_OK;
+}
+
+int _ac(sqlite3_vtab*, sqlite3_vtab_cursor** im) {
+  auto* c = new (std::nothrow) Imlec();
+  if (!c) return SQLITE_NOMEM;
+  *im = &c->taban;
+  return SQLITE_OK;
+}
+
+int _kapat(sqlite3_vtab_cursor* im) {
+  delete reinterpret_cast<Imlec*>(im);
+  return SQLITE_OK;
+}
+
+int _hata(sqlite3_vtab* tab, sqlite3* db) {
+  sqlite3_free(tab->zErrMsg);
+  tab->zErrMsg = sqlite3_mprintf("%s", sqlite3_errmsg(db));
+  return SQLITE_ERROR;
+}
+
+// Binds the company and the date bounds to the named parameters of `st`.
+void _bagla(sqlite3_stmt* st, sqlite3_value* fid, sqlite3_value* bas, sqlite3_value* son) {
+  sqlite3_bind_value(st, sqlite3_bind_parameter_index(st, ":fid"), fid);
+  if (bas) sqlite3_bind_value(st, sqlite3_bind_parameter_index(st, ":bas"), bas);
+  if (son) sqlite3_bind_value(st, sqlite3_bind_parameter_index(st, ":son"), son);
+}
+
+std::string _metin(sqlite3_value* v) {
+  if (!v) return "-";
+  const unsigned char* t = sqlite3_value_text(v);
+  return std::to_string(sqlite3_value_type(v)) + ":" + (t ? reinterpret_cast<const char*>(t) : "");
+}
+
+// Sums the movements of company `fid` between the bounds given (NULL or
+// missing: open) into `r`.
+// Finds a card's sums by id, adding them when new: in a plain table while
+// the ids stay small (as they do: one file's rows), beyond that in the
+// result's hash map.
+class KartBulucu {
+ public:
+  explicit KartBulucu(Sonuc& r) : r_(r) {}
+  KartSatiri& operator()(int64_t id) {
+    if (id >= 0 && id < DUZ_SINIR) {
+      if (size_t(id) >= duz_.size()) duz_.resize(std::max<size_t>(size_t(id) + 1, duz_.size() * 2), -1);
+      int32_t& y = duz_[size_t(id)];
+      if (y < 0) {
+        y = int32_t(r_.satirlar.size());
+        r_.satirlar.emplace_back(id, KartSatiri{});
+      }
+      return r_.satirlar[size_t(y)].second;
+    }
+    auto [it, yeni] = r_.yer.try_emplace(id, r_.satirlar.size());
+    if (yeni) r_.satirlar.emplace_back(id, KartSatiri{});
+    return r_.satirlar[it->second].second;
+  }
+
+ private:
+  static constexpr int64_t DUZ_SINIR = int64_t(1) << 21;
+  Sonuc& r_;
+  std::vector<int32_t> duz_;
+};
+
+// Every card by id, for the lookups of a join.
+void _dizinle(Sonuc& r) {
+  r.yer.reserve(r.satirlar.size());
+  for (size_t i = 0; i < r.satirlar.size(); ++i) r.yer.emplace(r.satirlar[i].first, i);
+}
+
+int _topla(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, sqlite3_value* bas, sqlite3_value* son, Sonuc& r) {
+  if (bas && sqlite3_value_type(bas) == SQLITE_NULL) bas = nullptr;
+  if (son && sqlite3_value_type(son) == SQLITE_NULL) son = nullptr;
+  const std::string b_tarih = std::string(bas ? " AND b.tarih>=:bas" : "") + (son ? " AND b.tarih<=:son" : "");
+  const std::string h_tarih = std::string(bas ? " AND h.tarih>=:bas" : "") + (son ? " AND h.tarih<=:son" : "");
+
+  // The documents whose lines move stock (the conditions of the grouped
+  // statement), with the direction of their lines, by id.
+  std::vector<std::pair<int64_t, uint8_t>> belgeler;
+  {
+    Ifade q(db,
+            "SELECT b.id, CASE WHEN b.yon IN ('alis','satis_iade') THEN 1 WHEN b.yon IN ('satis','alis_iade') THEN 2"
+            " ELSE 0 END FROM belge b WHERE b.firma_id=:fid AND b.durum!='iptal' AND b.proforma=0"
+            " AND ((b.tur='fatura' AND b.irsaliyeli=0) OR b.tur='irsaliye')" + b_tarih);
+    if (!q.st) return _hata(tab, db);
+    _bagla(q.st, fid, bas, son);
+    int rc;
+    while ((rc = sqlite3_step(q.st)) == SQLITE_ROW)
+      belgeler.emplace_back(sqlite3_column_int64(q.st, 0), uint8_t(sqlite3_column_int(q.st, 1)));
+    if (rc != SQLITE_DONE) return _hata(tab, db);
+  }
+  if (!std::is_sorted(belgeler.begin(), belgeler.end())) std::sort(belgeler.begin(), belgeler.end());
+
+  KartBulucu satir(r);
+
+  // The lines of those documents, through the covering index in document
+  // order, merged with the documents as both advance.
+  if (!belgeler.empty()) {
+    Ifade q(db,
+            "SELECT belge_id, stok_id, miktar FROM belge_satir INDEXED BY ix_satir_belge_toplam"
+            " WHERE belge_id BETWEEN ?1 AND ?2 AND stok_id IS NOT NULL ORDER BY belge_id");
+    if (!q.st) return _hata(tab, db);
+    sqlite3_bind_int64(q.st, 1, belgeler.front().first);
+    sqlite3_bind_int64(q.st, 2, belgeler.back().first);
+    size_t j = 0;
+    int rc;
+    while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) {
+      const int64_t bid = sqlite3_column_int64(q.st, 0);
+      while (j < belgeler.size() && belgeler[j].first < bid) ++j;
+      if (j == belgeler.size()) break;
+      if (belgeler[j].first != bid) continue;
+      const uint8_t yon = belgeler[j].second;
+      KartSatiri& t = satir(sqlite3_column_int64(q.st, 1));
+      if (yon == GIRIS) _sutun_ekle(t.a, q.st, 2); else t.a.sifir_ekle();
+      if (yon == CIKIS) _sutun_ekle(t.b, q.st, 2); else t.b.sifir_ekle();
+    }
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) return _hata(tab, db);
+  }
+
+  // Every manual movement of the company.
+  {
+    Ifade q(db,
+            "SELECT h.stok_id, CASE WHEN h.tur IN ('giris','devir','sayim_fazla') THEN 1"
+            " WHEN h.tur IN ('cikis','fire','sayim_eksik') THEN 2 ELSE 0 END, h.miktar"
+            " FROM stok_hareket h WHERE h.firma_id=:fid" + h_tarih);
+    if (!q.st) return _hata(tab, db);
+    _bagla(q.st, fid, bas, son);
+    int rc;
+    while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) {
+      KartSatiri& t = sqlite3_column_type(q.st, 0) == SQLITE_NULL ? (r.bos_kimlik = true, r.bos_satir)
+                                                                  : satir(sqlite3_column_int64(q.st, 0));
+      const int yon = sqlite3_column_int(q.st, 1);
+      if (yon == GIRIS) _sutun_ekle(t.a, q.st, 2); else t.a.sifir_ekle();
+      if (yon == CIKIS) _sutun_ekle(t.b, q.st, 2); else t.b.sifir_ekle();
+    }
+    if (rc != SQLITE_DONE) return _hata(tab, db);
+  }
+  _dizinle(r);
+  return SQLITE_OK;
+}
+
+// The account totals: real, uncancelled invoices with an account, then
+// the money rows with an account (the conditions of cari_toplam_sql), each
+// through its covering index.
+int _cari_topla(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, sqlite3_value* bas, sqlite3_value* son,
+                Sonuc& r) {
+  if (bas && sqlite3_value_type(bas) == SQLITE_NULL) bas = nullptr;
+  if (son && sqlite3_value_type(son) == SQLITE_NULL) son = nullptr;
+  auto tarih = [&](const char* t) {
+    return std::string(bas ? std::string(" AND ") + t + ".tarih>=:bas" : "") +
+           (son ? std::string(" AND ") + t + ".tarih<=:son" : "");
+  };
+  KartBulucu kart(r);
+  const std::string belge =
+      "SELECT b.cari_id, CASE WHEN b.yon IN ('satis','alis_iade') THEN 1 WHEN b.yon IN ('alis','satis_iade') THEN 2"
+      " ELSE 0 END, b.odenecek FROM belge b WHERE b.firma_id=:fid AND b.tur='fatura' AND b.proforma=0"
+      " AND b.durum!='iptal' AND b.cari_id IS NOT NULL" + tarih("b");
+  const std::string finans =
+      "SELECT f.cari_id, CASE WHEN f.tur IN ('odeme','borc_dekont') THEN 1 WHEN f.tur IN ('tahsilat','alacak_dekont')"
+      " THEN 2 ELSE 0 END, f.tutar FROM finans f WHERE f.firma_id=:fid AND f.cari_id IS NOT NULL" + tarih("f");
+  for (const std::string* sql : {&belge, &finans}) {
+    Ifade q(db, *sql);
+    if (!q.st) return _hata(tab, db);
+    _bagla(q.st, fid, bas, son);
+    int64_t son_kart = 0;
+    KartSatiri* t = nullptr;
+    int rc;
+    while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) {
+      const int64_t id = sqlite3_column_int64(q.st, 0);
+      if (!t || id != son_kart) t = &kart(id), son_kart = id;
+      const int yon = sqlite3_column_int(q.st, 1);
+      if (yon == 1) _sutun_ekle(t->a, q.st, 2); else t->a.sifir_ekle();
+      if (yon == 2) _sutun_ekle(t->b, q.st, 2); else t->b.sifir_ekle();
+    }
+    if (rc != SQLITE_DONE) return _hata(tab, db);
+  }
+  _dizinle(r);
+  return SQLITE_OK;
+}
+
+int _suz(sqlite3_vtab_cursor* im, int maske, const char*, int argc, sqlite3_value** argv) {
+  Imlec* c = reinterpret_cast<Imlec*>(im);
+  Tablo* tab = reinterpret_cast<Tablo*>(im->pVtab);
+  sqlite3* db = tab->db;
+  int a = 0;
+  sqlite3_value* fid = (maske & 1) && a < argc ? argv[a++] : nullptr;
+  sqlite3_value* bas = (maske & 2) && a < argc ? argv[a++] : nullptr;
+  sqlite3_value* son = (maske & 4) && a < argc ? argv[a++] : nullptr;
+  sqlite3_value* stok = (maske & TEK_STOK) && a < argc ? argv[a++] : nullptr;
+  c->sonuc.reset();
+  c->i = c->bitis = 0;
+  c->bos_var = false;
+  if (!fid) return SQLITE_OK;
+
+  const std::string anahtar = _metin(fid) + "|" + _metin(bas) + "|" + _metin(son);
+  unsigned surum = 0;
+  sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &surum);
+  const int64_t degisiklik = sqlite3_total_changes64(db);
+  const uint64_t geri_alma = *tab->geri_alma;
+  if (!tab->son || tab->son->anahtar != anahtar || tab->son->surum != surum || tab->son->degisiklik != degisiklik ||
+      tab->son->geri_alma != geri_alma) {
+    auto yeni = std::make_shared<Sonuc>();
+    yeni->anahtar = anahtar;
+    yeni->surum = surum;
+    yeni->degisiklik = degisiklik;
+    yeni->geri_alma = geri_alma;
+    tab->son.reset();
+    if (int rc = tab->tur->topla(im->pVtab, db, fid, bas, son, *yeni); rc != SQLITE_OK) return rc;
+    tab->son = std::move(yeni);
+  }
+  c->sonuc = tab->son;
+  if (!stok) {
+    c->bitis = c->sonuc->satirlar.size();
+    c->bos_var = c->sonuc->bos_kimlik;
+    return SQLITE_OK;
+  }
+  // One item: an id compared as SQL compares a number to the column.
+  const int tip = sqlite3_value_numeric_type(stok);
+  if (tip != SQLITE_INTEGER) return SQLITE_OK;
+  auto it = c->sonuc->yer.find(sqlite3_value_int64(stok));
+  if (it == c->sonuc->yer.end()) return SQLITE_OK;
+  c->i = it->second;
+  c->bitis = it->second + 1;
+  return SQLITE_OK;
+}
+
+int _sonraki(sqlite3_vtab_cursor* im) {
+  Imlec* c = reinterpret_cast<Imlec*>(im);
+  if (c->i < c->bitis) ++c->i;
+  else c->bos_var = false;
+  return SQLITE_OK;
+}
+
+int _bitti(sqlite3_vtab_cursor* im) {
+  const Imlec* c = reinterpret_cast<Imlec*>(im);
+  return c->i >= c->bitis && !c->bos_var;
+}
+
+int _sutun(sqlite3_vtab_cursor* im, sqlite3_context* ctx, int n) {
+  const Imlec* c = reinterpret_cast<Imlec*>(im);
+  const bool bos = c->i >= c->bitis;
+  const KartSatiri& t = bos ? c->sonuc->bos_satir : c->sonuc->satirlar[c->i].second;
+  switch (n) {
+    case S_STOK:
+      if (bos) sqlite3_result_null(ctx); else sqlite3_result_int64(ctx, c->sonuc->satirlar[c->i].first);
+      break;
+    case S_GIRIS: _sonuc(t.a, ctx); break;
+    case S_CIKIS: _sonuc(t.b, ctx); break;
+    default: sqlite3_result_null(ctx); break;
+  }
+  return SQLITE_OK;
+}
+
+int _satir_no(sqlite3_vtab_cursor* im, sqlite3_int64* no) {
+  const Imlec* c = reinterpret_cast<Imlec*>(im);
+  *no = sqlite3_int64(c->i);
+  return SQLITE_OK;
+}
+
+sqlite3_module _modul() {
+  sqlite3_module m{};
+  m.iVersion = 0;
+  m.xConnect = _baglan;
+  m.xBestIndex = _en_iyi;
+  m.xDisconnect = _ayril;
+  m.xOpen = _ac;
+  m.xClose = _kapat;
+  m.xFilter = _suz;
+  m.xNext = _sonraki;
+  m.xEof = _bitti;
+  m.xColumn = _sutun;
+  m.xRowid = _satir_no;
+  return m;
+}
+
+const sqlite3_module MODUL = _modul();
+const Tur STOK = {"CREATE TABLE x(stok_id, giris, cikis, fid HIDDEN, bas HIDDEN, son HIDDEN)", _topla};
+const Tur CARI = {"CREATE TABLE x(cari_id, borc, alacak, fid HIDDEN, bas HIDDEN, son HIDDEN)", _cari_topla};
+
+}  // namespace
+
+void SqlToplami::_adim(double r) {
+  const double t = s + r;
+  if (std::fabs(s) > std::fabs(r))
+    hata += (s - t) + r;
+  else
+    hata += (r - t) + s;
+  s = t;
+}
+
+void SqlToplami::tam_ekle(int64_t v) {
+  ++adet;
+  if (!yaklasik) {
+    if (!__builtin_add_overflow(tam, v, &tam)) return;
+    _yaklasik_gec();
+  }
+  _adim(double(v));
+}
+
+void SqlToplami::ekle(double v) {
+  ++adet;
+  if (!yaklasik) _yaklasik_gec();
+  _adim(v);
+}
+
+void SqlToplami::_yaklasik_gec() {
+  yaklasik = true;
+  s = double(tam);
+  hata = 0;
+}
+
+double SqlToplami::deger() const {
+  if (!yaklasik) return double(tam);
+  return std::isinf(hata) || std::isnan(hata) ? s : s + hata;
+}
+
+void hareket_toplami_kaydet(sqlite3* db) {
+  // The connection's rollbacks, counted for as long as one of its modules
+  // lives; the hook runs before the modules go when the connection closes.
+  auto geri_alma = std::make_shared<uint64_t>(0);
+  sqlite3_rollback_hook(db, [](void* sayac) { ++*static_cast<uint64_t*>(sayac); }, geri_alma.get());
+  for (const auto& [ad, tur] : {std::pair{"stok_toplamlari", &STOK}, std::pair{"cari_toplamlari", &CARI}}) {
+    auto* veri = new ModulVerisi{tur, geri_alma};
+    const int rc = sqlite3_create_module_v2(db, ad, &MODUL, veri, [](void* v) { delete static_cast<ModulVerisi*>(v); });
+    if (rc != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+  }
 }

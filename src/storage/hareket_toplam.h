@@ -23,6 +23,8 @@
 // NULL is NULL, as in the view. Sums of floating amounts may differ from the
 // view's in the last binary digit (the rows are added in another order), so
 // compare them rounded, as every answer rounds them.
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -41,3 +43,47 @@ std::string cari_toplam_sql(const ToplamSuzgeci& s = {});
 // `hesap_tur` is "kasa" or "banka"; anything else throws std::invalid_argument.
 std::string hesap_toplam_sql(std::string_view hesap_tur, const ToplamSuzgeci& s = {});
 std::string stok_toplam_sql(const ToplamSuzgeci& s = {});
+
+// The stock totals summed in the program: the table-valued function
+//   stok_toplamlari(fid [, bas [, son]])  ->  stok_id, giris, cikis
+// registered on every connection (hareket_toplami_kaydet). It answers the
+// same rows as stok_toplam_sql over every item, with the dates inclusive
+// between `bas` and `son` when given (NULL: open), without sorting the
+// lines: the qualifying documents' directions are read in id order, then
+// the lines' covering index (belge_id, stok_id, miktar) in the same order,
+// the two merged and summed per item in a hash map, then the manual
+// movements through their covering index. Sums follow SQL's SUM: NULL when
+// every amount is NULL, a whole number when every amount is whole, else
+// compensated floating sums (the last binary digit may differ from a
+// grouped SELECT, as their order differs).
+//
+// Its rows come in no defined order. A join on stok_id looks one item up;
+// the totals last computed on the connection serve again while the
+// arguments are the same and the database has not changed (neither through
+// this connection nor through another), so a join to the cards sums once.
+struct sqlite3;
+void hareket_toplami_kaydet(sqlite3* db);
+
+// One SUM() as SQLite takes it: whole numbers added exactly until the first
+// other value, then a compensated (Kahan-Babuska-Neumaier) floating sum.
+// `adet` counts the values added: none is SQL's NULL.
+struct SqlToplami {
+  int64_t adet = 0;
+  int64_t tam = 0;
+  double s = 0, hata = 0;
+  bool yaklasik = false;  // a value other than a whole number was added
+
+  void tam_ekle(int64_t v);
+  void ekle(double v);
+  // Adds a whole 0, as tam_ekle(0) does, without its arithmetic where that
+  // changes nothing (every sum but one with a negative zero in it).
+  void sifir_ekle() {
+    if (yaklasik && (std::signbit(s) || std::signbit(hata))) return tam_ekle(0);
+    ++adet;
+  }
+  double deger() const;  // the sum as a floating number (0 when empty)
+
+ private:
+  void _adim(double r);
+  void _yaklasik_gec();
+};

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <thread>
 
+#include "storage/hareket_toplam.h"
 #include "storage/hata.h"
 #include "storage/sema.h"
 #include "storage/yardimci.h"
@@ -179,6 +180,7 @@ Baglanti baglan_dosya(const std::string& yol, int bekleme_ms) {
   int rc = sqlite3_create_function_v2(con.ham(), "trlow", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, _sql_trlow,
                                       nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) throw VeritabaniHatasi(rc, sqlite3_errmsg(con.ham()));
+  hareket_toplami_kaydet(con.ham());
   return con;
 }
 

@@ -181,6 +181,115 @@ TEST(HareketToplam, GorunumlerleAyniToplamlar) {
   }
 }
 
+// The stock and account totals merged in the program against the views,
+// over every card, with each date bound open or set on a day that has
+// movements (so that the edges count), and with bounds that leave nothing.
+TEST(HareketToplam, ProgramdaToplananlarGorunumlerleAyni) {
+  struct Donem {
+    Json bas, son;
+  };
+  const std::vector<Donem> DONEMLER = {
+      {nullptr, nullptr},           {"2024-03-15", nullptr},      {nullptr, "2024-05-15"},
+      {"2024-03-15", "2024-07-15"}, {"2024-04-15", "2024-04-15"}, {"2024-09-16", nullptr},
+      {nullptr, "2024-01-14"},      {"2024-07-15", "2024-03-15"},
+  };
+  struct Program {
+    const char* islev;
+    const char* gorunum;
+    int hane;
+  };
+  const std::vector<Program> PROGRAMLAR = {
+      {"SELECT stok_id, giris, cikis FROM stok_toplamlari(:fid, :bas, :son)",
+       "SELECT stok_id, SUM(giris), SUM(cikis) FROM v_stok_hareket WHERE firma_id=:fid", 3},
+      {"SELECT cari_id, borc, alacak FROM cari_toplamlari(:fid, :bas, :son)",
+       "SELECT cari_id, SUM(borc), SUM(alacak) FROM v_cari_hareket WHERE firma_id=:fid", 2},
+  };
+  for (uint64_t tohum : {4u, 5u, 6u, 7u, 8u}) {
+    GeciciVeritabani v;
+    Baglanti con = v.db().baglan();
+    std::mt19937_64 r(tohum);
+    const Kitap k = kitap_yaz(con, r);
+    for (const Program& pr : PROGRAMLAR) {
+      const std::string kimlik = std::string(pr.islev).substr(7, 7);
+      for (const Donem& d : DONEMLER) {
+        for (int64_t fid : k.firma) {
+          Json p = {{"fid", fid}, {"bas", d.bas}, {"son", d.son}};
+          std::string tarih;
+          if (!d.bas.is_null()) tarih += " AND tarih>=:bas";
+          if (!d.son.is_null()) tarih += " AND tarih<=:son";
+          const std::string ne = std::string(pr.islev) + " tohum " + std::to_string(tohum) + " firma " +
+                                 std::to_string(fid) + " [" + d.bas.dump() + ", " + d.son.dump() + "]";
+          const Json program = ozet(con, pr.islev, p, pr.hane);
+          const Json gorunum = ozet(con, pr.gorunum + tarih + " GROUP BY " + kimlik, p, pr.hane);
+          EXPECT_EQ(program, gorunum) << ne;
+          if (d.bas.is_null() && d.son.is_null()) {
+            EXPECT_GE(gorunum.size(), 2u) << ne << ": kitap boş kaldı";
+          }
+        }
+      }
+    }
+  }
+}
+
+// The totals kept on a connection are not served again once the books have
+// changed, through the same connection or through another one; a join to
+// the cards gives each item its own totals.
+TEST(HareketToplam, ProgramdaToplananStokDegisinceYenilenir) {
+  GeciciVeritabani v;
+  Baglanti con = v.db().baglan();
+  Baglanti baska = v.db().baglan();
+  std::mt19937_64 r(9);
+  const Kitap k = kitap_yaz(con, r);
+  const int64_t fid = k.firma[0];
+  const Json p = {{"fid", fid}};
+  const std::string program = "SELECT stok_id, giris, cikis FROM stok_toplamlari(:fid)";
+  const std::string gorunum = "SELECT stok_id, SUM(giris), SUM(cikis) FROM v_stok_hareket WHERE firma_id=:fid GROUP BY stok_id";
+  const std::string kartlar =
+      "SELECT t.id, h.giris, h.cikis FROM stok t LEFT JOIN (" + program + ") h ON h.stok_id=t.id "
+      "WHERE t.firma_id=:fid ORDER BY t.id";
+  const std::string kartlar_gorunum =
+      "SELECT t.id, h.a AS giris, h.b AS cikis FROM stok t LEFT JOIN (SELECT stok_id, SUM(giris) AS a, SUM(cikis) AS b "
+      "FROM v_stok_hareket WHERE firma_id=:fid GROUP BY stok_id) h ON h.stok_id=t.id WHERE t.firma_id=:fid ORDER BY t.id";
+  auto oku = [&](const std::string& sql) {
+    Sorgu q = con.calistir(sql, p);
+    return satirlar(q);
+  };
+  EXPECT_EQ(ozet(con, program, p, 3), ozet(con, gorunum, p, 3));
+  EXPECT_EQ(oku(kartlar), oku(kartlar_gorunum));
+  // A waybill of the company with one line of its first item, first written
+  // through the other connection, then a movement through this one.
+  int64_t stok = 0;
+  for (int64_t s : k.stok)
+    if (tek(con, "SELECT firma_id FROM stok WHERE id=?", Json::array({s})) == Json(fid)) { stok = s; break; }
+  const int64_t bid = baska.calistir("INSERT INTO belge(firma_id, tur, yon, no, tarih, proforma, irsaliyeli, durum)"
+                                     " VALUES(?, 'irsaliye', 'alis', 'YENI', '2024-05-15', 0, 0, 'acik')",
+                                     Json::array({fid})).son_id();
+  baska.calistir("INSERT INTO belge_satir(belge_id, stok_id, miktar) VALUES(?, ?, 7.25)", Json::array({bid, stok}));
+  baska.commit();
+  const Json once = oku(kartlar);
+  EXPECT_EQ(once, oku(kartlar_gorunum));
+  con.calistir("INSERT INTO stok_hareket(firma_id, tarih, stok_id, tur, miktar) VALUES(?, '2024-05-16', ?, 'fire', 2)",
+               Json::array({fid, stok}));
+  const Json sonra = oku(kartlar);
+  EXPECT_EQ(sonra, oku(kartlar_gorunum));
+  EXPECT_NE(once, sonra);
+  EXPECT_EQ(ozet(con, program, p, 3), ozet(con, gorunum, p, 3));
+  // Rolled back, the movement is gone: neither the data version nor the
+  // change count says so, and the totals must not come from before.
+  con.rollback();
+  EXPECT_EQ(oku(kartlar), once);
+  EXPECT_EQ(oku(kartlar), oku(kartlar_gorunum));
+  // The same in a new transaction of this connection, before it writes.
+  con.calistir("BEGIN IMMEDIATE");
+  con.calistir("INSERT INTO stok_hareket(firma_id, tarih, stok_id, tur, miktar) VALUES(?, '2024-05-16', ?, 'fire', 3)",
+               Json::array({fid, stok}));
+  EXPECT_NE(oku(kartlar), once);
+  con.rollback();
+  con.calistir("BEGIN IMMEDIATE");
+  EXPECT_EQ(oku(kartlar), once);
+  con.rollback();
+}
+
 TEST(HareketToplam, HesapTuruSabit) {
   EXPECT_THROW(hesap_toplam_sql("kasa' OR 1=1 --"), std::invalid_argument);
   EXPECT_THROW(hesap_toplam_sql("cek"), std::invalid_argument);
