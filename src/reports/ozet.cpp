@@ -42,14 +42,6 @@ std::string _gun_sonra(const std::string& iso, int gun) {
   return tampon;
 }
 
-Json _etiketli(Json rows) {
-  for (Json& r : rows)
-    r["etiket"] = r["tur"].is_string() && r["yon"].is_string()
-                      ? Json(belge_etiketi(r["tur"].get<std::string>(), r["yon"].get<std::string>()))
-                      : Json(nullptr);
-  return rows;
-}
-
 // What the dashboard needs of all history, from one pass over the
 // company's invoices and one over its money rows, under the conditions of
 // the movement views:
@@ -321,7 +313,7 @@ Json _son_belgeler(Baglanti& con, const Json& p) {
       "SELECT b.id, b.tur, b.yon, b.no, b.tarih, b.genel_toplam, b.durum, c.unvan AS cari_unvan "
       "FROM belge b LEFT JOIN cari c ON c.id=b.cari_id WHERE +b.firma_id=:fid ORDER BY b.id DESC LIMIT 8",
       p);
-  return _etiketli(satirlar(q));
+  return etiketli(satirlar(q));
 }
 
 // The first eight cheques and notes of the portfolio due within 15 days.

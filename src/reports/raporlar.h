@@ -47,6 +47,11 @@ Aralik tarih_araligi(const Baglam& c);
 // Answers `rows`.
 Json& ekstre_hesapla(Json& rows, double devir, const std::string& a_giris, const std::string& a_cikis);
 
+// Writes into every row of documents its label as the last member
+// `etiket`, from its members `tur` and `yon` (null unless both are text).
+// Answers `rows`.
+Json etiketli(Json rows);
+
 // The report functions, in the order of RAPORLAR.
 Json rapor_ozet(Baglam& c);          // dashboard
 Json rapor_cari_ekstre(Baglam& c);   // current-account statement (cari_id, bas, bit)
