@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "reports/akis.h"
 #include "reports/raporlar.h"
+#include "storage/akis.h"
 #include "storage/yardimci.h"
 
 namespace {

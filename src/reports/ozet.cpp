@@ -13,8 +13,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "reports/akis.h"
 #include "reports/raporlar.h"
+#include "storage/akis.h"
 #include "storage/sema.h"
 #include "storage/yardimci.h"
 #include "trade/kartlar.h"
