@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "server/ayarlar.h"
+#include "istek/ayarlar.h"
 
 class Istemci {
  public:

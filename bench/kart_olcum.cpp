@@ -26,7 +26,7 @@
 #include "bench/istemci.h"
 #include "bench/olcum.h"
 #include "bench/uretec.h"
-#include "server/ayarlar.h"
+#include "istek/ayarlar.h"
 #include "server/rota.h"
 #include "server/sunucu.h"
 #include "storage/hareket_toplam.h"

@@ -25,11 +25,11 @@
 
 #include <sqlite3.h>
 
-#include "server/ayarlar.h"
+#include "istek/ayarlar.h"
+#include "istek/json_yaz.h"
+#include "istek/oturum.h"
 #include "server/durum.h"
 #include "server/isleyici.h"
-#include "server/json_yaz.h"
-#include "server/oturum.h"
 #include "server/rota.h"
 #include "server/sunucu.h"
 #include "storage/veritabani.h"

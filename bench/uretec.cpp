@@ -10,7 +10,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "server/oturum.h"
+#include "istek/oturum.h"
 #include "storage/yardimci.h"
 
 UretecAyar kucuk_sirket() {

@@ -4,7 +4,7 @@
 
 #include "accounts/govde.h"
 #include "accounts/hesaplar.h"
-#include "server/oturum.h"
+#include "istek/oturum.h"
 #include "storage/hata.h"
 #include "storage/yardimci.h"
 

@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "server/baglam.h"
+#include "istek/baglam.h"
 #include "storage/baglanti.h"
 #include "storage/json.h"
 

@@ -4,9 +4,9 @@
 
 #include "accounts/govde.h"
 #include "accounts/hesaplar.h"
-#include "server/kasiyer.h"
-#include "server/kilit_birak.h"
-#include "server/oturum.h"
+#include "istek/kilit_birak.h"
+#include "istek/oturum.h"
+#include "istek/roller.h"
 #include "storage/hata.h"
 #include "storage/kripto.h"
 #include "storage/yardimci.h"

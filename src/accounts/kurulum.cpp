@@ -4,8 +4,8 @@
 
 #include "accounts/govde.h"
 #include "accounts/hesaplar.h"
-#include "server/kilit_birak.h"
-#include "server/oturum.h"
+#include "istek/kilit_birak.h"
+#include "istek/oturum.h"
 #include "storage/hata.h"
 #include "storage/yardimci.h"
 

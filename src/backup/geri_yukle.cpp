@@ -20,7 +20,7 @@
 
 #include "backup/yedek.h"
 #include "backup/yedek_ic.h"
-#include "server/ayarlar.h"
+#include "istek/ayarlar.h"
 #include "storage/hata.h"
 #include "storage/sema.h"
 #include "storage/veritabani.h"

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "server/baglam.h"
+#include "istek/baglam.h"
 #include "storage/baglanti.h"
 #include "storage/json.h"
 #include "storage/yardimci.h"

@@ -13,7 +13,7 @@
 
 #include "backup/yedek.h"
 #include "backup/yedek_ic.h"
-#include "server/ayarlar.h"
+#include "istek/ayarlar.h"
 #include "storage/veritabani.h"
 #include "storage/yol.h"
 

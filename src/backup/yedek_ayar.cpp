@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "backup/yedek.h"
-#include "server/ayarlar.h"
+#include "istek/ayarlar.h"
 #include "storage/hata.h"
 #include "storage/veritabani.h"
 #include "storage/yol.h"

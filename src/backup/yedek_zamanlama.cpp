@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "backup/yedek.h"
-#include "server/ayarlar.h"
+#include "istek/ayarlar.h"
 #include "storage/veritabani.h"
 #include "storage/yol.h"
 

@@ -11,7 +11,7 @@
 
 #include "collaboration/isbirligi.h"
 #include "collaboration/isbirligi_ic.h"
-#include "reports/akis.h"
+#include "storage/akis.h"
 #include "storage/hareket_toplam.h"
 #include "storage/hata.h"
 #include "storage/yardimci.h"

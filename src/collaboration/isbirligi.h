@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "server/baglam.h"
+#include "istek/baglam.h"
 #include "storage/baglanti.h"
 #include "storage/json.h"
 
@@ -52,6 +52,11 @@ std::string fmt_miktar(const Json& x);
 // Whether a panel item is one a cashier is not shown: cheques and purchase
 // invoices (documents the cashier may not open).
 bool kasiyere_kapali_hatirlatma(const Json& oge);
+// The panel of GET "/api/hatirlatmalar" as a cashier sees it: every list
+// without the items above, "sayi" counted again over the lists "gecikmis"
+// and "bugun". Anything but an object is left as it is. Handed to the
+// cashier gate with the route table.
+Json hatirlatmalar_kasiyere(Json panel);
 
 // ---------------------------------------------------------------- chat
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "server/baglam.h"
+#include "istek/baglam.h"
 #include "storage/hata.h"
 #include "storage/json.h"
 #include "storage/yardimci.h"

@@ -8,7 +8,7 @@
 
 #include "desktop/baslangic_deposu.h"
 #include "desktop/masaustu.h"
-#include "server/ayarlar.h"
+#include "istek/ayarlar.h"
 #include "storage/hata.h"
 #include "storage/yardimci.h"
 #include "storage/yol.h"

@@ -13,7 +13,7 @@
 #include "desktop/masaustu.h"
 #include "desktop/platform.h"
 #include "desktop/yerine_yaz.h"
-#include "server/ayarlar.h"
+#include "istek/ayarlar.h"
 #include "storage/yardimci.h"
 
 namespace fs = std::filesystem;

@@ -10,9 +10,9 @@
 
 #include "desktop/baslangic_deposu.h"
 #include "desktop/platform.h"
+#include "istek/ayarlar.h"
 #include "storage/win_kayit.h"
 #include "storage/win_metin.h"
-#include "server/ayarlar.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <filesystem>
 #include <mutex>
 
-#include "server/ayarlar.h"
+#include "istek/ayarlar.h"
 
 namespace fs = std::filesystem;
 

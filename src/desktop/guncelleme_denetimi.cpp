@@ -1,6 +1,6 @@
 // The update check: the manifest address, the trusted-address test, one
 // check with its validation, the background timer and the update route.
-// The result lives in the process-wide record of server/guncelleme.h,
+// The result lives in the process-wide record of desktop/guncelleme.h,
 // replaced as a whole after each step so a reader always sees one whole
 // state.
 #include <condition_variable>
@@ -9,11 +9,11 @@
 #include <regex>
 #include <thread>
 
+#include "desktop/guncelleme.h"
 #include "desktop/https_istemci.h"
 #include "desktop/masaustu.h"
 #include "desktop/platform.h"
-#include "server/ayarlar.h"
-#include "server/guncelleme.h"
+#include "istek/ayarlar.h"
 #include "storage/yardimci.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "desktop/platform.h"
-#include "server/baglam.h"
+#include "istek/baglam.h"
 #include "storage/json.h"
 
 class Platform;
@@ -128,7 +128,7 @@ Yanit r_baslangic_yaz(Baglam& c);
 // ---- Update check -----------------------------------------------------------
 
 // The manifest address of the installed program (GUNCELLEME_ADRESI) and
-// the allowed hosts are build settings, in server/guncelleme.h.
+// the allowed hosts are build settings, in desktop/guncelleme.h.
 // Seconds between two background checks.
 inline constexpr int GUNCELLEME_ARALIK = 43200;
 // The limit of one whole check, redirects included; each step of it has
@@ -145,7 +145,7 @@ std::optional<std::string> guncelleme_adresi();
 // information are not looked at.
 bool guvenli_baglanti(const std::string& adres);
 // One check, serialised with any other: fetches and validates the manifest
-// and updates the shared result (server/guncelleme.h). Answers the last
+// and updates the shared result (desktop/guncelleme.h). Answers the last
 // good manifest record, or null. Never throws; without an address it does
 // nothing.
 Json guncelleme_denetle();

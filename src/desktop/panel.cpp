@@ -9,7 +9,7 @@
 #include "desktop/masaustu.h"
 #include "desktop/panel_ic.h"
 #include "desktop/platform.h"
-#include "server/ayarlar.h"
+#include "istek/ayarlar.h"
 #include "storage/yol.h"
 
 namespace fs = std::filesystem;

@@ -10,7 +10,7 @@
 #include "desktop/masaustu.h"
 #include "desktop/panel_ic.h"
 #include "desktop/platform.h"
-#include "server/ayarlar.h"
+#include "istek/ayarlar.h"
 
 namespace fs = std::filesystem;
 

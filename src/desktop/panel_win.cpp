@@ -14,10 +14,10 @@
 
 #include "desktop/panel_ic.h"
 #include "desktop/platform.h"
+#include "istek/ayarlar.h"
 #include "storage/win_kayit.h"
 #include "storage/win_metin.h"
 #include "storage/yol.h"
-#include "server/ayarlar.h"
 
 namespace fs = std::filesystem;
 

@@ -10,8 +10,8 @@
 #include "storage/win_metin.h"
 #endif
 #include "desktop/yerine_yaz.h"
-#include "server/ayarlar.h"
-#include "server/json_yaz.h"
+#include "istek/ayarlar.h"
+#include "istek/json_yaz.h"
 #include "storage/hata.h"
 #include "storage/veritabani.h"
 #include "storage/yardimci.h"

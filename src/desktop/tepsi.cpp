@@ -10,7 +10,7 @@
 #include "desktop/panel_ic.h"
 #include "desktop/platform.h"
 #include "desktop/uyandirma.h"
-#include "server/ayarlar.h"
+#include "istek/ayarlar.h"
 #include "storage/yardimci.h"
 
 namespace {

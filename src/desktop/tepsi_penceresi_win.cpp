@@ -13,9 +13,9 @@
 #include <system_error>
 
 #include "desktop/tepsi_penceresi.h"
+#include "istek/ayarlar.h"
 #include "storage/win_metin.h"
 #include "storage/yol.h"
-#include "server/ayarlar.h"
 
 namespace fs = std::filesystem;
 

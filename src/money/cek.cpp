@@ -1,9 +1,9 @@
 // The cheque and promissory-note portfolio: the list, and the five
 // operations that move a cheque or note out of the portfolio, each with
 // its own money row.
+#include "istek/json_yaz.h"
 #include "money/finans.h"
 #include "money/finans_ic.h"
-#include "server/json_yaz.h"
 #include "trade/belgeler.h"
 
 using namespace para_ic;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <optional>
 
+#include "istek/oturum.h"
 #include "money/finans.h"
 #include "money/finans_ic.h"
-#include "server/oturum.h"
 #include "trade/belgeler.h"
 
 using namespace para_ic;

@@ -1,8 +1,8 @@
 // Money transaction routes: the list, one transaction, a new one, and the
 // deletion that also undoes what the row did to a cheque or note.
+#include "istek/json_yaz.h"
 #include "money/finans.h"
 #include "money/finans_ic.h"
-#include "server/json_yaz.h"
 #include "storage/sema.h"
 
 using namespace para_ic;

@@ -1,8 +1,8 @@
 // The quick sale: a sales invoice with prices including VAT and, unless it
 // is sold on account, the collection of its amount, in one request.
+#include "istek/oturum.h"
 #include "money/finans.h"
 #include "money/finans_ic.h"
-#include "server/oturum.h"
 #include "trade/belgeler.h"
 
 using namespace para_ic;

@@ -3,9 +3,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "istek/json_yaz.h"
 #include "money/finans.h"
 #include "money/finans_ic.h"
-#include "server/json_yaz.h"
 #include "storage/sema.h"
 
 using namespace para_ic;

@@ -11,23 +11,6 @@ namespace {
 
 double _sayi(const Json& v) { return v.is_number() ? v.get<double>() : 0.0; }
 
-// The period's totals of a money statement: the sums of its two amount
-// columns and the closing balance (the last row's running balance, or the
-// carry-over when the period has no row).
-struct DonemToplami {
-  double giren = 0, cikan = 0;
-  Json bakiye;
-};
-DonemToplami _donem_toplami(const Json& rows, double devir, const char* giren, const char* cikan) {
-  DonemToplami t;
-  for (const Json& r : rows) {
-    t.giren += _sayi(r[giren]);
-    t.cikan += _sayi(r[cikan]);
-  }
-  t.bakiye = rows.empty() ? Json(devir) : rows.back()["bakiye"];
-  return t;
-}
-
 // Carry-overs sum the source tables under the views' own conditions, leaving
 // out the label texts the views would build for every row: the same rows and
 // the same numbers as the view's rows dated before :bas.
@@ -97,6 +80,60 @@ const std::string STOK_DEVIR =
     "CASE WHEN h.tur IN ('cikis','fire','sayim_eksik') THEN h.miktar ELSE 0 END "
     "FROM stok_hareket h WHERE h.stok_id=:sid AND h.firma_id=:fid AND h.tarih<:bas)";
 
+// The skeleton the three statements share: the carry-over from before the
+// period, the period's rows in order, each with its running balance
+// `bakiye`, and the period's totals. A money statement rounds to cents, a
+// quantity statement (the stock item's) as quantities are rounded and
+// drops the rows' ordering column `_sira`.
+struct EkstreTanimi {
+  const std::string& devir;     // one value: the balance before :bas
+  const std::string& satirlar;  // the period's rows, in order
+  const char* giren;            // the column that adds to the balance
+  const char* cikan;            // the column that takes from it
+  bool miktar = false;          // a quantity statement
+};
+struct Ekstre {
+  double devir = 0;
+  Json satirlar;
+  double giren = 0, cikan = 0;  // the sums of the two columns, rounded
+  Json bakiye;                  // the last row's balance, or the carry-over
+};
+
+Ekstre _ekstre(Baglanti& con, const Json& p, const EkstreTanimi& t) {
+  Ekstre e;
+  const Json devir = tek(con, t.devir, p);
+  e.devir = t.miktar ? miktar_yuvarla(_sayi(devir)) : para(devir);
+  Sorgu cur = con.calistir(t.satirlar, p);
+  e.satirlar = satirlar(cur);
+  if (t.miktar) {
+    double bakiye = e.devir;
+    for (Json& r : e.satirlar) {
+      r.erase("_sira");
+      bakiye = miktar_yuvarla(bakiye + _sayi(r[t.giren]) - _sayi(r[t.cikan]));
+      r["bakiye"] = bakiye;
+    }
+  } else {
+    ekstre_hesapla(e.satirlar, e.devir, t.giren, t.cikan);
+  }
+  double giren = 0, cikan = 0;
+  for (const Json& r : e.satirlar) {
+    giren += _sayi(r[t.giren]);
+    cikan += _sayi(r[t.cikan]);
+  }
+  e.giren = t.miktar ? miktar_yuvarla(giren) : para(giren);
+  e.cikan = t.miktar ? miktar_yuvarla(cikan) : para(cikan);
+  e.bakiye = e.satirlar.empty() ? Json(e.devir) : e.satirlar.back()["bakiye"];
+  return e;
+}
+
+const std::string CARI_SATIRLARI =
+    "SELECT * FROM v_cari_hareket WHERE firma_id=:fid AND cari_id=:cid AND tarih>=:bas AND tarih<=:bit "
+    "ORDER BY tarih, kaynak DESC, kaynak_id";
+const std::string HESAP_SATIRLARI =
+    "SELECT h.*, c.unvan AS cari_unvan FROM v_hesap_hareket h LEFT JOIN cari c ON c.id=h.cari_id "
+    "WHERE h.firma_id=:fid AND h.hesap_tur=:ht AND h.hesap_id=:hid AND h.tarih>=:bas AND h.tarih<=:bit "
+    "ORDER BY h.tarih, h.finans_id";
+
 }  // namespace
 
 Json rapor_cari_ekstre(Baglam& c) {
@@ -105,24 +142,17 @@ Json rapor_cari_ekstre(Baglam& c) {
   const Aralik a = tarih_araligi(c);
   const Json p = {{"fid", c.fid()}, {"cid", *cid}, {"bas", a.bas}, {"bit", a.bit}};
 
-  const double devir = para(tek(c.con, CARI_DEVIR, p));
-  Sorgu cur = c.con.calistir(
-      "SELECT * FROM v_cari_hareket WHERE firma_id=:fid AND cari_id=:cid AND tarih>=:bas AND tarih<=:bit "
-      "ORDER BY tarih, kaynak DESC, kaynak_id",
-      p);
-  Json rows = satirlar(cur);
-  ekstre_hesapla(rows, devir, "borc", "alacak");
-  DonemToplami t = _donem_toplami(rows, devir, "borc", "alacak");
+  Ekstre e = _ekstre(c.con, p, {CARI_DEVIR, CARI_SATIRLARI, "borc", "alacak"});
 
   Json s = Json::object();
   s["cari"] = std::move(cari);
   s["bas"] = a.bas;
   s["bit"] = a.bit;
-  s["devir"] = devir;
-  s["satirlar"] = std::move(rows);
-  s["toplam_borc"] = para(t.giren);
-  s["toplam_alacak"] = para(t.cikan);
-  s["bakiye"] = std::move(t.bakiye);
+  s["devir"] = e.devir;
+  s["satirlar"] = std::move(e.satirlar);
+  s["toplam_borc"] = e.giren;
+  s["toplam_alacak"] = e.cikan;
+  s["bakiye"] = std::move(e.bakiye);
   return s;
 }
 
@@ -138,26 +168,18 @@ Json rapor_hesap_ekstre(Baglam& c) {
   const Aralik a = tarih_araligi(c);
   const Json p = {{"fid", c.fid()}, {"ht", ht}, {"hid", *hid}, {"bas", a.bas}, {"bit", a.bit}};
 
-  const double devir = para(tek(c.con, HESAP_DEVIR, p));
-  Sorgu cur = c.con.calistir(
-      "SELECT h.*, c.unvan AS cari_unvan FROM v_hesap_hareket h LEFT JOIN cari c ON c.id=h.cari_id "
-      "WHERE h.firma_id=:fid AND h.hesap_tur=:ht AND h.hesap_id=:hid AND h.tarih>=:bas AND h.tarih<=:bit "
-      "ORDER BY h.tarih, h.finans_id",
-      p);
-  Json rows = satirlar(cur);
-  ekstre_hesapla(rows, devir, "giris", "cikis");
-  DonemToplami t = _donem_toplami(rows, devir, "giris", "cikis");
+  Ekstre e = _ekstre(c.con, p, {HESAP_DEVIR, HESAP_SATIRLARI, "giris", "cikis"});
 
   Json s = Json::object();
   s["hesap"] = std::move(hesap);
   s["hesap_tur"] = ht;
   s["bas"] = a.bas;
   s["bit"] = a.bit;
-  s["devir"] = devir;
-  s["satirlar"] = std::move(rows);
-  s["toplam_giris"] = para(t.giren);
-  s["toplam_cikis"] = para(t.cikan);
-  s["bakiye"] = std::move(t.bakiye);
+  s["devir"] = e.devir;
+  s["satirlar"] = std::move(e.satirlar);
+  s["toplam_giris"] = e.giren;
+  s["toplam_cikis"] = e.cikan;
+  s["bakiye"] = std::move(e.bakiye);
   return s;
 }
 
@@ -168,26 +190,15 @@ Json rapor_stok_ekstre(Baglam& c) {
   const Aralik a = tarih_araligi(c);
   const Json p = {{"fid", c.fid()}, {"sid", *sid}, {"bas", a.bas}, {"bit", a.bit}};
 
-  const double devir = miktar_yuvarla(_sayi(tek(c.con, STOK_DEVIR, p)));
-  Sorgu cur = c.con.calistir(STOK_SATIRLARI(), p);
-  Json rows = satirlar(cur);
-  double miktar = devir, giris = 0, cikis = 0;
-  for (Json& r : rows) {
-    r.erase("_sira");
-    const double g = _sayi(r["giris"]), k = _sayi(r["cikis"]);
-    miktar = miktar_yuvarla(miktar + g - k);
-    giris += g;
-    cikis += k;
-    r["bakiye"] = miktar;
-  }
+  Ekstre e = _ekstre(c.con, p, {STOK_DEVIR, STOK_SATIRLARI(), "giris", "cikis", true});
 
   Json s = Json::object();
   s["stok"] = std::move(stok);
   s["bas"] = a.bas;
   s["bit"] = a.bit;
-  s["devir"] = devir;
-  s["satirlar"] = std::move(rows);
-  s["toplam_giris"] = miktar_yuvarla(giris);
-  s["toplam_cikis"] = miktar_yuvarla(cikis);
+  s["devir"] = e.devir;
+  s["satirlar"] = std::move(e.satirlar);
+  s["toplam_giris"] = e.giren;
+  s["toplam_cikis"] = e.cikan;
   return s;
 }

@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "reports/akis.h"
 #include "reports/raporlar.h"
+#include "storage/akis.h"
 #include "storage/yardimci.h"
 
 namespace {
@@ -25,22 +25,22 @@ double _bir_basamak(double x) {
   return std::strtod(t, nullptr);
 }
 
-}  // namespace
+// What the period's sales cost, from the purchases: the weighted average
+// purchase price per item over purchase invoices of any date up to the end
+// of the period; and, from the same pass, the net purchases of the
+// period's lines without an item (purchases less purchase returns).
+struct Maliyetler {
+  std::unordered_map<int64_t, double> birim;
+  double hizmet = 0;
+};
 
-Json rapor_karzarar(Baglam& c) {
-  const Aralik a = tarih_araligi(c);
-  const Json p = {{"fid", c.fid()}, {"bas", a.bas}, {"bit", a.bit}};
-
-  // Weighted average purchase price per item, over purchase invoices of any
-  // date up to the end of the period; and, from the same pass, the net
-  // purchases of the period's lines without an item (purchases less
-  // purchase returns).
+Maliyetler _maliyetler(Baglanti& con, const Json& p) {
   struct Alim {
     double t = 0, m = 0;
   };
   std::unordered_map<int64_t, Alim> alimlar;
-  double hizmet_top = 0;
-  akis(c.con,
+  Maliyetler sonuc;
+  akis(con,
        "SELECT s.stok_id, b.yon, s.tutar, s.miktar, b.tarih>=:bas FROM belge b CROSS JOIN belge_satir s "
        "ON s.belge_id=b.id WHERE " + F_KOSUL + " AND b.yon IN ('alis','alis_iade') AND b.tarih<=:bit",
        p, [&](const AkisSatiri& r) {
@@ -51,42 +51,60 @@ Json rapor_karzarar(Baglam& c) {
            x.t += r.sayi(2);
            x.m += r.sayi(3);
          } else if (r.tam(4)) {
-           hizmet_top += alis ? r.sayi(2) : -r.sayi(2);
+           sonuc.hizmet += alis ? r.sayi(2) : -r.sayi(2);
          }
        });
-  std::unordered_map<int64_t, double> birim;
   for (const auto& [sid, x] : alimlar)
-    if (x.m != 0) birim[sid] = x.t / x.m;
+    if (x.m != 0) sonuc.birim[sid] = x.t / x.m;
+  return sonuc;
+}
 
-  // Net quantity and net sales per item (and one group of the lines
-  // without an item), sales less sales returns.
-  struct Satis {
-    double miktar = 0, satis = 0;
-    bool miktar_var = false, satis_var = false;
-  };
-  std::unordered_map<int64_t, Satis> satislar;
+// The unit cost of a row: the item's average purchase price, else the
+// purchase price of its card; none for the lines without an item.
+double _birim_maliyet(const Maliyetler& m, const Json& satir) {
+  if (satir["stok_id"].is_null()) return 0;
+  auto it = m.birim.find(satir["stok_id"].get<int64_t>());
+  if (it != m.birim.end()) return it->second;
+  return _sayi(satir["alis_fiyat"]);
+}
+
+// Net quantity and net sales of the period per item (and one group of the
+// lines without an item), sales less sales returns.
+struct Satis {
+  double miktar = 0, satis = 0;
+  bool miktar_var = false, satis_var = false;
+};
+struct Satislar {
+  std::unordered_map<int64_t, Satis> stoklar;
   std::optional<Satis> hizmetler;
-  akis(c.con,
+};
+
+Satislar _satislar(Baglanti& con, const Json& p) {
+  Satislar s;
+  akis(con,
        "SELECT s.stok_id, b.yon, s.miktar, s.tutar FROM belge b CROSS JOIN belge_satir s ON s.belge_id=b.id WHERE " +
            F_KOSUL + " AND b.yon IN ('satis','satis_iade') AND b.tarih>=:bas AND b.tarih<=:bit",
        p, [&](const AkisSatiri& r) {
-         Satis& x = r.bos(0) ? (hizmetler ? *hizmetler : hizmetler.emplace()) : satislar[r.tam(0)];
+         Satis& x = r.bos(0) ? (s.hizmetler ? *s.hizmetler : s.hizmetler.emplace()) : s.stoklar[r.tam(0)];
          const double yon = r.metin(1) == "satis" ? 1.0 : -1.0;
          if (!r.bos(2)) x.miktar += yon * r.sayi(2), x.miktar_var = true;
          if (!r.bos(3)) x.satis += yon * r.sayi(3), x.satis_var = true;
        });
+  return s;
+}
 
-  // The cards of the items sold.
+// The rows of the items sold with their cards {stok_id, kod, ad,
+// alis_fiyat, miktar, satis}, unrounded, by net sales, largest first; a
+// group without amounts last.
+std::vector<Json> _satis_satirlari(Baglanti& con, const Satislar& satislar) {
   Json idler = Json::array();
-  for (const auto& [sid, _] : satislar) idler.push_back(sid);
+  for (const auto& [sid, _] : satislar.stoklar) idler.push_back(sid);
   std::unordered_map<int64_t, Json> kartlar;
-  {
-    Sorgu q = c.con.calistir("SELECT id, kod, ad, alis_fiyat FROM stok WHERE id IN (SELECT value FROM json_each(?))",
-                             Json::array({idler.dump()}));
-    while (auto r = q.satir()) {
-      const int64_t id = (*r)["id"].get<int64_t>();  // read before the row is moved away
-      kartlar[id] = std::move(*r);
-    }
+  Sorgu q = con.calistir("SELECT id, kod, ad, alis_fiyat FROM stok WHERE id IN (SELECT value FROM json_each(?))",
+                         Json::array({idler.dump()}));
+  while (auto r = q.satir()) {
+    const int64_t id = (*r)["id"].get<int64_t>();  // read before the row is moved away
+    kartlar[id] = std::move(*r);
   }
   struct Ham {
     Json satir;
@@ -103,25 +121,41 @@ Json rapor_karzarar(Baglam& c) {
     r["satis"] = x.satis_var ? Json(x.satis) : Json(nullptr);
     hamlar.push_back({std::move(r), x.satis_var ? x.satis : -HUGE_VAL});
   };
-  for (const auto& [sid, x] : satislar) {
+  for (const auto& [sid, x] : satislar.stoklar) {
     auto it = kartlar.find(sid);
     ekle(sid, it == kartlar.end() ? nullptr : &it->second, x);
   }
-  if (hizmetler) ekle(nullptr, nullptr, *hizmetler);
+  if (satislar.hizmetler) ekle(nullptr, nullptr, *satislar.hizmetler);
   std::stable_sort(hamlar.begin(), hamlar.end(), [](const Ham& x, const Ham& y) { return x.sira > y.sira; });
+  std::vector<Json> rows;
+  for (Ham& h : hamlar) rows.push_back(std::move(h.satir));
+  return rows;
+}
+
+// The general income and expense of the period.
+std::pair<double, double> _gelir_gider(Baglanti& con, const Json& p) {
+  Sorgu gq = con.calistir(
+      "SELECT SUM(CASE WHEN tur='gelir' THEN tutar END) AS gelir, SUM(CASE WHEN tur='gider' THEN tutar END) AS gider "
+      "FROM finans WHERE firma_id=:fid AND tur IN ('gelir','gider') AND tarih>=:bas AND tarih<=:bit",
+      p);
+  const Json gg = gq.satir().value_or(Json::object());
+  return {para(gg.value("gelir", Json(nullptr))), para(gg.value("gider", Json(nullptr)))};
+}
+
+}  // namespace
+
+Json rapor_karzarar(Baglam& c) {
+  const Aralik a = tarih_araligi(c);
+  const Json p = {{"fid", c.fid()}, {"bas", a.bas}, {"bit", a.bit}};
+  const Maliyetler m = _maliyetler(c.con, p);
+  std::vector<Json> hamlar = _satis_satirlari(c.con, _satislar(c.con, p));
 
   Json rows = Json::array();
   double satis_top = 0, maliyet_top = 0;
-  for (Ham& h : hamlar) {
-    Json x = std::move(h.satir);
-    const bool stoklu = !x["stok_id"].is_null();
-    double u = 0;
-    if (stoklu) {
-      auto it = birim.find(x["stok_id"].get<int64_t>());
-      if (it != birim.end()) u = it->second;
-      else if (_sayi(x["alis_fiyat"]) != 0) u = _sayi(x["alis_fiyat"]);
-    }
-    const double maliyet = stoklu ? para(u * _sayi(x["miktar"])) : 0.0;
+  for (Json& h : hamlar) {
+    Json x = std::move(h);
+    const double u = _birim_maliyet(m, x);
+    const double maliyet = x["stok_id"].is_null() ? 0.0 : para(u * _sayi(x["miktar"]));
     const double satis = para(x["satis"]);
     const double kar = para(satis - maliyet);
     // Sums of quantities carry no float noise in the answer.
@@ -136,15 +170,8 @@ Json rapor_karzarar(Baglam& c) {
     rows.push_back(std::move(x));
   }
 
-  const double hizmet = para(hizmet_top);
-  Sorgu gq = c.con.calistir(
-      "SELECT SUM(CASE WHEN tur='gelir' THEN tutar END) AS gelir, SUM(CASE WHEN tur='gider' THEN tutar END) AS gider "
-      "FROM finans WHERE firma_id=:fid AND tur IN ('gelir','gider') AND tarih>=:bas AND tarih<=:bit",
-      p);
-  const Json gg = gq.satir().value_or(Json::object());
-  const double gelir = para(gg.value("gelir", Json(nullptr)));
-  const double gider = para(gg.value("gider", Json(nullptr)));
-
+  const double hizmet = para(m.hizmet);
+  const auto [gelir, gider] = _gelir_gider(c.con, p);
   const double satis = para(satis_top), maliyet = para(maliyet_top);
   const double brut = para(satis - maliyet);
   Json s = Json::object();

@@ -22,12 +22,7 @@ Json rapor_kasiyer(Baglam& c) {
       "FROM belge b LEFT JOIN cari c ON c.id=b.cari_id "
       "WHERE b.firma_id=:fid AND b.tarih=:g AND b.olusturan=:ad ORDER BY b.id DESC LIMIT 15",
       p);
-  Json belgeler = satirlar(b);
-  for (Json& r : belgeler)
-    r["etiket"] = r["tur"].is_string() && r["yon"].is_string()
-                      ? Json(belge_etiketi(r["tur"].get<std::string>(), r["yon"].get<std::string>()))
-                      : Json(nullptr);
-  s["belgeler"] = std::move(belgeler);
+  s["belgeler"] = etiketli(satirlar(b));
 
   Sorgu f = c.con.calistir(
       "SELECT f.id, f.tutar, f.odeme_sekli, c.unvan AS cari_unvan FROM finans f LEFT JOIN cari c ON c.id=f.cari_id "

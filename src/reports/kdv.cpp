@@ -3,8 +3,8 @@
 #include <map>
 #include <tuple>
 
-#include "reports/akis.h"
 #include "reports/raporlar.h"
+#include "storage/akis.h"
 #include "storage/yardimci.h"
 
 namespace {

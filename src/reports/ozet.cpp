@@ -13,8 +13,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "reports/akis.h"
 #include "reports/raporlar.h"
+#include "storage/akis.h"
 #include "storage/sema.h"
 #include "storage/yardimci.h"
 #include "trade/kartlar.h"
@@ -40,14 +40,6 @@ std::string _gun_sonra(const std::string& iso, int gun) {
   char tampon[16];
   std::snprintf(tampon, sizeof tampon, "%04d-%02u-%02u", int(s.year()), unsigned(s.month()), unsigned(s.day()));
   return tampon;
-}
-
-Json _etiketli(Json rows) {
-  for (Json& r : rows)
-    r["etiket"] = r["tur"].is_string() && r["yon"].is_string()
-                      ? Json(belge_etiketi(r["tur"].get<std::string>(), r["yon"].get<std::string>()))
-                      : Json(nullptr);
-  return rows;
 }
 
 // What the dashboard needs of all history, from one pass over the
@@ -226,54 +218,54 @@ Json _en_cok_satan(Baglanti& con, const Json& p) {
   return rows;
 }
 
-}  // namespace
+// ---- The tiles, one function each. `p` binds :fid, :g (today), :ay and
+// ---- :yil (this month and year) with their ends :ay_son and :yil_son.
 
-Json rapor_ozet(Baglam& c) {
-  const std::string g = bugun();
-  const std::string ay = g.substr(0, 7), yil = g.substr(0, 4);
-  Json p = {{"fid", c.fid()}, {"g", g},           {"ay", ay},  {"ay_son", _onek_sonu(ay)},
-            {"yil", yil},     {"yil_son", _onek_sonu(yil)}};
-  Json s = Json::object();
-
-  // Today's, this month's and this year's invoices: one pass over the year.
+// Today's, this month's and this year's invoices: one pass over the year.
+// {bugun_satis, ay_satis, ay_alis, yil_satis}
+Json _donem_toplamlari(Baglanti& con, const Json& p) {
   const std::string satis = "(CASE b.yon WHEN 'satis' THEN b.genel_toplam WHEN 'satis_iade' THEN -b.genel_toplam "
                             "ELSE 0 END)";
   const std::string alis = "(CASE b.yon WHEN 'alis' THEN b.genel_toplam WHEN 'alis_iade' THEN -b.genel_toplam "
                            "ELSE 0 END)";
-  {
-    Sorgu q = c.con.calistir(
-        "SELECT SUM(CASE WHEN b.tarih=:g THEN " + satis + " END) AS bugun, "
-        "SUM(CASE WHEN substr(b.tarih,1,7)=:ay THEN " + satis + " END) AS ay_satis, "
-        "SUM(CASE WHEN substr(b.tarih,1,7)=:ay THEN " + alis + " END) AS ay_alis, " + SATIS_TOP + " AS yil "
-        "FROM belge b WHERE " + F_KOSUL + " AND b.tarih>=:yil AND b.tarih<:yil_son AND substr(b.tarih,1,4)=:yil",
-        p);
-    Json r = q.satir().value_or(Json::object());
-    auto al = [&](const char* ad) { return r.contains(ad) && !r[ad].is_null() ? _kurus(r[ad]) : Json(0); };
-    s["bugun_satis"] = al("bugun");
-    s["ay_satis"] = al("ay_satis");
-    s["ay_alis"] = al("ay_alis");
-    s["yil_satis"] = al("yil");
-  }
-  const Gecmis gecmis = _gecmis(c.con, p);
-  // The whole number 0 for a kind without movements, as a sum over no rows.
-  auto hesap_toplami = [](const HesapToplam& h) { return h.var ? Json(para(h.giris - h.cikis)) : Json(0); };
-  s["kasa"] = hesap_toplami(gecmis.kasa);
-  s["banka"] = hesap_toplami(gecmis.banka);
-  s["cek_alinan"] = _kurus(tek(
-      c.con, "SELECT SUM(tutar) FROM cek WHERE firma_id=:fid AND yon='alinan' AND durum='portfoy'", p));
-  s["cek_verilen"] = _kurus(tek(
-      c.con, "SELECT SUM(tutar) FROM cek WHERE firma_id=:fid AND yon='verilen' AND durum='portfoy'", p));
-  s["cari_sayi"] = tek(c.con, "SELECT COUNT(*) FROM cari WHERE firma_id=:fid AND aktif=1", p);
-  s["stok_sayi"] = tek(c.con, "SELECT COUNT(*) FROM stok WHERE firma_id=:fid AND aktif=1", p);
+  Sorgu q = con.calistir(
+      "SELECT SUM(CASE WHEN b.tarih=:g THEN " + satis + " END) AS bugun, "
+      "SUM(CASE WHEN substr(b.tarih,1,7)=:ay THEN " + satis + " END) AS ay_satis, "
+      "SUM(CASE WHEN substr(b.tarih,1,7)=:ay THEN " + alis + " END) AS ay_alis, " + SATIS_TOP + " AS yil "
+      "FROM belge b WHERE " + F_KOSUL + " AND b.tarih>=:yil AND b.tarih<:yil_son AND substr(b.tarih,1,4)=:yil",
+      p);
+  Json r = q.satir().value_or(Json::object());
+  auto al = [&](const char* ad) { return r.contains(ad) && !r[ad].is_null() ? _kurus(r[ad]) : Json(0); };
+  return Json{{"bugun_satis", al("bugun")}, {"ay_satis", al("ay_satis")}, {"ay_alis", al("ay_alis")},
+              {"yil_satis", al("yil")}};
+}
 
-  // Receivables, payables and the largest debtors from one pass over the
-  // account balances.
-  struct Borclu {
-    int64_t cari_id;
-    double bakiye;
-    std::string son_islem, son_tahsilat;
-  };
-  std::vector<Borclu> borclular;
+// A cash or bank total: the whole number 0 for a kind without movements,
+// as a sum over no rows.
+Json _hesap_toplami(const HesapToplam& h) { return h.var ? Json(para(h.giris - h.cikis)) : Json(0); }
+
+// The portfolio's cheques and notes, and the counts of active cards.
+// {cek_alinan, cek_verilen, cari_sayi, stok_sayi}
+Json _portfoy_ve_kartlar(Baglanti& con, const Json& p) {
+  return Json{
+      {"cek_alinan",
+       _kurus(tek(con, "SELECT SUM(tutar) FROM cek WHERE firma_id=:fid AND yon='alinan' AND durum='portfoy'", p))},
+      {"cek_verilen",
+       _kurus(tek(con, "SELECT SUM(tutar) FROM cek WHERE firma_id=:fid AND yon='verilen' AND durum='portfoy'", p))},
+      {"cari_sayi", tek(con, "SELECT COUNT(*) FROM cari WHERE firma_id=:fid AND aktif=1", p)},
+      {"stok_sayi", tek(con, "SELECT COUNT(*) FROM stok WHERE firma_id=:fid AND aktif=1", p)}};
+}
+
+// An account that owes the company, for the list of the largest debtors.
+struct Borclu {
+  int64_t cari_id;
+  double bakiye;
+  std::string son_islem, son_tahsilat;
+};
+
+// Receivables and payables, from one pass over the account balances, and
+// every account that owes (the debtors' list picks from them).
+Json _alacak_borc(const Gecmis& gecmis, std::vector<Borclu>& borclular) {
   double alacak = 0, borc = 0;
   for (const auto& [id, t] : gecmis.cariler) {
     const double b = t.borc - t.alacak;
@@ -282,86 +274,109 @@ Json rapor_ozet(Baglam& c) {
     const double yb = para(b);
     if (yb > 0.004) borclular.push_back({id, yb, t.son_islem, t.son_tahsilat});
   }
-  s["alacak"] = para(alacak);
-  s["borc"] = para(borc);
+  return Json{{"alacak", para(alacak)}, {"borc", para(borc)}};
+}
 
-  // Twelve months up to this one, oldest first.
-  {
-    int y = std::stoi(yil), m = std::stoi(g.substr(5, 2));
-    std::vector<std::string> aylar;
-    for (int i = 0; i < 12; ++i) {
-      char t[16];
-      std::snprintf(t, sizeof t, "%04d-%02d", y, m);
-      aylar.emplace_back(t);
-      if (--m == 0) {
-        m = 12;
-        --y;
+// Twelve months up to this one, oldest first: [{ay, satis, alis}].
+Json _aylik(Baglanti& con, Json p) {
+  const std::string g = p["g"].get<std::string>();
+  int y = std::stoi(g.substr(0, 4)), m = std::stoi(g.substr(5, 2));
+  std::vector<std::string> aylar;
+  for (int i = 0; i < 12; ++i) {
+    char t[16];
+    std::snprintf(t, sizeof t, "%04d-%02d", y, m);
+    aylar.emplace_back(t);
+    if (--m == 0) {
+      m = 12;
+      --y;
+    }
+  }
+  std::reverse(aylar.begin(), aylar.end());
+  p["ilk"] = aylar.front() + "-01";
+  Json aylik = Json::array();
+  for (const std::string& a : aylar) aylik.push_back({{"ay", a}, {"satis", 0}, {"alis", 0}});
+  Sorgu q = con.calistir("SELECT substr(b.tarih,1,7) AS ay, " + SATIS_TOP + " AS s, " + ALIS_TOP +
+                             " AS a FROM belge b WHERE " + F_KOSUL + " AND b.tarih>=:ilk GROUP BY ay",
+                         p);
+  while (auto r = q.satir())
+    for (Json& a : aylik)
+      if (a["ay"] == (*r)["ay"]) {
+        a["satis"] = para((*r)["s"]);
+        a["alis"] = para((*r)["a"]);
       }
-    }
-    std::reverse(aylar.begin(), aylar.end());
-    p["ilk"] = aylar.front() + "-01";
-    Json aylik = Json::array();
-    for (const std::string& a : aylar) aylik.push_back({{"ay", a}, {"satis", 0}, {"alis", 0}});
-    Sorgu q = c.con.calistir("SELECT substr(b.tarih,1,7) AS ay, " + SATIS_TOP + " AS s, " + ALIS_TOP +
-                                 " AS a FROM belge b WHERE " + F_KOSUL + " AND b.tarih>=:ilk GROUP BY ay",
-                             p);
-    while (auto r = q.satir())
-      for (Json& a : aylik)
-        if (a["ay"] == (*r)["ay"]) {
-          a["satis"] = para((*r)["s"]);
-          a["alis"] = para((*r)["a"]);
-        }
-    s["aylik"] = std::move(aylik);
-  }
+  return aylik;
+}
 
-  {
-    Sorgu q = c.con.calistir(
-        "SELECT b.id, b.tur, b.yon, b.no, b.tarih, b.genel_toplam, b.durum, c.unvan AS cari_unvan "
-        "FROM belge b LEFT JOIN cari c ON c.id=b.cari_id WHERE +b.firma_id=:fid ORDER BY b.id DESC LIMIT 8",
-        p);
-    s["son_belgeler"] = _etiketli(satirlar(q));
+// The eight newest documents, labelled.
+Json _son_belgeler(Baglanti& con, const Json& p) {
+  Sorgu q = con.calistir(
+      "SELECT b.id, b.tur, b.yon, b.no, b.tarih, b.genel_toplam, b.durum, c.unvan AS cari_unvan "
+      "FROM belge b LEFT JOIN cari c ON c.id=b.cari_id WHERE +b.firma_id=:fid ORDER BY b.id DESC LIMIT 8",
+      p);
+  return etiketli(satirlar(q));
+}
+
+// The first eight cheques and notes of the portfolio due within 15 days.
+Json _yaklasan_cekler(Baglanti& con, Json p) {
+  p["vade"] = _gun_sonra(p["g"].get<std::string>(), 15);
+  Sorgu q = con.calistir(
+      "SELECT k.id, k.tur, k.yon, k.no, k.vade, k.tutar, c.unvan AS cari_unvan FROM cek k "
+      "LEFT JOIN cari c ON c.id=k.cari_id WHERE k.firma_id=:fid AND k.durum='portfoy' AND k.vade<=:vade "
+      "ORDER BY k.vade LIMIT 8",
+      p);
+  return satirlar(q);
+}
+
+// The eight largest debtors (ties by account id) with their cards.
+Json _borclu_cariler(Baglanti& con, std::vector<Borclu> borclular) {
+  std::sort(borclular.begin(), borclular.end(), [](const Borclu& a, const Borclu& b) {
+    return a.bakiye != b.bakiye ? a.bakiye > b.bakiye : a.cari_id < b.cari_id;
+  });
+  if (borclular.size() > 8) borclular.resize(8);
+  Json idler = Json::array();
+  for (const Borclu& b : borclular) idler.push_back(b.cari_id);
+  Sorgu q = con.calistir(
+      "SELECT id, kod, unvan, COALESCE(gsm, tel) AS tel FROM cari WHERE id IN (SELECT value FROM json_each(?))",
+      Json::array({idler.dump()}));
+  std::unordered_map<int64_t, Json> kartlar;
+  while (auto r = q.satir()) {
+    const int64_t id = (*r)["id"].get<int64_t>();  // read before the row is moved away
+    kartlar[id] = std::move(*r);
   }
+  Json rows = Json::array();
+  for (const Borclu& b : borclular) {
+    auto it = kartlar.find(b.cari_id);
+    if (it == kartlar.end()) continue;
+    Json x = it->second;
+    x["bakiye"] = b.bakiye;
+    x["son_islem"] = b.son_islem;
+    x["son_tahsilat"] = b.son_tahsilat.empty() ? Json(nullptr) : Json(b.son_tahsilat);
+    rows.push_back(std::move(x));
+  }
+  return rows;
+}
+
+}  // namespace
+
+Json rapor_ozet(Baglam& c) {
+  const std::string g = bugun();
+  const std::string ay = g.substr(0, 7), yil = g.substr(0, 4);
+  const Json p = {{"fid", c.fid()}, {"g", g},           {"ay", ay},  {"ay_son", _onek_sonu(ay)},
+                  {"yil", yil},     {"yil_son", _onek_sonu(yil)}};
+  Json s = _donem_toplamlari(c.con, p);
+  const Gecmis gecmis = _gecmis(c.con, p);
+  s["kasa"] = _hesap_toplami(gecmis.kasa);
+  s["banka"] = _hesap_toplami(gecmis.banka);
+  s.update(_portfoy_ve_kartlar(c.con, p));
+  std::vector<Borclu> borclular;
+  s.update(_alacak_borc(gecmis, borclular));
+  s["aylik"] = _aylik(c.con, p);
+  s["son_belgeler"] = _son_belgeler(c.con, p);
   s["kritik"] = _kritik(c.con, c.fid());
-  {
-    p["vade"] = _gun_sonra(g, 15);
-    Sorgu q = c.con.calistir(
-        "SELECT k.id, k.tur, k.yon, k.no, k.vade, k.tutar, c.unvan AS cari_unvan FROM cek k "
-        "LEFT JOIN cari c ON c.id=k.cari_id WHERE k.firma_id=:fid AND k.durum='portfoy' AND k.vade<=:vade "
-        "ORDER BY k.vade LIMIT 8",
-        p);
-    s["yaklasan_cek"] = satirlar(q);
-  }
+  s["yaklasan_cek"] = _yaklasan_cekler(c.con, p);
   s["en_cok_satan"] = _en_cok_satan(c.con, p);
-  {
-    std::sort(borclular.begin(), borclular.end(), [](const Borclu& a, const Borclu& b) {
-      return a.bakiye != b.bakiye ? a.bakiye > b.bakiye : a.cari_id < b.cari_id;
-    });
-    if (borclular.size() > 8) borclular.resize(8);
-    Json idler = Json::array();
-    for (const Borclu& b : borclular) idler.push_back(b.cari_id);
-    Sorgu q = c.con.calistir(
-        "SELECT id, kod, unvan, COALESCE(gsm, tel) AS tel FROM cari WHERE id IN (SELECT value FROM json_each(?))",
-        Json::array({idler.dump()}));
-    std::unordered_map<int64_t, Json> kartlar;
-    while (auto r = q.satir()) {
-      const int64_t id = (*r)["id"].get<int64_t>();  // read before the row is moved away
-      kartlar[id] = std::move(*r);
-    }
-    Json rows = Json::array();
-    for (const Borclu& b : borclular) {
-      auto it = kartlar.find(b.cari_id);
-      if (it == kartlar.end()) continue;
-      Json x = it->second;
-      x["bakiye"] = b.bakiye;
-      x["son_islem"] = b.son_islem;
-      x["son_tahsilat"] = b.son_tahsilat.empty() ? Json(nullptr) : Json(b.son_tahsilat);
-      rows.push_back(std::move(x));
-    }
-    s["borclu_cariler"] = std::move(rows);
-  }
-  {
-    Sorgu q = c.con.calistir(SON_HAREKETLER(), p);
-    s["son_hareketler"] = satirlar(q);
-  }
+  s["borclu_cariler"] = _borclu_cariler(c.con, std::move(borclular));
+  Sorgu q = c.con.calistir(SON_HAREKETLER(), p);
+  s["son_hareketler"] = satirlar(q);
   return s;
 }

@@ -5,6 +5,7 @@
 
 #include "reports/raporlar.h"
 #include "storage/hata.h"
+#include "storage/sema.h"
 #include "storage/yardimci.h"
 
 const std::vector<std::pair<std::string, RaporFonk>> RAPORLAR = {
@@ -56,3 +57,10 @@ Json& ekstre_hesapla(Json& rows, double devir, const std::string& a_giris, const
   return rows;
 }
 
+Json etiketli(Json rows) {
+  for (Json& r : rows)
+    r["etiket"] = r["tur"].is_string() && r["yon"].is_string()
+                      ? Json(belge_etiketi(r["tur"].get<std::string>(), r["yon"].get<std::string>()))
+                      : Json(nullptr);
+  return rows;
+}

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "server/baglam.h"
+#include "istek/baglam.h"
 #include "storage/json.h"
 
 // A report function: the request context in, one JSON object out.
@@ -46,6 +46,11 @@ Aralik tarih_araligi(const Baglam& c);
 // its member `a_cikis` (null counts 0), rounded to cents at every row.
 // Answers `rows`.
 Json& ekstre_hesapla(Json& rows, double devir, const std::string& a_giris, const std::string& a_cikis);
+
+// Writes into every row of documents its label as the last member
+// `etiket`, from its members `tur` and `yon` (null unless both are text).
+// Answers `rows`.
+Json etiketli(Json rows);
 
 // The report functions, in the order of RAPORLAR.
 Json rapor_ozet(Baglam& c);          // dashboard

@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "reports/akis.h"
 #include "reports/raporlar.h"
+#include "storage/akis.h"
 #include "storage/yardimci.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "server/ayarlar.h"
+#include "istek/ayarlar.h"
 
 // ---- Command line ---------------------------------------------------------
 

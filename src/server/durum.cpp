@@ -1,8 +1,8 @@
 #include "server/durum.h"
 
-#include "server/ayarlar.h"
-#include "server/guncelleme.h"
-#include "server/oturum.h"
+#include "desktop/guncelleme.h"
+#include "istek/ayarlar.h"
+#include "istek/oturum.h"
 #include "storage/veritabani.h"
 #include "storage/yardimci.h"
 

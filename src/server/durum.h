@@ -1,6 +1,6 @@
 #pragma once
 // The status answer of the front-end: installation, version, session,
 // company, the server's date and, for an administrator, update notices.
-#include "server/baglam.h"
+#include "istek/baglam.h"
 
 Yanit r_durum(Baglam& c);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <regex>
 
-#include "collaboration/isbirligi.h"
+#include "server/rota.h"
 #include "storage/hata.h"
 #include "storage/yardimci.h"
 
@@ -181,20 +181,7 @@ Json kasiyer_suz(const std::string& yol, Json sonuc) {
     if (sonuc.contains("stok") && sonuc["stok"].is_object()) sonuc["stok"].erase("alis_fiyat");
     return sonuc;
   }
-  if (yol == "/api/hatirlatmalar" && sonuc.is_object()) {
-    for (auto it = sonuc.begin(); it != sonuc.end(); ++it) {
-      if (!it.value().is_array()) continue;
-      Json yeni = Json::array();
-      for (auto& e : it.value())
-        if (!kasiyere_kapali_hatirlatma(e)) yeni.push_back(std::move(e));
-      it.value() = std::move(yeni);
-    }
-    auto say = [&](const char* ad) -> size_t {
-      if (!sonuc.contains(ad) || !sonuc[ad].is_array()) return 0;
-      return sonuc[ad].size();
-    };
-    sonuc["sayi"] = say("gecikmis") + say("bugun");
-    return sonuc;
-  }
+  for (const KasiyerSuzgeci& k : KASIYER_SUZGECLERI)
+    if (k.yol == yol) return k.suz(std::move(sonuc));
   return sonuc;
 }

@@ -1,12 +1,11 @@
 #pragma once
-// The user roles, and the limits of the role `kasiyer`.
+// The limits of the role `kasiyer` (the roles: istek/roller.h). What a
+// subsystem hides from a cashier in its own answers it hands over with the
+// route table (KASIYER_SUZGECLERI, server/rota.h).
 #include <string>
-#include <vector>
 
-#include "server/baglam.h"
+#include "istek/baglam.h"
 #include "storage/json.h"
-
-inline const std::vector<std::string> ROLLER = {"yonetici", "kullanici", "kasiyer"};
 
 // Refuses (Hata) what a cashier may not do; may rewrite entries of c.q.
 void kasiyer_kapisi(Baglam& c, const std::string& metod, const std::string& yol);

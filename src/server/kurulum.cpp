@@ -9,17 +9,13 @@
 #include <filesystem>
 #include <system_error>
 
-#include "server/ayarlar.h"
+#include "server/kurulum.h"
+
+#include "istek/ayarlar.h"
 #include "server/rota.h"
 #include "storage/yol.h"
 
 namespace fs = std::filesystem;
-
-std::string APP_DIR;
-std::string VERI_DIR;
-std::string WEB_DIR;
-std::optional<Secenekler> ARGS;
-bool TEPSI = false;
 
 namespace {
 

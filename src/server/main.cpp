@@ -22,8 +22,9 @@
 
 #include "backup/yedek.h"
 #include "desktop/masaustu.h"
-#include "server/ayarlar.h"
+#include "istek/ayarlar.h"
 #include "server/baslangic.h"
+#include "server/kurulum.h"
 #include "server/sunucu.h"
 #include "storage/veritabani.h"
 #include "storage/yol.h"
@@ -110,6 +111,61 @@ BOOL WINAPI _konsol_olayi(DWORD) {
 }
 #endif
 
+// Console mode: the main thread serves; an ending signal (on Windows a
+// control event of the console) stops it.
+void _konsolda_sun() {
+#ifndef _WIN32
+  std::thread([] {
+    sigset_t s = _son_sinyalleri();
+    int sinyal = 0;
+    sigwait(&s, &sinyal);
+    _sunucu->durdur();
+  }).detach();
+#else
+  SetConsoleCtrlHandler(_konsol_olayi, TRUE);
+#endif
+  try {
+    _sunucu->calistir();
+  } catch (...) {
+    _duzenli_kapanis();
+    throw;
+  }
+  _duzenli_kapanis();
+}
+
+// Tray mode: the thread "sunucu" serves, the main thread runs the tray
+// with the panel's address `url` and the addresses on the network `ag`.
+void _tepside_sun(const std::string& url, const std::vector<std::string>& ag) {
+  // Runs once however often it is called (the end of the session calls
+  // it from the tray, the end of the loop again).
+  auto kapandi = std::make_shared<std::atomic<bool>>(false);
+  auto kapanis = [kapandi] {
+    if (kapandi->exchange(true)) return;
+    std::cout << "Program kapatılıyor..." << std::endl;
+    _duzenli_kapanis();
+  };
+  bool bilgi = ilk_tepsi_calismasi(DB->yol);
+  _tepsi = std::make_unique<Tepsi>(
+      url, ag, yol_metni(fs::absolute(dosya_yolu(ARGS->veri)).lexically_normal().parent_path()), bilgi);
+  _tepsi->kapanis = kapanis;
+  std::thread([] {
+    _is_parcacigi_adi("sunucu");
+    try {
+      _sunucu->calistir();
+    } catch (const std::exception& e) {
+      std::cerr << "Sunucu hatası: " << hata_turu(e) << ": " << e.what() << std::endl;
+    }
+    _tepsi->kapat();
+  }).detach();
+  try {
+    _tepsi->calistir();
+  } catch (...) {
+    kapanis();
+    throw;
+  }
+  kapanis();
+}
+
 void program(int argc, char** argv) {
   // 1. The command line.
   KomutSatiri k = komut_satirini_oku(argc, argv, yol_metni(dosya_yolu(VERI_DIR) / "halvoren.db"));
@@ -192,58 +248,10 @@ void program(int argc, char** argv) {
   }
 
   // 20. Serving.
-  if (!TEPSI) {
-    // Console mode: the main thread serves; an ending signal (on Windows a
-    // control event of the console) stops it.
-#ifndef _WIN32
-    std::thread([] {
-      sigset_t s = _son_sinyalleri();
-      int sinyal = 0;
-      sigwait(&s, &sinyal);
-      _sunucu->durdur();
-    }).detach();
-#else
-    SetConsoleCtrlHandler(_konsol_olayi, TRUE);
-#endif
-    try {
-      _sunucu->calistir();
-    } catch (...) {
-      _duzenli_kapanis();
-      throw;
-    }
-    _duzenli_kapanis();
-    return;
-  }
-
-  // Tray mode: the thread "sunucu" serves, the main thread runs the tray.
-  // Runs once however often it is called (the end of the session calls
-  // it from the tray, the end of the loop again).
-  auto kapandi = std::make_shared<std::atomic<bool>>(false);
-  auto kapanis = [kapandi] {
-    if (kapandi->exchange(true)) return;
-    std::cout << "Program kapatılıyor..." << std::endl;
-    _duzenli_kapanis();
-  };
-  bool bilgi = ilk_tepsi_calismasi(DB->yol);
-  _tepsi = std::make_unique<Tepsi>(
-      url, ag, yol_metni(fs::absolute(dosya_yolu(ARGS->veri)).lexically_normal().parent_path()), bilgi);
-  _tepsi->kapanis = kapanis;
-  std::thread([] {
-    _is_parcacigi_adi("sunucu");
-    try {
-      _sunucu->calistir();
-    } catch (const std::exception& e) {
-      std::cerr << "Sunucu hatası: " << hata_turu(e) << ": " << e.what() << std::endl;
-    }
-    _tepsi->kapat();
-  }).detach();
-  try {
-    _tepsi->calistir();
-  } catch (...) {
-    kapanis();
-    throw;
-  }
-  kapanis();
+  if (TEPSI)
+    _tepside_sun(url, ag);
+  else
+    _konsolda_sun();
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "server/baglam.h"
+#include "istek/baglam.h"
 
 enum class Yetki { acik, giris, oturum, yonetici };
 
@@ -19,6 +19,16 @@ struct Rota {
   RotaIsleyici isleyici;
 };
 
+// What a subsystem hides from a cashier in the answer of one of its own
+// GET paths: the cashier gate (server/kasiyer.h) runs the answer of exactly
+// `yol` through `suz`. The gate knows the paths; the rule stays with the
+// subsystem that knows the answer's shape.
+struct KasiyerSuzgeci {
+  std::string yol;
+  Json (*suz)(Json);
+};
+
 // Filled once by rotalari_kaydet() during set-up, read-only afterwards.
 extern std::vector<Rota> ROTALAR;
+extern std::vector<KasiyerSuzgeci> KASIYER_SUZGECLERI;
 void rotalari_kaydet();

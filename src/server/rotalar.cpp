@@ -14,6 +14,7 @@
 #include "trade/kartlar.h"
 
 std::vector<Rota> ROTALAR;
+std::vector<KasiyerSuzgeci> KASIYER_SUZGECLERI;
 
 namespace {
 
@@ -26,6 +27,7 @@ void rota(const char* metod, const std::string& desen, Yetki yetki, RotaIsleyici
 
 void rotalari_kaydet() {
   ROTALAR.clear();
+  KASIYER_SUZGECLERI.clear();
   // Rows are added here as their handlers land, always in this order:
   // status; update check, start with Windows, app window; chat; set-up,
   // sign-in and administration; cards; documents; money; reports;
@@ -104,6 +106,7 @@ void rotalari_kaydet() {
   rota("GET", "/api/notlar", Yetki::oturum, r_notlar);
   rota("POST", "/api/not", Yetki::oturum, r_not_kaydet);
   rota("DELETE", "/api/not/(\\d+)", Yetki::oturum, r_not_sil);
+  KASIYER_SUZGECLERI.push_back({"/api/hatirlatmalar", hatirlatmalar_kasiyere});
 
   // Backups.
   rota("GET", "/api/yedek", Yetki::yonetici, r_yedek);

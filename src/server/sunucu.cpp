@@ -34,7 +34,7 @@
 #include <sqlite3.h>
 
 #include "backup/yedek_ic.h"
-#include "server/ayarlar.h"
+#include "istek/ayarlar.h"
 #include "storage/json.h"
 #include "storage/yol.h"
 

@@ -8,7 +8,6 @@
 #include <iostream>
 #include <thread>
 
-#include "server/ayarlar.h"
 #include "storage/hareket_toplam.h"
 #include "storage/hata.h"
 #include "storage/sema.h"
@@ -18,6 +17,10 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The program's version, a build setting: stamped into the file's meta
+// table, compared at start-up to take a backup before an upgrade.
+constexpr const char* PROGRAM_SURUMU = PV_SURUM;
 
 // The first column of every row of `sql` as text (NULL as empty text).
 std::vector<std::string> _sutun(sqlite3* h, const char* sql) {
@@ -85,7 +88,7 @@ Veritabani::Veritabani(std::string yol_) : yol(std::move(yol_)) {
   con.calistir("BEGIN IMMEDIATE");
   std::vector<std::string> eklenen = sema_uygula(con);
   islemde_betik(con, gorunumler());
-  con.calistir("INSERT OR REPLACE INTO meta(anahtar, deger) VALUES('surum', ?)", Json::array({VERSION}));
+  con.calistir("INSERT OR REPLACE INTO meta(anahtar, deger) VALUES('surum', ?)", Json::array({PROGRAM_SURUMU}));
   kimlik_yaz(con);
   con.calistir("DELETE FROM oturum WHERE bitis < ?", Json::array({unix_simdi()}));
   con.commit();
@@ -157,7 +160,7 @@ void Veritabani::_surum_yedegi() {
   } catch (const VeritabaniHatasi&) {
     return;  // no database, no meta table, locked too long: nothing to copy
   }
-  if (!eski || eski->empty() || *eski == VERSION) return;
+  if (!eski || eski->empty() || *eski == PROGRAM_SURUMU) return;
   fs::path klasor = fs::absolute(dosya_yolu(yol)).parent_path() / "yedek";
   fs::create_directories(klasor);
   char ad[512];
@@ -165,7 +168,7 @@ void Veritabani::_surum_yedegi() {
                 simdi().bicim("%Y%m%d_%H%M%S").c_str());
   yedekle(yol_metni(klasor / ad));
   guncelleme_yedegi = Json{{"eski", *eski}, {"dosya", std::string(ad)}};
-  std::cout << "  Sürüm " << *eski << " -> " << VERSION << ": güncelleme öncesi yedek alındı (yedek\\" << ad << ")"
+  std::cout << "  Sürüm " << *eski << " -> " << PROGRAM_SURUMU << ": güncelleme öncesi yedek alındı (yedek\\" << ad << ")"
             << std::endl;
 }
 

@@ -2,7 +2,7 @@
 // Helpers shared by the document files of this folder only.
 #include <cstdint>
 
-#include "server/baglam.h"
+#include "istek/baglam.h"
 #include "storage/json.h"
 
 // The label of a (kind, direction) pair, or null for a pair without one.

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "server/baglam.h"
+#include "istek/baglam.h"
 #include "storage/baglanti.h"
 #include "storage/json.h"
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "hesap_test.h"
+#include "istek/ayarlar.h"
+#include "istek/json_yaz.h"
 #include "ortak/dusmanca.h"
-#include "server/ayarlar.h"
-#include "server/json_yaz.h"
 
 namespace {
 

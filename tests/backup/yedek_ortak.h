@@ -18,7 +18,7 @@
 
 #include "backup/yedek.h"
 #include "backup/yedek_platform.h"
-#include "server/ayarlar.h"
+#include "istek/ayarlar.h"
 #include "storage/veritabani.h"
 #include "storage/yardimci.h"
 #include "storage/yol.h"

@@ -15,10 +15,10 @@
 #include <vector>
 #include <algorithm>
 
+#include "istek/ayarlar.h"
+#include "istek/oturum.h"
 #include "ortak/hata_vfs.h"
 #include "ortak/sunucu.h"
-#include "server/ayarlar.h"
-#include "server/oturum.h"
 #include "server/rota.h"
 #include "server/sunucu.h"
 #include "storage/veritabani.h"

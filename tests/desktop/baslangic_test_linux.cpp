@@ -7,10 +7,10 @@
 #include <sstream>
 
 #include "desktop/masaustu.h"
+#include "istek/ayarlar.h"
 #include "ortak/gecici.h"
 #include "ortak/sunucu.h"
 #include "sahte_platform.h"
-#include "server/ayarlar.h"
 
 namespace fs = std::filesystem;
 

@@ -18,9 +18,9 @@
 
 #include "desktop/masaustu.h"
 #include "desktop/platform.h"
+#include "istek/ayarlar.h"
 #include "ortak/gecici.h"
 #include "ortak/sunucu.h"
-#include "server/ayarlar.h"
 #include "server/program_sureci.h"
 
 namespace fs = std::filesystem;

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
+#include "istek/ayarlar.h"
 #include "ortak/gecici.h"
-#include "server/ayarlar.h"
 #include "server/program_sureci.h"
 
 namespace fs = std::filesystem;

@@ -7,13 +7,13 @@
 #include <regex>
 #include <thread>
 
+#include "desktop/guncelleme.h"
 #include "desktop/https_istemci.h"
 #include "desktop/masaustu.h"
+#include "istek/ayarlar.h"
 #include "manifest_sunucusu.h"
 #include "ortak/sunucu.h"
 #include "sahte_platform.h"
-#include "server/ayarlar.h"
-#include "server/guncelleme.h"
 
 namespace {
 

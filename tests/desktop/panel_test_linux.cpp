@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "desktop/masaustu.h"
+#include "istek/ayarlar.h"
 #include "ortak/gecici.h"
 #include "sahte_platform.h"
-#include "server/ayarlar.h"
 
 namespace fs = std::filesystem;
 

@@ -17,11 +17,11 @@
 #include <thread>
 
 #include "desktop/platform.h"
-#include "storage/win_metin.h"
-#include "storage/yol.h"
+#include "istek/ayarlar.h"
 #include "ortak/gecici.h"
 #include "sahte_platform.h"
-#include "server/ayarlar.h"
+#include "storage/win_metin.h"
+#include "storage/yol.h"
 
 namespace fs = std::filesystem;
 

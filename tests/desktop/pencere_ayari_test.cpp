@@ -8,10 +8,11 @@
 
 #include "desktop/masaustu.h"
 #include "desktop/platform.h"
+#include "istek/ayarlar.h"
 #include "ortak/gecici.h"
 #include "ortak/sunucu.h"
 #include "sahte_platform.h"
-#include "server/ayarlar.h"
+#include "server/kurulum.h"
 #include "storage/veritabani.h"
 
 namespace fs = std::filesystem;

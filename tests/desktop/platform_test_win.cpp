@@ -19,10 +19,10 @@
 
 #include "desktop/baslangic_deposu.h"
 #include "desktop/platform.h"
-#include "storage/win_metin.h"
+#include "istek/ayarlar.h"
 #include "ortak/gecici.h"
-#include "server/ayarlar.h"
 #include "server/baslangic.h"
+#include "storage/win_metin.h"
 
 namespace fs = std::filesystem;
 

@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "desktop/masaustu.h"
+#include "istek/ayarlar.h"
 #include "ortak/gecici.h"
 #include "sahte_platform.h"
-#include "server/ayarlar.h"
 
 namespace fs = std::filesystem;
 

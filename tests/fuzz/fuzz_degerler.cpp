@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "fuzz_ortak.h"
+#include "istek/json_yaz.h"
 #include "server/isleyici.h"
-#include "server/json_yaz.h"
 #include "storage/yardimci.h"
 
 namespace {

@@ -21,10 +21,10 @@
 
 #include "accounts/hesaplar.h"
 #include "fuzz_ortak.h"
+#include "istek/json_yaz.h"
+#include "istek/oturum.h"
 #include "ortak/sunucu.h"
 #include "server/isleyici.h"
-#include "server/json_yaz.h"
-#include "server/oturum.h"
 #include "storage/yardimci.h"
 
 namespace asio = boost::asio;

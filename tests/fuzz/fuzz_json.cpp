@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "fuzz_ortak.h"
+#include "istek/json_yaz.h"
 #include "server/isleyici.h"
-#include "server/json_yaz.h"
 #include "storage/hata.h"
 
 namespace {

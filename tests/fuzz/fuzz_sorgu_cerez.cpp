@@ -2,9 +2,9 @@
 // text. Decoded query names and values are always valid UTF-8; the session
 // token is what the cookie reader found under the session cookie's name.
 #include "fuzz_ortak.h"
-#include "server/ayarlar.h"
+#include "istek/ayarlar.h"
+#include "istek/json_yaz.h"
 #include "server/isleyici.h"
-#include "server/json_yaz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* veri, size_t boyut) {
   const std::string s(reinterpret_cast<const char*>(veri), boyut);

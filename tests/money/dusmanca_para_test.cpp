@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "istek/ayarlar.h"
 #include "money/para_ortak.h"
-#include "server/ayarlar.h"
 
 namespace {
 

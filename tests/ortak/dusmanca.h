@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "server/json_yaz.h"
+#include "istek/json_yaz.h"
 #include "storage/json.h"
 
 // Raw JSON texts put in place of one member.

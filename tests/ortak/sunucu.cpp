@@ -17,9 +17,9 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "istek/ayarlar.h"
+#include "istek/oturum.h"
 #include "ortak/gecici.h"
-#include "server/ayarlar.h"
-#include "server/oturum.h"
 #include "server/rota.h"
 #include "server/sunucu.h"
 #include "storage/veritabani.h"

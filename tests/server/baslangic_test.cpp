@@ -13,11 +13,12 @@
 #include <sstream>
 #include <thread>
 
+#include "istek/ayarlar.h"
 #include "ortak/gecici.h"
 #include "ortak/soket.h"
 #include "ortak/sunucu.h"
-#include "server/ayarlar.h"
 #include "server/baslangic.h"
+#include "server/kurulum.h"
 #include "server/rota.h"
 #include "storage/baglanti.h"
 #include "storage/veritabani.h"

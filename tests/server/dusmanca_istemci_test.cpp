@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "accounts/hesaplar.h"
+#include "istek/ayarlar.h"
 #include "ortak/soket.h"
 #include "ortak/sunucu.h"
-#include "server/ayarlar.h"
 #include "server/sunucu.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "istek/ayarlar.h"
 #include "ortak/soket.h"
 #include "ortak/sunucu.h"
-#include "server/ayarlar.h"
 #include "server/isleyici.h"
 #include "server/sunucu.h"
 

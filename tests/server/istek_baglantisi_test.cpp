@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "istek/ayarlar.h"
 #include "ortak/sunucu.h"
-#include "server/ayarlar.h"
 #include "storage/hata.h"
 #include "storage/veritabani.h"
 

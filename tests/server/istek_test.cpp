@@ -1,7 +1,7 @@
 // Reading requests: path, query, cookies, bodies and path numbers.
 #include <gtest/gtest.h>
 
-#include "server/baglam.h"
+#include "istek/baglam.h"
 #include "server/isleyici.h"
 #include "storage/hata.h"
 

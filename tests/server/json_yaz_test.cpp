@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "server/json_yaz.h"
+#include "istek/json_yaz.h"
 
 TEST(JsonYaz, OndalikSayilarKisaVeGeriOkunur) {
   const std::vector<std::pair<double, std::string>> ornekler = {

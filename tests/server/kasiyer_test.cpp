@@ -2,10 +2,11 @@
 // with documents and money rows inserted directly.
 #include <gtest/gtest.h>
 
+#include "istek/baglam.h"
 #include "ortak/gecici.h"
 #include "ortak/sunucu.h"
-#include "server/baglam.h"
 #include "server/kasiyer.h"
+#include "server/rota.h"
 #include "storage/hata.h"
 #include "storage/yardimci.h"
 
@@ -168,6 +169,8 @@ TEST(KasiyerKapisi, SorguDaraltilir) {
 }
 
 TEST(KasiyerSuzgeci, Tablo) {
+  // The reminder panel's rule comes with the route table.
+  rotalari_kaydet();
   const Json kasa = Json::array({Json{{"id", 1}, {"ad", "Merkez"}, {"bakiye", 12.5}}, 7, Json{{"id", 2}}});
   EXPECT_EQ(kasiyer_suz("/api/k/kasa", kasa).dump(),
             Json::array({Json{{"id", 1}, {"ad", "Merkez"}}, 7, Json{{"id", 2}}}).dump());

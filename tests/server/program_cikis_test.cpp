@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "istek/ayarlar.h"
 #include "ortak/gecici.h"
 #include "ortak/soket.h"
 #include "ortak/surec.h"
-#include "server/ayarlar.h"
 #include "storage/baglanti.h"
 
 namespace fs = std::filesystem;

@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "istek/ayarlar.h"
+#include "istek/oturum.h"
 #include "ortak/gecici.h"
 #include "ortak/sunucu.h"
-#include "server/ayarlar.h"
-#include "server/oturum.h"
 #include "server/program_sureci.h"
 #include "storage/yardimci.h"
 

@@ -12,10 +12,10 @@
 #include <fstream>
 #include <regex>
 
+#include "istek/ayarlar.h"
 #include "ortak/gecici.h"
 #include "ortak/sunucu.h"
 #include "program_sureci.h"
-#include "server/ayarlar.h"
 #include "server/baslangic.h"
 
 namespace fs = std::filesystem;

@@ -3,8 +3,8 @@
 
 #include <chrono>
 
+#include "istek/ayarlar.h"
 #include "ortak/sunucu.h"
-#include "server/ayarlar.h"
 #include "server/isleyici.h"
 
 // A path of thousands of digits once exhausted the connection thread's

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
+#include "istek/json_yaz.h"
 #include "ortak/gecici.h"
-#include "server/json_yaz.h"
 #include "storage/yardimci.h"
 
 namespace {

@@ -10,10 +10,10 @@
 
 #include <sqlite3.h>
 
+#include "desktop/guncelleme.h"
+#include "istek/ayarlar.h"
+#include "istek/oturum.h"
 #include "ortak/sunucu.h"
-#include "server/ayarlar.h"
-#include "server/guncelleme.h"
-#include "server/oturum.h"
 #include "server/sunucu.h"
 #include "storage/hata.h"
 #include "storage/veritabani.h"

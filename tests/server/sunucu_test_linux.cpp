@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "istek/ayarlar.h"
 #include "ortak/sunucu.h"
-#include "server/ayarlar.h"
 #include "server/sunucu.h"
 #include "storage/veritabani.h"
 #include "storage/yardimci.h"

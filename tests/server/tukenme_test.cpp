@@ -20,10 +20,10 @@
 #include <thread>
 #include <vector>
 
+#include "istek/ayarlar.h"
+#include "istek/json_yaz.h"
 #include "ortak/soket.h"
 #include "ortak/sunucu.h"
-#include "server/ayarlar.h"
-#include "server/json_yaz.h"
 #include "server/sunucu.h"
 #include "storage/hata.h"
 #include "storage/veritabani.h"

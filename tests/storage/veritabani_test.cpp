@@ -10,8 +10,8 @@
 #include <regex>
 #include <thread>
 
+#include "istek/ayarlar.h"
 #include "ortak/gecici.h"
-#include "server/ayarlar.h"
 #include "storage/sema.h"
 #include "storage/yardimci.h"
 

@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "istek/ayarlar.h"
 #include "ortak/sunucu.h"
-#include "server/ayarlar.h"
 #include "server/program_sureci.h"
 #include "storage/yardimci.h"
 #include "trade/belgeler.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "istek/ayarlar.h"
+#include "istek/json_yaz.h"
 #include "ortak/dusmanca.h"
 #include "ortak/sunucu.h"
-#include "server/ayarlar.h"
-#include "server/json_yaz.h"
 #include "storage/yardimci.h"
 #include "trade/kartlar.h"
 

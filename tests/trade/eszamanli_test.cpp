@@ -18,8 +18,8 @@
 #include <tuple>
 #include <vector>
 
+#include "istek/ayarlar.h"
 #include "ortak/sunucu.h"
-#include "server/ayarlar.h"
 #include "storage/yardimci.h"
 #include "trade/belgeler.h"
 

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "belge_ortak.h"
-#include "server/ayarlar.h"
+#include "istek/ayarlar.h"
 
 namespace {
 

@@ -1,11 +1,10 @@
-#include "server/oturum.h"
+#include "istek/oturum.h"
 
 #include <algorithm>
 #include <cctype>
 #include <regex>
 
-#include "server/ayarlar.h"
-#include "server/isleyici.h"
+#include "istek/ayarlar.h"
 #include "storage/kripto.h"
 #include "storage/yardimci.h"
 
@@ -69,41 +68,4 @@ Json firma_getir(Baglanti& con, int64_t fid) {
   auto satir = s.satir();
   if (!satir) return nullptr;
   return std::move(*satir);
-}
-
-// Browsers send every cookie of the host, whatever program on it set it,
-// so the header is read leniently: pairs split on ";", a name before the
-// first "=", blanks around both trimmed, a value in double quotes
-// unquoted. A piece without "=" or with an empty name is skipped, and so
-// is nothing else: however a foreign pair is formed, the others stand.
-std::map<std::string, std::string> cerezleri_oku(const std::string& h) {
-  auto kirp = [](std::string_view s) {
-    auto bosluk = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!s.empty() && bosluk(s.front())) s.remove_prefix(1);
-    while (!s.empty() && bosluk(s.back())) s.remove_suffix(1);
-    return s;
-  };
-  auto tirnak_coz = [](std::string_view v) {
-    if (v.size() < 2 || v.front() != '"' || v.back() != '"') return std::string(v);
-    std::string o;
-    for (size_t i = 1; i + 1 < v.size(); ++i) {
-      if (v[i] == '\\' && i + 2 < v.size()) ++i;
-      o.push_back(v[i]);
-    }
-    return o;
-  };
-  std::map<std::string, std::string> sonuc;
-  size_t i = 0;
-  while (i <= h.size()) {
-    size_t j = h.find(';', i);
-    if (j == std::string::npos) j = h.size();
-    const std::string_view cift(h.data() + i, j - i);
-    const size_t esit = cift.find('=');
-    if (esit != std::string_view::npos) {
-      const std::string_view ad = kirp(cift.substr(0, esit));
-      if (!ad.empty()) sonuc[std::string(ad)] = tirnak_coz(kirp(cift.substr(esit + 1)));
-    }
-    i = j + 1;
-  }
-  return sonuc;
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "server/baglam.h"
+#include "istek/baglam.h"
 #include "storage/baglanti.h"
 #include "storage/json.h"
 

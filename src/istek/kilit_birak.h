@@ -13,7 +13,7 @@
 // work then simply runs under the lock, which is slower but still correct.
 #include <mutex>
 
-#include "server/baglam.h"
+#include "istek/baglam.h"
 
 class KilitBirak {
  public:

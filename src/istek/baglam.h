@@ -24,7 +24,7 @@ struct Baglam {
   std::optional<std::string> cerez;       // token: set cookie; "": clear; none: leave
   std::string ip;                         // client address
   // The database write lock this request holds (null for GET). A handler
-  // lets it go for a while only through KilitBirak (server/kilit_birak.h).
+  // lets it go for a while only through KilitBirak (istek/kilit_birak.h).
   std::unique_lock<std::mutex>* yazma_kilidi = nullptr;
 
   Baglam(Baglanti& con_, Json kul_, std::map<std::string, std::string> q_, Json govde_,

@@ -1,5 +1,5 @@
 // Streaming rows of one statement to the reports' in-memory grouping.
-#include "reports/akis.h"
+#include "storage/akis.h"
 
 #include <sqlite3.h>
 

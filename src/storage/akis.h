@@ -1,7 +1,8 @@
 #pragma once
-// Reports that add up hundreds of thousands of document lines group them in
-// memory while the rows stream by: the database would sort every line for a
-// GROUP BY over a join, which costs several times the reading itself.
+// Readers (the reports, the reminder panel) that add up hundreds of
+// thousands of document lines group them in memory while the rows stream
+// by: the database would sort every line for a GROUP BY over a join, which
+// costs several times the reading itself.
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -1,5 +1,6 @@
 #pragma once
-// Program-wide settings and the state holders written once by main.
+// Program-wide settings and the state holders written once at start-up
+// (server/kurulum.h sets them, main fills the command line).
 #include <optional>
 #include <string>
 
@@ -19,7 +20,8 @@ class Veritabani;
 // database object itself (the status answer, the backups).
 extern Veritabani* DB;
 
-// ---- Set once by kurulum(), before anything else; read-only afterwards ----
+// ---- Set once by kurulum() (server/kurulum.h), before anything else;
+// ---- read-only afterwards
 
 // The program's folder: the executable's in the installed program, the
 // folder of the main source file in a development run; then "veri" (the
@@ -44,8 +46,3 @@ extern std::optional<Secenekler> ARGS;
 // Tray mode: set by main right after ARGS.
 extern bool TEPSI;
 
-// The set-up of the program-wide settings and tables, in a fixed order:
-// the folders, then DB = none, then the route table, then ARGS = none and
-// TEPSI = false. Touches nothing outside the program. main calls it first;
-// a test program may call it again.
-void kurulum();

@@ -1,8 +1,8 @@
-#include "server/guncelleme.h"
+#include "desktop/guncelleme.h"
 
 #include <mutex>
 
-#include "server/ayarlar.h"
+#include "istek/ayarlar.h"
 
 namespace {
 std::mutex _kilit;

@@ -1,4 +1,4 @@
-#include "server/json_yaz.h"
+#include "istek/json_yaz.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,3 +1,0 @@
-#include "server/ayarlar.h"
-
-Veritabani* DB = nullptr;
