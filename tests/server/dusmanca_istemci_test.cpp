@@ -2,10 +2,6 @@
 // server with short deadlines, and after each a normal client must still
 // be served promptly while the process's memory stays bounded.
 #include <gtest/gtest.h>
-#ifdef _WIN32
-#include <windows.h>
-#include <psapi.h>
-#endif
 
 #include <algorithm>
 #include <atomic>
@@ -19,24 +15,17 @@
 
 #include "accounts/hesaplar.h"
 #include "istek/ayarlar.h"
+#include "ortak/bellek.h"
 #include "ortak/soket.h"
 #include "ortak/sunucu.h"
 #include "server/sunucu.h"
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define PV_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define PV_ASAN 1
-#endif
-#endif
 
 namespace {
 
 // What the hostile clients may add to the process's memory; the sanitizer
 // builds shadow every byte, and AddressSanitizer holds freed memory in
 // quarantine.
-#ifdef PV_ASAN
+#ifdef PV_SANITIZER
 constexpr long BELLEK_SINIRI_MB = 700;
 #else
 constexpr long BELLEK_SINIRI_MB = 200;
@@ -45,21 +34,6 @@ constexpr long BELLEK_SINIRI_MB = 200;
 using saat = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// The resident memory of the process (the working set on Windows), in kB.
-long _rss_kb() {
-#ifdef _WIN32
-  PROCESS_MEMORY_COUNTERS m{};
-  m.cb = sizeof m;
-  if (!::K32GetProcessMemoryInfo(::GetCurrentProcess(), &m, sizeof m)) return -1;
-  return static_cast<long>(m.WorkingSetSize / 1024);
-#else
-  std::ifstream f("/proc/self/status");
-  std::string satir;
-  while (std::getline(f, satir))
-    if (satir.rfind("VmRSS:", 0) == 0) return std::stol(satir.substr(6));
-  return -1;
-#endif
-}
 
 // Whether the server ends the connection within `ms` (data it sends on
 // the way is dropped).
@@ -121,7 +95,7 @@ TEST(DusmancaIstemci, SunucuHepHizmetVerirBellekSinirli) {
   const uint16_t port = s.port();
   ASSERT_EQ(_normal(port), "HTTP/1.1 200 OK");
   const std::string tok = s.oturum_hazirla();
-  const long baslangic = _rss_kb();
+  const long baslangic = rss_kb();
 
   // Under the JSON limit, but fifteen million values: as a tree, several
   // hundred MB.
@@ -230,7 +204,7 @@ TEST(DusmancaIstemci, SunucuHepHizmetVerirBellekSinirli) {
     for (Soket& b : baglantilar)
       if (!_kapanir(b, 3000)) ++acik;
     EXPECT_EQ(acik, 0);
-    const long artis_mb = (_rss_kb() - baslangic) / 1024;
+    const long artis_mb = (rss_kb() - baslangic) / 1024;
     EXPECT_LT(artis_mb, BELLEK_SINIRI_MB) << "VmRSS grew by " << artis_mb << " MB";
   }
   GIRIS_SINIRI.bekleme_ayarla(nullptr);

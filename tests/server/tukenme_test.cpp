@@ -3,12 +3,7 @@
 // and one address holding connections mid-body. Each against the real
 // server on a loopback port.
 #include <gtest/gtest.h>
-#ifdef _WIN32
-#include <windows.h>
-#include <psapi.h>
-#else
 #include <cstdlib>
-#endif
 
 #include <algorithm>
 #include <atomic>
@@ -22,20 +17,13 @@
 
 #include "istek/ayarlar.h"
 #include "istek/json_yaz.h"
+#include "ortak/bellek.h"
 #include "ortak/soket.h"
 #include "ortak/sunucu.h"
 #include "server/sunucu.h"
 #include "storage/hata.h"
 #include "storage/veritabani.h"
 #include "storage/yardimci.h"
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define PV_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define PV_SANITIZER 1
-#endif
-#endif
 
 namespace {
 
@@ -50,20 +38,6 @@ using std::chrono::milliseconds;
 
 double _sn(saat::time_point t0) { return std::chrono::duration<double>(saat::now() - t0).count(); }
 
-long _rss_kb() {
-#ifdef _WIN32
-  PROCESS_MEMORY_COUNTERS m{};
-  m.cb = sizeof m;
-  if (!::K32GetProcessMemoryInfo(::GetCurrentProcess(), &m, sizeof m)) return -1;
-  return static_cast<long>(m.WorkingSetSize / 1024);
-#else
-  std::ifstream f("/proc/self/status");
-  std::string satir;
-  while (std::getline(f, satir))
-    if (satir.rfind("VmRSS:", 0) == 0) return std::stol(satir.substr(6));
-  return -1;
-#endif
-}
 
 // Everything the server sends until it closes or `ms` pass.
 std::string _oku(Soket& s, int ms) {
@@ -252,7 +226,7 @@ TEST(Tukenme, OturumsuzYuklemeOkunmadanReddedilir) {
     }
 
     // Ten anonymous uploads at full speed, in parallel.
-    const long once = _rss_kb();
+    const long once = rss_kb();
     const std::string parca(1u << 20, 'x');
     std::vector<std::thread> yukleyenler;
     std::atomic<uint64_t> giden{0};
@@ -267,14 +241,14 @@ TEST(Tukenme, OturumsuzYuklemeOkunmadanReddedilir) {
         for (int m = 0; m < 200 && k.gonder(parca); ++m) giden += parca.size();
       });
     for (auto& t : yukleyenler) t.join();
-    const long artis_mb = (_rss_kb() - once) / 1024;
+    const long artis_mb = (rss_kb() - once) / 1024;
     std::printf("10 oturumsuz 200 MiB yükleme: %.2f s, %llu MB gönderilebildi, bellek artışı %ld MB\n", _sn(t0),
                 static_cast<unsigned long long>(giden.load() >> 20), artis_mb);
     EXPECT_EQ(reddedilen, 10);
     EXPECT_LT(artis_mb, 40 * static_cast<long>(YAVASLIK));
 
     // An administrator's upload goes to disk as it arrives.
-    const long once2 = _rss_kb();
+    const long once2 = rss_kb();
     Soket k = Soket::baglan(s.port());
     const uint64_t boy = 96ull << 20;
     k.gonder(_istek_basi("POST /api/geri-yukle", boy, yonetici));
@@ -282,7 +256,7 @@ TEST(Tukenme, OturumsuzYuklemeOkunmadanReddedilir) {
     const std::string c = _cevap(k, static_cast<int>(20000 * YAVASLIK));
     EXPECT_EQ(c.rfind("HTTP/1.1 400 ", 0), 0u) << c.substr(0, 300);
     EXPECT_NE(c.find("Seçilen dosya geçerli bir Polvarine yedeği değil"), std::string::npos) << c;
-    const long artis2_mb = (_rss_kb() - once2) / 1024;
+    const long artis2_mb = (rss_kb() - once2) / 1024;
     std::printf("yöneticinin 96 MiB yüklemesi: bellek artışı %ld MB\n", artis2_mb);
     EXPECT_LT(artis2_mb, 40 * static_cast<long>(YAVASLIK));
   }
