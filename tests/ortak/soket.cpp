@@ -12,8 +12,10 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -179,3 +181,16 @@ uint16_t serbest_port() {
 }
 
 bool port_acik(uint16_t port) { return Soket::baglan(port).gecerli(); }
+
+std::string hepsini_oku(Soket& s, int ms) {
+  std::string o;
+  const auto son = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  char b[4096];
+  while (std::chrono::steady_clock::now() < son) {
+    if (!s.bekle(20)) continue;
+    const long n = s.al(b, sizeof b);
+    if (n <= 0) break;
+    o.append(b, static_cast<size_t>(n));
+  }
+  return o;
+}

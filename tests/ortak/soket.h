@@ -10,6 +10,7 @@
 //   d.port(); Soket c = d.kabul();
 //   s.kapat_yazma();                      // shutdown of both directions
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -58,3 +59,5 @@ void soket_hazirla();
 uint16_t serbest_port();
 // Whether something accepts connections on 127.0.0.1 at the port.
 bool port_acik(uint16_t port);
+// Everything the peer sends until it closes or `ms` milliseconds pass.
+std::string hepsini_oku(Soket& s, int ms);

@@ -48,26 +48,12 @@ bool _kapanir(Soket& s, int ms) {
   return false;
 }
 
-// Everything the server sends until it closes or `ms` pass.
-std::string _oku(Soket& s, int ms) {
-  std::string o;
-  const auto son = saat::now() + milliseconds(ms);
-  char b[4096];
-  while (saat::now() < son) {
-    if (!s.bekle(20)) continue;
-    const long n = s.al(b, sizeof b);
-    if (n <= 0) break;
-    o.append(b, static_cast<size_t>(n));
-  }
-  return o;
-}
-
 // A normal client's request: the status line it got within `ms`, or "".
 std::string _normal(uint16_t port, int ms = 2000) {
   Soket s = Soket::baglan(port);
   if (!s.gecerli()) return "";
   s.gonder("GET /api/durum HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
-  const std::string c = _oku(s, ms);
+  const std::string c = hepsini_oku(s, ms);
   return c.substr(0, c.find("\r\n"));
 }
 
@@ -158,7 +144,7 @@ TEST(DusmancaIstemci, SunucuHepHizmetVerirBellekSinirli) {
                     ": 1\r\nCookie: " + CEREZ + "=" + tok + "\r\nContent-Length: " + std::to_string(dizi.size()) +
                     "\r\n\r\n");
            k.gonder(dizi);
-           const std::string c = _oku(k, 30000);  // the server closes after its answer
+           const std::string c = hepsini_oku(k, 30000);  // the server closes after its answer
            // The GET's body is read past; every other is refused as too big
            // before a tree of it outgrows memory.
            if (std::string(m).rfind("GET", 0) == 0) {
@@ -177,7 +163,7 @@ TEST(DusmancaIstemci, SunucuHepHizmetVerirBellekSinirli) {
          std::snprintf(boy, sizeof boy, "%zx\r\n", parca.size());
          for (int i = 0; i < 40 && k.gonder(std::string(boy) + parca + "\r\n"); ++i) {
          }
-         EXPECT_EQ(_oku(k, 3000).rfind("HTTP/1.1 413 ", 0), 0u);
+         EXPECT_EQ(hepsini_oku(k, 3000).rfind("HTTP/1.1 413 ", 0), 0u);
          return std::vector<Soket>{};
        }},
       {"uzun kullanıcı adları",

@@ -38,21 +38,6 @@ using std::chrono::milliseconds;
 
 double _sn(saat::time_point t0) { return std::chrono::duration<double>(saat::now() - t0).count(); }
 
-
-// Everything the server sends until it closes or `ms` pass.
-std::string _oku(Soket& s, int ms) {
-  std::string o;
-  const auto son = saat::now() + milliseconds(ms);
-  char b[4096];
-  while (saat::now() < son) {
-    if (!s.bekle(20)) continue;
-    const long n = s.al(b, sizeof b);
-    if (n <= 0) break;
-    o.append(b, static_cast<size_t>(n));
-  }
-  return o;
-}
-
 // One whole answer (header and its Content-Length of body), read within
 // `ms`; what arrived when the time is up.
 std::string _cevap(Soket& s, int ms) {
@@ -299,7 +284,7 @@ TEST(Tukenme, BirAdresPayiniAsamaz) {
   auto reddedilen = [&](std::vector<Soket>& v) {
     int n = 0;
     for (Soket& k : v) {
-      const std::string c = _oku(k, 150);
+      const std::string c = hepsini_oku(k, 150);
       if (c.empty()) continue;
       EXPECT_EQ(_durum_satiri(c), "HTTP/1.1 503 Service Unavailable");
       EXPECT_NE(c.find("Sunucu şu an çok meşgul"), std::string::npos) << c;
