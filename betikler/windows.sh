@@ -54,9 +54,10 @@ yinelemeler() {
   fi
 }
 trap 'yinelemeler; wineserver -k >/dev/null 2>&1 || true' EXIT
-# The hostile-input tests (Dusmanca*) run one at a time after the others:
-# under wine every file and socket call goes through the one wineserver,
-# and several of them at once make SQLite's lock retries and the server's
-# deadlines run out.
-ctest --test-dir build-win --output-on-failure -j"$IS" --timeout 600 -E "Dusmanca"
-ctest --test-dir build-win --output-on-failure -j1 --timeout 600 -R "Dusmanca"
+# The hostile-input and exhaustion tests (Dusmanca*, Tukenme*) run one at a
+# time after the others: under wine every file and socket call goes through
+# the one wineserver, and several of them at once make SQLite's lock retries
+# and the server's deadlines run out; the exhaustion tests also hold
+# hundreds of connections, each with a thread of its own.
+ctest --test-dir build-win --output-on-failure -j"$IS" --timeout 600 -E "Dusmanca|Tukenme"
+ctest --test-dir build-win --output-on-failure -j1 --timeout 600 -R "Dusmanca|Tukenme"
