@@ -97,17 +97,29 @@ export async function tarayiciAc(o = {}) {
   const surucuYolu = process.env.PV_CHROMEDRIVER || 'chromedriver';
   const tarayiciYolu = process.env.PV_CHROMIUM || '/usr/bin/chromium';
   const profil = mkdtempSync(join(tmpdir(), 'pv-profil-'));
-  const kapi = await serbestKapi();
-  // Linux'ta chromium arayüz dilini (tarih alanının gün.ay.yıl düzeni dahil) --lang'dan
-  // değil ortamdan alır: tarayıcı Türkçe çalışsın diye dil ortam değişkenleri de verilir.
-  const surucu = spawn(surucuYolu, [`--port=${kapi}`, '--allowed-ips=127.0.0.1'], {
-    stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, LANGUAGE: 'tr_TR:tr', LANG: 'tr_TR.UTF-8', LC_ALL: 'tr_TR.UTF-8' },
-  });
-  let surucuCikti = '';
-  surucu.stdout.on('data', (d) => { surucuCikti += d; });
-  surucu.stderr.on('data', (d) => { surucuCikti += d; });
-  const kok = `http://127.0.0.1:${kapi}`;
-  await hazirOlana(kok + '/status', 15000, surucu);
+  // Seçilen boş kapıyı, chromedriver açılana dek paralel çalışan başka bir
+  // test alabilir: sürücü o zaman hemen çıkar ve yeni bir kapıda yeniden
+  // başlatılır (programın başlatılışındaki gibi, en çok üç kez).
+  let surucu, kok, surucuCikti = '';
+  for (let deneme = 0; ; deneme++) {
+    const kapi = await serbestKapi();
+    // Linux'ta chromium arayüz dilini (tarih alanının gün.ay.yıl düzeni dahil) --lang'dan
+    // değil ortamdan alır: tarayıcı Türkçe çalışsın diye dil ortam değişkenleri de verilir.
+    surucu = spawn(surucuYolu, [`--port=${kapi}`, '--allowed-ips=127.0.0.1'], {
+      stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, LANGUAGE: 'tr_TR:tr', LANG: 'tr_TR.UTF-8', LC_ALL: 'tr_TR.UTF-8' },
+    });
+    surucuCikti = '';
+    surucu.stdout.on('data', (d) => { surucuCikti += d; });
+    surucu.stderr.on('data', (d) => { surucuCikti += d; });
+    kok = `http://127.0.0.1:${kapi}`;
+    try {
+      await hazirOlana(kok + '/status', 15000, surucu);
+      break;
+    } catch (e) {
+      surucu.kill('SIGKILL');
+      if (deneme === 2) throw new Error(e.message + '\n' + surucuCikti);
+    }
+  }
   const args = [
     '--headless=new', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--disable-dev-shm-usage', '--no-default-browser-check',
