@@ -189,7 +189,10 @@ Yanit r_geri_yukle(Baglam& c) {
   const int64_t sayfa_boyu = tek(c.con, "PRAGMA page_size").get<int64_t>();
 
   GeciciDosya g;
-  fs::copy_file(dosya_yolu(*c.ham_dosya), dosya_yolu(g.yol), fs::copy_options::overwrite_existing);
+  // The empty file that holds the name goes first: libstdc++ on Windows
+  // takes any two existing files for one and refuses to copy over it.
+  fs::remove(dosya_yolu(g.yol));
+  fs::copy_file(dosya_yolu(*c.ham_dosya), dosya_yolu(g.yol));
   try {
     _hazirla(g.yol, sayfa_boyu, korunan);
   } catch (const VeritabaniHatasi& e) {
