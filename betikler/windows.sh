@@ -58,6 +58,8 @@ trap 'yinelemeler; wineserver -k >/dev/null 2>&1 || true' EXIT
 # time after the others: under wine every file and socket call goes through
 # the one wineserver, and several of them at once make SQLite's lock retries
 # and the server's deadlines run out; the exhaustion tests also hold
-# hundreds of connections, each with a thread of its own.
-ctest --test-dir build-win --output-on-failure -j"$IS" --timeout 600 -E "Dusmanca|Tukenme"
-ctest --test-dir build-win --output-on-failure -j1 --timeout 600 -R "Dusmanca|Tukenme"
+# hundreds of connections, each with a thread of its own. The panel tests
+# (PanelWin*) go with them: they write and read the browsers' App Paths key
+# of the one registry that every test process of the prefix shares.
+ctest --test-dir build-win --output-on-failure -j"$IS" --timeout 600 -E "Dusmanca|Tukenme|PanelWin"
+ctest --test-dir build-win --output-on-failure -j1 --timeout 600 -R "Dusmanca|Tukenme|PanelWin"
