@@ -13,7 +13,10 @@ target_compile_definitions(pv_sqlite3 PRIVATE
   SQLITE_THREADSAFE=1 SQLITE_DEFAULT_SYNCHRONOUS=2 SQLITE_DEFAULT_WAL_SYNCHRONOUS=2
   SQLITE_SECURE_DELETE SQLITE_ENABLE_COLUMN_METADATA SQLITE_ENABLE_MATH_FUNCTIONS
   SQLITE_USE_URI=1 SQLITE_MAX_VARIABLE_NUMBER=250000 SQLITE_OMIT_LOAD_EXTENSION
-  SQLITE_DEFAULT_MEMSTATUS=0)
+  SQLITE_DEFAULT_MEMSTATUS=0 SQLITE_ENABLE_SNAPSHOT)
+# Readers on several connections can share one snapshot of the file
+# (storage/paralel.h); Debian's libsqlite3 is built without it.
+target_compile_definitions(pv_sqlite3 PUBLIC PV_SQLITE_ANLIK=1)
 target_compile_options(pv_sqlite3 PRIVATE -w -O2)
 # Our sanitizer and fuzzing builds instrument our own code, not SQLite's
 # (under ThreadSanitizer SQLite's own locking still counts: it goes through

@@ -100,7 +100,10 @@ std::string stok_toplam_sql(const ToplamSuzgeci& s) {
 
 #include <sqlite3.h>
 
+#include "storage/paralel.h"
+
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -290,41 +293,177 @@ std::string _metin(sqlite3_value* v) {
   return std::to_string(sqlite3_value_type(v)) + ":" + (t ? reinterpret_cast<const char*>(t) : "");
 }
 
-// Sums the movements of company `fid` between the bounds given (NULL or
-// missing: open) into `r`.
-// Finds a card's sums by id, adding them when new: in a plain table while
-// the ids stay small (as they do: one file's rows), beyond that in the
-// result's hash map.
-class KartBulucu {
- public:
-  explicit KartBulucu(Sonuc& r) : r_(r) {}
-  KartSatiri& operator()(int64_t id) {
-    if (id >= 0 && id < DUZ_SINIR) {
-      if (size_t(id) >= duz_.size()) duz_.resize(std::max<size_t>(size_t(id) + 1, duz_.size() * 2), -1);
-      int32_t& y = duz_[size_t(id)];
-      if (y < 0) {
-        y = int32_t(r_.satirlar.size());
-        r_.satirlar.emplace_back(id, KartSatiri{});
-      }
-      return r_.satirlar[size_t(y)].second;
-    }
-    auto [it, yeni] = r_.yer.try_emplace(id, r_.satirlar.size());
-    if (yeni) r_.satirlar.emplace_back(id, KartSatiri{});
-    return r_.satirlar[it->second].second;
-  }
-
- private:
-  static constexpr int64_t DUZ_SINIR = int64_t(1) << 21;
-  Sonuc& r_;
-  std::vector<int32_t> duz_;
-};
-
 // Every card by id, for the lookups of a join.
 void _dizinle(Sonuc& r) {
   r.yer.reserve(r.satirlar.size());
   for (size_t i = 0; i < r.satirlar.size(); ++i) r.yer.emplace(r.satirlar[i].first, i);
 }
 
+using KartSatirlari = std::vector<std::pair<int64_t, KartSatiri>>;
+
+// The bounds of the parts a sum is cut into by card id: PARALEL_PARCA
+// ranges, the first open below and the last open above, so that every id
+// falls in exactly one. They are the quantiles of the card ids `sutun` of
+// rows of `tablo` taken at even steps of its rowids, so that each part
+// reads about as many rows, however unevenly the rows fall on the cards.
+// Where a part ends changes no sum, only how long the parts take.
+int _parcalar(sqlite3* db, const char* tablo, const char* sutun, std::vector<std::pair<int64_t, int64_t>>& v) {
+  constexpr int ORNEK = 128;
+  std::vector<int64_t> ornekler;
+  {
+    // One aggregate per statement: two in one would read the whole table.
+    Ifade q(db, std::string("SELECT (SELECT min(rowid) FROM ") + tablo + "), (SELECT max(rowid) FROM " + tablo + ")");
+    if (!q.st) return SQLITE_ERROR;
+    if (const int rc = sqlite3_step(q.st); rc != SQLITE_ROW) return rc;
+    if (sqlite3_column_type(q.st, 0) != SQLITE_NULL) {
+      const int64_t alt = sqlite3_column_int64(q.st, 0), ust = sqlite3_column_int64(q.st, 1);
+      Ifade o(db, std::string("SELECT ") + sutun + " FROM " + tablo + " WHERE rowid>=?1 AND " + sutun +
+                      " IS NOT NULL ORDER BY rowid LIMIT 1");
+      if (!o.st) return SQLITE_ERROR;
+      const __int128 genislik = __int128(ust) - alt;
+      for (int i = 0; i < ORNEK; ++i) {
+        sqlite3_bind_int64(o.st, 1, int64_t(alt + genislik * i / ORNEK));
+        const int rc = sqlite3_step(o.st);
+        if (rc == SQLITE_ROW) ornekler.push_back(sqlite3_column_int64(o.st, 0));
+        else if (rc != SQLITE_DONE) return rc;
+        sqlite3_reset(o.st);
+      }
+    }
+  }
+  std::sort(ornekler.begin(), ornekler.end());
+  v.clear();
+  int64_t onceki = INT64_MIN;
+  for (int i = 1; i < PARALEL_PARCA; ++i) {
+    // The first id of part i; a part may come out empty.
+    int64_t sinir = ornekler.empty() ? onceki : ornekler[ornekler.size() * size_t(i) / PARALEL_PARCA];
+    if (sinir < onceki) sinir = onceki;
+    v.emplace_back(onceki, sinir == INT64_MIN ? INT64_MIN : sinir - 1);
+    onceki = sinir;
+  }
+  v.emplace_back(onceki, INT64_MAX);
+  return SQLITE_OK;
+}
+
+// The parts' cards, ranges in order, as one result; the cards of the
+// parts are apart.
+void _parcalari_birlestir(std::vector<KartSatirlari>& parcalar, Sonuc& r) {
+  size_t n = 0;
+  for (const auto& p : parcalar) n += p.size();
+  r.satirlar.reserve(n);
+  for (auto& p : parcalar)
+    for (auto& k : p) r.satirlar.push_back(std::move(k));
+  _dizinle(r);
+}
+
+// The card `id` of `r`, added when new.
+KartSatiri& _kart(Sonuc& r, int64_t id) {
+  auto [it, yeni] = r.yer.try_emplace(id, r.satirlar.size());
+  if (yeni) r.satirlar.emplace_back(id, KartSatiri{});
+  return r.satirlar[it->second].second;
+}
+
+int _hata_metni(sqlite3_vtab* tab, int rc, const std::string& m) {
+  sqlite3_free(tab->zErrMsg);
+  tab->zErrMsg = sqlite3_mprintf("%s", m.c_str());
+  return rc;
+}
+
+// The function's arguments, copied for the parts: a part on another
+// connection in another thread binds its own copies, as reading the
+// caller's values may change their representation.
+struct Degerler {
+  std::vector<sqlite3_value*> v;
+  ~Degerler() {
+    for (sqlite3_value* x : v) sqlite3_value_free(x);
+  }
+  sqlite3_value* kopya(sqlite3_value* x) {
+    if (!x) return nullptr;
+    sqlite3_value* k = sqlite3_value_dup(x);
+    if (!k) throw std::bad_alloc();
+    v.push_back(k);
+    return k;
+  }
+};
+
+// Whatever the statements of a sum call for: SQLITE_NOMEM for memory,
+// SQLITE_ERROR for the rest, never an exception through SQLite.
+template <class F>
+int _korumali(sqlite3_vtab* tab, F&& f) {
+  try {
+    return f();
+  } catch (const std::bad_alloc&) {
+    return SQLITE_NOMEM;
+  } catch (const std::exception& e) {
+    return _hata_metni(tab, SQLITE_ERROR, e.what());
+  }
+}
+
+// Document line directions for the stock totals: what a chosen document's
+// lines add to, by document id; 0 for a document not chosen.
+enum : uint8_t { HICBIRI = 3 };
+class BelgeYonleri {
+ public:
+  void ekle(int64_t id, uint8_t yon) { liste_.emplace_back(id, yon ? yon : uint8_t(HICBIRI)); }
+  bool bos() const { return liste_.empty() && duz_.empty(); }
+  // After the last ekle: ids close together (as one file's are) get a
+  // plain table.
+  void hazirla() {
+    if (liste_.empty()) return;
+    if (!std::is_sorted(liste_.begin(), liste_.end())) std::sort(liste_.begin(), liste_.end());
+    alt_ = liste_.front().first;
+    const uint64_t genislik = uint64_t(liste_.back().first) - uint64_t(alt_);
+    if (genislik >= DUZ_SINIR) return;
+    duz_.assign(size_t(genislik) + 1, 0);
+    for (const auto& [id, yon] : liste_) duz_[size_t(uint64_t(id) - uint64_t(alt_))] = yon;
+    liste_ = {};
+  }
+  uint8_t operator()(int64_t id) const {
+    if (!duz_.empty()) {
+      const uint64_t i = uint64_t(id) - uint64_t(alt_);
+      return i < duz_.size() ? duz_[size_t(i)] : 0;
+    }
+    auto it = std::lower_bound(liste_.begin(), liste_.end(), std::pair<int64_t, uint8_t>(id, 0));
+    return it != liste_.end() && it->first == id ? it->second : 0;
+  }
+
+ private:
+  static constexpr uint64_t DUZ_SINIR = uint64_t(1) << 26;
+  std::vector<std::pair<int64_t, uint8_t>> liste_;
+  std::vector<uint8_t> duz_;
+  int64_t alt_ = 0;
+};
+
+// The lines of the items with ids in [alt, ust] through their covering
+// index (stok_id, belge_id, miktar): an item's lines arrive together, in
+// document order, as the grouped statement adds them.
+int _stok_parcasi(sqlite3* db, const BelgeYonleri& yonler, int64_t alt, int64_t ust, KartSatirlari& sonuc) {
+  Ifade q(db,
+          "SELECT stok_id, belge_id, miktar FROM belge_satir INDEXED BY ix_satir_stok_toplam"
+          " WHERE stok_id BETWEEN ?1 AND ?2");
+  if (!q.st) return SQLITE_ERROR;
+  sqlite3_bind_int64(q.st, 1, alt);
+  sqlite3_bind_int64(q.st, 2, ust);
+  KartSatiri* t = nullptr;
+  int64_t son_kart = 0;
+  int rc;
+  while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) {
+    const uint8_t yon = yonler(sqlite3_column_int64(q.st, 1));
+    if (!yon) continue;
+    const int64_t sid = sqlite3_column_int64(q.st, 0);
+    if (!t || sid != son_kart) {
+      sonuc.emplace_back(sid, KartSatiri{});
+      t = &sonuc.back().second;
+      son_kart = sid;
+    }
+    if (yon == GIRIS) _sutun_ekle(t->a, q.st, 2); else t->a.sifir_ekle();
+    if (yon == CIKIS) _sutun_ekle(t->b, q.st, 2); else t->b.sifir_ekle();
+  }
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Sums the movements of company `fid` between the bounds given (NULL or
+// missing: open) into `r`: the lines of the documents that move stock,
+// cut by item id into parts read side by side, then the manual movements.
 int _topla(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, sqlite3_value* bas, sqlite3_value* son, Sonuc& r) {
   if (bas && sqlite3_value_type(bas) == SQLITE_NULL) bas = nullptr;
   if (son && sqlite3_value_type(son) == SQLITE_NULL) son = nullptr;
@@ -332,8 +471,8 @@ int _topla(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, sqlite3_value* ba
   const std::string h_tarih = std::string(bas ? " AND h.tarih>=:bas" : "") + (son ? " AND h.tarih<=:son" : "");
 
   // The documents whose lines move stock (the conditions of the grouped
-  // statement), with the direction of their lines, by id.
-  std::vector<std::pair<int64_t, uint8_t>> belgeler;
+  // statement), with the direction of their lines.
+  BelgeYonleri yonler;
   {
     Ifade q(db,
             "SELECT b.id, CASE WHEN b.yon IN ('alis','satis_iade') THEN 1 WHEN b.yon IN ('satis','alis_iade') THEN 2"
@@ -343,38 +482,29 @@ int _topla(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, sqlite3_value* ba
     _bagla(q.st, fid, bas, son);
     int rc;
     while ((rc = sqlite3_step(q.st)) == SQLITE_ROW)
-      belgeler.emplace_back(sqlite3_column_int64(q.st, 0), uint8_t(sqlite3_column_int(q.st, 1)));
+      yonler.ekle(sqlite3_column_int64(q.st, 0), uint8_t(sqlite3_column_int(q.st, 1)));
     if (rc != SQLITE_DONE) return _hata(tab, db);
   }
-  if (!std::is_sorted(belgeler.begin(), belgeler.end())) std::sort(belgeler.begin(), belgeler.end());
+  yonler.hazirla();
 
-  KartBulucu satir(r);
-
-  // The lines of those documents, through the covering index in document
-  // order, merged with the documents as both advance.
-  if (!belgeler.empty()) {
-    Ifade q(db,
-            "SELECT belge_id, stok_id, miktar FROM belge_satir INDEXED BY ix_satir_belge_toplam"
-            " WHERE belge_id BETWEEN ?1 AND ?2 AND stok_id IS NOT NULL ORDER BY belge_id");
-    if (!q.st) return _hata(tab, db);
-    sqlite3_bind_int64(q.st, 1, belgeler.front().first);
-    sqlite3_bind_int64(q.st, 2, belgeler.back().first);
-    size_t j = 0;
-    int rc;
-    while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) {
-      const int64_t bid = sqlite3_column_int64(q.st, 0);
-      while (j < belgeler.size() && belgeler[j].first < bid) ++j;
-      if (j == belgeler.size()) break;
-      if (belgeler[j].first != bid) continue;
-      const uint8_t yon = belgeler[j].second;
-      KartSatiri& t = satir(sqlite3_column_int64(q.st, 1));
-      if (yon == GIRIS) _sutun_ekle(t.a, q.st, 2); else t.a.sifir_ekle();
-      if (yon == CIKIS) _sutun_ekle(t.b, q.st, 2); else t.b.sifir_ekle();
-    }
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW) return _hata(tab, db);
+  // Their lines, item by item.
+  std::vector<KartSatirlari> parcalar(PARALEL_PARCA);
+  if (!yonler.bos()) {
+    std::vector<std::pair<int64_t, int64_t>> sinirlar;
+    if (_parcalar(db, "belge_satir", "stok_id", sinirlar) != SQLITE_OK) return _hata(tab, db);
+    std::string hata;
+    const int rc = paralel_oku(
+        db, PARALEL_PARCA,
+        [&](int i, sqlite3* b) {
+          return _stok_parcasi(b, yonler, sinirlar[size_t(i)].first, sinirlar[size_t(i)].second,
+                               parcalar[size_t(i)]);
+        },
+        hata);
+    if (rc != SQLITE_OK) return _hata_metni(tab, rc, hata);
   }
+  _parcalari_birlestir(parcalar, r);
 
-  // Every manual movement of the company.
+  // Every manual movement of the company, after the lines of its item.
   {
     Ifade q(db,
             "SELECT h.stok_id, CASE WHEN h.tur IN ('giris','devir','sayim_fazla') THEN 1"
@@ -385,20 +515,50 @@ int _topla(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, sqlite3_value* ba
     int rc;
     while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) {
       KartSatiri& t = sqlite3_column_type(q.st, 0) == SQLITE_NULL ? (r.bos_kimlik = true, r.bos_satir)
-                                                                  : satir(sqlite3_column_int64(q.st, 0));
+                                                                  : _kart(r, sqlite3_column_int64(q.st, 0));
       const int yon = sqlite3_column_int(q.st, 1);
       if (yon == GIRIS) _sutun_ekle(t.a, q.st, 2); else t.a.sifir_ekle();
       if (yon == CIKIS) _sutun_ekle(t.b, q.st, 2); else t.b.sifir_ekle();
     }
     if (rc != SQLITE_DONE) return _hata(tab, db);
   }
-  _dizinle(r);
   return SQLITE_OK;
 }
 
-// The account totals: real, uncancelled invoices with an account, then
-// the money rows with an account (the conditions of cari_toplam_sql), each
-// through its covering index.
+// The account totals of the accounts with ids in [alt, ust]: real,
+// uncancelled invoices with an account, then the money rows with an
+// account (the conditions of cari_toplam_sql), each through its covering
+// index in account order.
+int _cari_parcasi(sqlite3* db, const std::string* sqller, sqlite3_value* fid, sqlite3_value* bas, sqlite3_value* son,
+                  int64_t alt, int64_t ust, KartSatirlari& sonuc) {
+  std::unordered_map<int64_t, size_t> yer;
+  for (int s = 0; s < 2; ++s) {
+    Ifade q(db, sqller[s]);
+    if (!q.st) return SQLITE_ERROR;
+    _bagla(q.st, fid, bas, son);
+    sqlite3_bind_int64(q.st, sqlite3_bind_parameter_index(q.st, ":alt"), alt);
+    sqlite3_bind_int64(q.st, sqlite3_bind_parameter_index(q.st, ":ust"), ust);
+    int64_t son_kart = 0;
+    size_t t = SIZE_MAX;
+    int rc;
+    while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) {
+      const int64_t id = sqlite3_column_int64(q.st, 0);
+      if (t == SIZE_MAX || id != son_kart) {
+        auto [it, yeni] = yer.try_emplace(id, sonuc.size());
+        if (yeni) sonuc.emplace_back(id, KartSatiri{});
+        t = it->second;
+        son_kart = id;
+      }
+      KartSatiri& k = sonuc[t].second;
+      const int yon = sqlite3_column_int(q.st, 1);
+      if (yon == 1) _sutun_ekle(k.a, q.st, 2); else k.a.sifir_ekle();
+      if (yon == 2) _sutun_ekle(k.b, q.st, 2); else k.b.sifir_ekle();
+    }
+    if (rc != SQLITE_DONE) return rc;
+  }
+  return SQLITE_OK;
+}
+
 int _cari_topla(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, sqlite3_value* bas, sqlite3_value* son,
                 Sonuc& r) {
   if (bas && sqlite3_value_type(bas) == SQLITE_NULL) bas = nullptr;
@@ -407,31 +567,35 @@ int _cari_topla(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, sqlite3_valu
     return std::string(bas ? std::string(" AND ") + t + ".tarih>=:bas" : "") +
            (son ? std::string(" AND ") + t + ".tarih<=:son" : "");
   };
-  KartBulucu kart(r);
-  const std::string belge =
+  const std::string sqller[2] = {
       "SELECT b.cari_id, CASE WHEN b.yon IN ('satis','alis_iade') THEN 1 WHEN b.yon IN ('alis','satis_iade') THEN 2"
       " ELSE 0 END, b.odenecek FROM belge b WHERE b.firma_id=:fid AND b.tur='fatura' AND b.proforma=0"
-      " AND b.durum!='iptal' AND b.cari_id IS NOT NULL" + tarih("b");
-  const std::string finans =
+      " AND b.durum!='iptal' AND b.cari_id IS NOT NULL AND b.cari_id BETWEEN :alt AND :ust" + tarih("b"),
       "SELECT f.cari_id, CASE WHEN f.tur IN ('odeme','borc_dekont') THEN 1 WHEN f.tur IN ('tahsilat','alacak_dekont')"
-      " THEN 2 ELSE 0 END, f.tutar FROM finans f WHERE f.firma_id=:fid AND f.cari_id IS NOT NULL" + tarih("f");
-  for (const std::string* sql : {&belge, &finans}) {
-    Ifade q(db, *sql);
-    if (!q.st) return _hata(tab, db);
-    _bagla(q.st, fid, bas, son);
-    int64_t son_kart = 0;
-    KartSatiri* t = nullptr;
-    int rc;
-    while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) {
-      const int64_t id = sqlite3_column_int64(q.st, 0);
-      if (!t || id != son_kart) t = &kart(id), son_kart = id;
-      const int yon = sqlite3_column_int(q.st, 1);
-      if (yon == 1) _sutun_ekle(t->a, q.st, 2); else t->a.sifir_ekle();
-      if (yon == 2) _sutun_ekle(t->b, q.st, 2); else t->b.sifir_ekle();
-    }
-    if (rc != SQLITE_DONE) return _hata(tab, db);
-  }
-  _dizinle(r);
+      " THEN 2 ELSE 0 END, f.tutar FROM finans f WHERE f.firma_id=:fid AND f.cari_id IS NOT NULL"
+      " AND f.cari_id BETWEEN :alt AND :ust" + tarih("f")};
+  std::vector<std::pair<int64_t, int64_t>> sinirlar;
+  if (_parcalar(db, "finans", "cari_id", sinirlar) != SQLITE_OK) return _hata(tab, db);
+  // Each part binds copies of its own.
+  Degerler kopyalar;
+  struct Bag {
+    sqlite3_value *fid, *bas, *son;
+  };
+  std::vector<Bag> baglar;
+  for (int i = 0; i < PARALEL_PARCA; ++i)
+    baglar.push_back(i == 0 ? Bag{fid, bas, son} : Bag{kopyalar.kopya(fid), kopyalar.kopya(bas), kopyalar.kopya(son)});
+  std::vector<KartSatirlari> parcalar(PARALEL_PARCA);
+  std::string hata;
+  const int rc = paralel_oku(
+      db, PARALEL_PARCA,
+      [&](int i, sqlite3* b) {
+        const Bag& g = baglar[size_t(i)];
+        return _cari_parcasi(b, sqller, g.fid, g.bas, g.son, sinirlar[size_t(i)].first, sinirlar[size_t(i)].second,
+                             parcalar[size_t(i)]);
+      },
+      hata);
+  if (rc != SQLITE_OK) return _hata_metni(tab, rc, hata);
+  _parcalari_birlestir(parcalar, r);
   return SQLITE_OK;
 }
 
@@ -462,7 +626,8 @@ int _suz(sqlite3_vtab_cursor* im, int maske, const char*, int argc, sqlite3_valu
     yeni->degisiklik = degisiklik;
     yeni->geri_alma = geri_alma;
     tab->son.reset();
-    if (int rc = tab->tur->topla(im->pVtab, db, fid, bas, son, *yeni); rc != SQLITE_OK) return rc;
+    const int rc = _korumali(im->pVtab, [&] { return tab->tur->topla(im->pVtab, db, fid, bas, son, *yeni); });
+    if (rc != SQLITE_OK) return rc;
     tab->son = std::move(yeni);
   }
   c->sonuc = tab->son;

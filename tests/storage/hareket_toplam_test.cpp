@@ -5,6 +5,7 @@
 // stock movements and counts, NULL amounts), summed both ways per card,
 // over all cards, narrowed to a few cards, and up to a date.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <random>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "ortak/gecici.h"
 #include "storage/hareket_toplam.h"
+#include "storage/paralel.h"
 #include "storage/yardimci.h"
 
 namespace {
@@ -209,7 +211,9 @@ TEST(HareketToplam, ProgramdaToplananlarGorunumlerleAyni) {
     Baglanti con = v.db().baglan();
     std::mt19937_64 r(tohum);
     const Kitap k = kitap_yaz(con, r);
+    Baglanti yan = v.db().baglan();
     for (const Program& pr : PROGRAMLAR) {
+      uint64_t yan_yana_okuma = 0;
       const std::string kimlik = std::string(pr.islev).substr(7, 7);
       for (const Donem& d : DONEMLER) {
         for (int64_t fid : k.firma) {
@@ -222,11 +226,35 @@ TEST(HareketToplam, ProgramdaToplananlarGorunumlerleAyni) {
           const Json program = ozet(con, pr.islev, p, pr.hane);
           const Json gorunum = ozet(con, pr.gorunum + tarih + " GROUP BY " + kimlik, p, pr.hane);
           EXPECT_EQ(program, gorunum) << ne;
+          // Inside a reading transaction the sums are cut into parts read
+          // side by side on connections of their own: to the last digit
+          // and type the same as in turn.
+          const std::string ham = std::string("SELECT *, typeof(2), typeof(3) FROM (") + pr.islev + ") ORDER BY 1";
+          const Json sirayla = [&] {
+            auto q = con.calistir(ham, p);
+            return satirlar(q);
+          }();
+          ASSERT_EQ(sqlite3_exec(yan.ham(), "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+          const uint64_t once = paralel_okumalar();
+          const Json yan_yana = [&] {
+            auto q = yan.calistir(ham, p);
+            return satirlar(q);
+          }();
+          ASSERT_EQ(sqlite3_exec(yan.ham(), "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+          yan_yana_okuma += paralel_okumalar() - once;
+          EXPECT_EQ(sirayla, yan_yana) << ne;
           if (d.bas.is_null() && d.son.is_null()) {
             EXPECT_GE(gorunum.size(), 2u) << ne << ": kitap boş kaldı";
           }
         }
       }
+      // Periods with movements were summed side by side (where the
+      // library has snapshots).
+#ifdef PV_SQLITE_ANLIK
+      EXPECT_GE(yan_yana_okuma, 8u) << pr.islev;
+#else
+      EXPECT_EQ(yan_yana_okuma, 0u) << pr.islev;
+#endif
     }
   }
 }

@@ -1,0 +1,112 @@
+// Parts of one long read on connections sharing one snapshot.
+#include "storage/paralel.h"
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <exception>
+#include <system_error>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::atomic<uint64_t> yan_yana{0};
+
+int _sirayla(sqlite3* db, int parca, const std::function<int(int, sqlite3*)>& is, std::string& hata) {
+  for (int i = 0; i < parca; ++i)
+    if (const int rc = is(i, db); rc != SQLITE_OK) {
+      if (hata.empty()) hata = sqlite3_errmsg(db);
+      return rc;
+    }
+  return SQLITE_OK;
+}
+
+#ifdef PV_SQLITE_ANLIK
+
+// A helper connection: read-only, inside a transaction opened on the
+// snapshot; ended and closed on every way out.
+struct Yardimci {
+  sqlite3* db = nullptr;
+  bool islem = false;
+  ~Yardimci() {
+    if (islem) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db);
+  }
+};
+
+// A connection to `dosya` that reads exactly `anlik`, or none.
+std::unique_ptr<Yardimci> _ac(const char* dosya, sqlite3_snapshot* anlik) {
+  auto y = std::make_unique<Yardimci>();
+  // The path SQLite resolved for the first connection: a full path, never
+  // a URI.
+  if (sqlite3_open_v2(dosya, &y->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+    return nullptr;
+  sqlite3_busy_timeout(y->db, 5000);
+  // A first read lets the connection know the file is in write-ahead-log
+  // mode, without which no snapshot opens.
+  if (sqlite3_exec(y->db, "PRAGMA application_id", nullptr, nullptr, nullptr) != SQLITE_OK) return nullptr;
+  if (sqlite3_exec(y->db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return nullptr;
+  y->islem = true;
+  if (sqlite3_snapshot_open(y->db, "main", anlik) != SQLITE_OK) return nullptr;
+  return y;
+}
+
+#endif
+
+}  // namespace
+
+int paralel_oku(sqlite3* db, int parca, const std::function<int(int, sqlite3*)>& is, std::string& hata) {
+  hata.clear();
+#ifdef PV_SQLITE_ANLIK
+  const char* dosya = sqlite3_db_filename(db, "main");
+  if (parca < 2 || sqlite3_get_autocommit(db) || sqlite3_txn_state(db, "main") == SQLITE_TXN_WRITE || !dosya ||
+      !*dosya)
+    return _sirayla(db, parca, is, hata);
+  sqlite3_snapshot* anlik = nullptr;
+  if (sqlite3_snapshot_get(db, "main", &anlik) != SQLITE_OK) return _sirayla(db, parca, is, hata);
+  std::unique_ptr<sqlite3_snapshot, void (*)(sqlite3_snapshot*)> anlik_sahibi(anlik, sqlite3_snapshot_free);
+  std::vector<std::unique_ptr<Yardimci>> yardimcilar;
+  for (int i = 1; i < parca; ++i) {
+    auto y = _ac(dosya, anlik);
+    if (!y) return _sirayla(db, parca, is, hata);
+    yardimcilar.push_back(std::move(y));
+  }
+  std::vector<int> kodlar(static_cast<size_t>(parca), SQLITE_OK);
+  std::vector<std::string> mesajlar(static_cast<size_t>(parca));
+  std::vector<std::exception_ptr> istisnalar(static_cast<size_t>(parca));
+  auto kos = [&](int i, sqlite3* baglanti) {
+    try {
+      kodlar[size_t(i)] = is(i, baglanti);
+      if (kodlar[size_t(i)] != SQLITE_OK) mesajlar[size_t(i)] = sqlite3_errmsg(baglanti);
+    } catch (...) {
+      istisnalar[size_t(i)] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> isciler;
+  int baslayan = 1;
+  try {
+    for (; baslayan < parca; ++baslayan)
+      isciler.emplace_back(kos, baslayan, yardimcilar[size_t(baslayan - 1)]->db);
+  } catch (const std::system_error&) {
+    // No further thread to be had: the parts not started run here.
+  }
+  for (int i = baslayan; i < parca; ++i) kos(i, yardimcilar[size_t(i - 1)]->db);
+  kos(0, db);
+  for (std::thread& t : isciler) t.join();
+  ++yan_yana;
+  for (int i = 0; i < parca; ++i) {
+    if (istisnalar[size_t(i)]) std::rethrow_exception(istisnalar[size_t(i)]);
+    if (kodlar[size_t(i)] != SQLITE_OK) {
+      hata = mesajlar[size_t(i)];
+      return kodlar[size_t(i)];
+    }
+  }
+  return SQLITE_OK;
+#else
+  return _sirayla(db, parca, is, hata);
+#endif
+}
+
+uint64_t paralel_okumalar() { return yan_yana.load(); }

@@ -1,0 +1,38 @@
+#pragma once
+// Long reads split over several connections that see one and the same
+// state of the file.
+//
+// A reading request runs in one read transaction (BEGIN), so all its
+// statements see the books as they were when it began. A sum over a
+// million lines is cut into parts by key range; each part can run on a
+// connection of its own in a thread of its own, provided that connection
+// reads exactly the snapshot the request's connection reads: otherwise a
+// commit landing between the two could be half in the answer. SQLite's
+// snapshots (sqlite3_snapshot_get / _open, write-ahead log only) give that.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct sqlite3;
+
+// How many parts the long sums are cut into. Fixed, so that a part's
+// bounds, and with them every result, do not depend on the machine.
+constexpr int PARALEL_PARCA = 4;
+
+// Calls `is(i, baglanti)` for every i in [0, parca) and returns the first
+// code other than SQLITE_OK that a part returned (its message in `hata`),
+// or SQLITE_OK. Part 0 runs on `db` in the calling thread. The others run
+// side by side, each on a read-only connection of its own to the same file,
+// opened on the snapshot `db` reads now, when all of these hold:
+//   - `db` is inside a transaction that has not written (a reading
+//     request's BEGIN), on a file in write-ahead-log mode;
+//   - the SQLite library has snapshots;
+//   - every helper connection opens on the snapshot.
+// Otherwise every part runs on `db` in turn, in order, with the same
+// result. The helper connections are bare: no functions or virtual tables
+// of the program are registered on them.
+int paralel_oku(sqlite3* db, int parca, const std::function<int(int, sqlite3*)>& is, std::string& hata);
+
+// How many calls of paralel_oku in this process ran their parts side by
+// side so far.
+uint64_t paralel_okumalar();
