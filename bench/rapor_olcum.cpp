@@ -299,6 +299,11 @@ int main(int argc, char** argv) {
       Istemci ist(sunucu.port(), u.oturum);
       Baglanti ham = db.baglan();
       tek(ham, "SELECT count(*) FROM belge");  // keeps the write-ahead log open while requests come and go
+      // A working day begins with a write (a sign-in records a session):
+      // until the log's first frame no snapshot can be shared, and the
+      // long sums run their parts in turn.
+      meta_yaz(ham, "olcum_sayac", "0");
+      ham.commit();
       const Json kul_ek = {{"id", u.kullanici_id ? u.kullanici_id : 1}, {"ad", "Ölçüm Yöneticisi"},
                            {"rol", "yonetici"}, {"firma_id", u.firma_id}};
       const double taban =
@@ -345,12 +350,21 @@ int main(int argc, char** argv) {
         std::printf("  | %-24s | %9.1f | %9s | %7.2f | %8s |\n", yol, t - yazma, "", (t - yazma) / taban, "");
       }
       std::printf("  (bir yazma: %.1f ms)\n\n", yazma);
+      // Each function on a fresh connection, after a write, alone and in a
+      // reading transaction as a request runs it (there its parts are read
+      // side by side).
       for (const char* islev : {"stok_toplamlari", "cari_toplamlari"}) {
-        const double soguk = olcum_suresi([&] {
-          Baglanti con = db.baglan();
-          tek(con, std::string("SELECT count(*) FROM ") + islev + "(" + std::to_string(u.firma_id) + ")");
-        }, tekrar);
-        std::printf("  %s, her seferinde yeni bağlantıda: %.1f ms (%.2f × taban)\n", islev, soguk, soguk / taban);
+        for (const bool islem : {false, true}) {
+          const double soguk = olcum_suresi([&] {
+            yazma_yap();
+            Baglanti con = db.baglan();
+            if (islem) sqlite3_exec(con.ham(), "BEGIN", nullptr, nullptr, nullptr);
+            tek(con, std::string("SELECT count(*) FROM ") + islev + "(" + std::to_string(u.firma_id) + ")");
+            if (islem) sqlite3_exec(con.ham(), "COMMIT", nullptr, nullptr, nullptr);
+          }, tekrar) - yazma;
+          std::printf("  %s, her seferinde yeni bağlantıda%s: %.1f ms (%.2f × taban)\n", islev,
+                      islem ? ", okuma işleminde" : "", soguk, soguk / taban);
+        }
       }
       // The answer writer alone on the largest answer.
       Json ekstre;
@@ -365,6 +379,11 @@ int main(int argc, char** argv) {
       Istemci ist(sunucu.port(), u.oturum);
       Baglanti ham = db.baglan();
       tek(ham, "SELECT count(*) FROM belge");  // keeps the write-ahead log open while requests come and go
+      // A working day begins with a write (a sign-in records a session):
+      // until the log's first frame no snapshot can be shared, and the
+      // long sums run their parts in turn.
+      meta_yaz(ham, "olcum_sayac", "0");
+      ham.commit();
       std::printf("\n  %-58s %11s %11s %11s %6s %9s\n", "rapor", "HTTP", "süreç içi", "yalın SQL", "oran", "yanıt");
       for (const Olcum& o : olcumler) {
         if (!ayrinti.empty() && o.ad != ayrinti) continue;

@@ -2,9 +2,11 @@
 // direction and rate, the VAT withheld per direction, and the difference.
 #include <map>
 #include <tuple>
+#include <vector>
 
 #include "reports/raporlar.h"
 #include "storage/akis.h"
+#include "storage/paralel.h"
 #include "storage/yardimci.h"
 
 namespace {
@@ -34,43 +36,63 @@ Json rapor_kdv(Baglam& c) {
   const std::string kosul = F_KOSUL + " AND b.tarih>=:bas AND b.tarih<=:bit";
 
   // Lines grouped by direction and rate. Documents are the outer loop, so
-  // the lines of one invoice arrive together and it is counted once per group.
-  std::map<Anahtar, Grup> gruplar;
-  // The VAT withheld per direction, summed over the same documents.
-  std::map<std::string, double> tev;
-  // Lines of one document share its direction and mostly a rate: the group
-  // of the last line serves the next when both agree.
-  Grup* son = nullptr;
-  std::string son_yon;
-  bool son_oransiz = false;
-  double son_oran = 0;
-  // The current document's id and direction, read once per document.
-  int64_t belge_id = -1;
-  std::string belge_yon;
-  belge_satir_akisi(
-      c.con, "SELECT b.id, b.yon, b.tevkifat_tutar FROM belge b WHERE " + kosul, p,
+  // the lines of one invoice arrive together and it is counted once per
+  // group. The documents are read in parts side by side, each summed on
+  // its own, the parts then added in order.
+  struct Parca {
+    std::map<Anahtar, Grup> gruplar;
+    // The VAT withheld per direction, summed over the same documents.
+    std::map<std::string, double> tev;
+    // Lines of one document share its direction and mostly a rate: the
+    // group of the last line serves the next when both agree.
+    Grup* son = nullptr;
+    std::string son_yon;
+    bool son_oransiz = false;
+    double son_oran = 0;
+    // The current document's id and direction, read once per document.
+    int64_t belge_id = -1;
+    std::string belge_yon;
+  };
+  std::vector<Parca> parcalar(PARALEL_PARCA);
+  parcali_belge_satir_akisi(
+      c.con, "b.id, b.yon, b.tevkifat_tutar", kosul, "b.firma_id=:fid AND b.tarih>=:bas AND b.tarih<=:bit", p,
       "s.kdv_oran, s.tutar, s.kdv_tutar",
-      [&](const AkisSatiri&, const AkisSatiri& r) {
-        const std::string& yon = belge_yon;
+      [&](int i, const AkisSatiri&, const AkisSatiri& r) {
+        Parca& x = parcalar[size_t(i)];
+        const std::string& yon = x.belge_yon;
         const bool oransiz = r.bos(1);
         const double oran = oransiz ? 0.0 : r.sayi(1);
-        if (!son || yon != son_yon || oransiz != son_oransiz || (!oransiz && oran != son_oran)) {
-          son_yon = yon;
-          son_oransiz = oransiz;
-          son_oran = oran;
-          son = &gruplar[{son_yon, oransiz, oran}];
+        if (!x.son || yon != x.son_yon || oransiz != x.son_oransiz || (!oransiz && oran != x.son_oran)) {
+          x.son_yon = yon;
+          x.son_oransiz = oransiz;
+          x.son_oran = oran;
+          x.son = &x.gruplar[{x.son_yon, oransiz, oran}];
         }
-        Grup& g = *son;
+        Grup& g = *x.son;
         if (g.son_belge == -1) g.oran = r.deger(1);
         if (!r.bos(2)) g.matrah += r.sayi(2), g.matrah_var = true;
         if (!r.bos(3)) g.kdv += r.sayi(3), g.kdv_var = true;
-        if (g.son_belge != belge_id) ++g.adet, g.son_belge = belge_id;
+        if (g.son_belge != x.belge_id) ++g.adet, g.son_belge = x.belge_id;
       },
-      [&](const AkisSatiri& b) {
-        belge_id = b.tam(0);
-        belge_yon = std::string(b.metin(1));
-        tev[belge_yon] += b.sayi(2);
+      [&](int i, const AkisSatiri& b) {
+        Parca& x = parcalar[size_t(i)];
+        x.belge_id = b.tam(0);
+        x.belge_yon = std::string(b.metin(1));
+        x.tev[x.belge_yon] += b.sayi(2);
       });
+  std::map<Anahtar, Grup> gruplar;
+  std::map<std::string, double> tev;
+  for (const Parca& x : parcalar) {
+    for (const auto& [k, g] : x.gruplar) {
+      auto [it, yeni] = gruplar.try_emplace(k);
+      Grup& t = it->second;
+      if (yeni) t.oran = g.oran;  // the rate of the group's first line
+      if (g.matrah_var) t.matrah += g.matrah, t.matrah_var = true;
+      if (g.kdv_var) t.kdv += g.kdv, t.kdv_var = true;
+      t.adet += g.adet;
+    }
+    for (const auto& [yon, t] : x.tev) tev[yon] += t;
+  }
   Json rows = Json::array();
   for (const auto& [k, g] : gruplar)
     rows.push_back({{"yon", k.yon},

@@ -3,7 +3,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <climits>
 #include <memory>
+#include <utility>
+#include <vector>
+
+#include "storage/paralel.h"
 
 namespace {
 
@@ -57,24 +63,34 @@ void akis(Baglanti& con, const std::string& sql, const Json& p, const std::funct
   if (rc != SQLITE_DONE) throw VeritabaniHatasi(rc, sqlite3_errmsg(db));
 }
 
-void belge_satir_akisi(Baglanti& con, const std::string& belge_sql, const Json& p, const std::string& satir_sutunlari,
-                       const std::function<void(const AkisSatiri& belge, const AkisSatiri& satir)>& satir,
-                       const std::function<void(const AkisSatiri& belge)>& belge_gelince) {
-  sqlite3* db = con.ham();
+namespace {
+
+// The documents of `belge_sql` with ids in [alt, ust] and their lines, on
+// connection `db`.
+void _belge_satir(sqlite3* db, const std::string& belge_sql, const Json& p, const std::string& satir_sutunlari,
+                  int64_t alt, int64_t ust,
+                  const std::function<void(const AkisSatiri& belge, const AkisSatiri& satir)>& satir,
+                  const std::function<void(const AkisSatiri& belge)>& belge_gelince) {
   auto hazirla = [&](const std::string& sql) {
     sqlite3_stmt* ham = nullptr;
     const int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &ham, nullptr);
     if (rc != SQLITE_OK) throw VeritabaniHatasi(rc, sqlite3_errmsg(db));
     return std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>(ham, sqlite3_finalize);
   };
-  auto belge = hazirla(belge_sql + " ORDER BY b.id");
+  const bool aralikli = alt != INT64_MIN || ust != INT64_MAX;
+  auto belge = hazirla(belge_sql + (aralikli ? " AND b.id BETWEEN :pv_alt AND :pv_ust" : "") + " ORDER BY b.id");
   _bagla(db, belge.get(), p);
+  if (aralikli) {
+    sqlite3_bind_int64(belge.get(), sqlite3_bind_parameter_index(belge.get(), ":pv_alt"), alt);
+    sqlite3_bind_int64(belge.get(), sqlite3_bind_parameter_index(belge.get(), ":pv_ust"), ust);
+  }
   int rc = sqlite3_step(belge.get());
   if (rc == SQLITE_DONE) return;
   if (rc != SQLITE_ROW) throw VeritabaniHatasi(rc, sqlite3_errmsg(db));
   auto satirlar = hazirla("SELECT s.belge_id, " + satir_sutunlari +
-                          " FROM belge_satir s WHERE s.belge_id>=?1 ORDER BY s.belge_id");
+                          " FROM belge_satir s WHERE s.belge_id>=?1 AND s.belge_id<=?2 ORDER BY s.belge_id");
   sqlite3_bind_int64(satirlar.get(), 1, sqlite3_column_int64(belge.get(), 0));
+  sqlite3_bind_int64(satirlar.get(), 2, ust);
   const AkisSatiri b(belge.get()), s(satirlar.get());
   int64_t bid = sqlite3_column_int64(belge.get(), 0);
   if (belge_gelince) belge_gelince(b);
@@ -97,4 +113,61 @@ void belge_satir_akisi(Baglanti& con, const std::string& belge_sql, const Json& 
   if (rc != SQLITE_DONE && rc != SQLITE_ROW) throw VeritabaniHatasi(rc, sqlite3_errmsg(db));
   // The documents after the last line.
   while (belge_var && belge_gelince) belge_var = ilerle();
+}
+
+}  // namespace
+
+void belge_satir_akisi(Baglanti& con, const std::string& belge_sql, const Json& p, const std::string& satir_sutunlari,
+                       const std::function<void(const AkisSatiri& belge, const AkisSatiri& satir)>& satir,
+                       const std::function<void(const AkisSatiri& belge)>& belge_gelince) {
+  _belge_satir(con.ham(), belge_sql, p, satir_sutunlari, INT64_MIN, INT64_MAX, satir, belge_gelince);
+}
+
+void parcali_belge_satir_akisi(
+    Baglanti& con, const std::string& sutunlar, const std::string& kosul, const std::string& aralik_kosulu,
+    const Json& p, const std::string& satir_sutunlari,
+    const std::function<void(int parca, const AkisSatiri& belge, const AkisSatiri& satir)>& satir,
+    const std::function<void(int parca, const AkisSatiri& belge)>& belge_gelince) {
+  sqlite3* db = con.ham();
+  // Parts of equal width over the ids the documents can have, the first
+  // open below and the last open above.
+  bool bos = true;
+  int64_t alt = 0, ust = 0;
+  akis(con,
+       aralik_kosulu.empty() ? std::string("SELECT (SELECT min(id) FROM belge), (SELECT max(id) FROM belge)")
+                             : "SELECT min(b.id), max(b.id) FROM belge b WHERE " + aralik_kosulu,
+       p, [&](const AkisSatiri& r) {
+         bos = r.bos(0);
+         alt = r.tam(0), ust = r.tam(1);
+       });
+  if (bos) return;
+  std::vector<std::pair<int64_t, int64_t>> parcalar;
+  const __int128 genislik = __int128(ust) - alt + 1;
+  int64_t onceki = INT64_MIN;
+  for (int i = 1; i < PARALEL_PARCA; ++i) {
+    const int64_t sinir = int64_t(alt + genislik * i / PARALEL_PARCA);  // the first id of part i
+    if (sinir <= onceki) {
+      parcalar.emplace_back(1, 0);  // fewer ids than parts: this one is empty
+      continue;
+    }
+    parcalar.emplace_back(onceki, sinir - 1);
+    onceki = sinir;
+  }
+  parcalar.emplace_back(onceki, INT64_MAX);
+  // Each part reads its documents by id from the table itself: the id
+  // range is what narrows them, not an index of the other conditions.
+  const std::string belge_sql = "SELECT " + sutunlar + " FROM belge b NOT INDEXED WHERE (" + kosul + ")";
+  std::string hata;
+  const int rc = paralel_oku(
+      db, PARALEL_PARCA,
+      [&](int i, sqlite3* b) {
+        _belge_satir(
+            b, belge_sql, p, satir_sutunlari, parcalar[size_t(i)].first, parcalar[size_t(i)].second,
+            [&](const AkisSatiri& x, const AkisSatiri& y) { satir(i, x, y); },
+            belge_gelince ? std::function<void(const AkisSatiri&)>([&](const AkisSatiri& x) { belge_gelince(i, x); })
+                          : nullptr);
+        return SQLITE_OK;
+      },
+      hata);
+  if (rc != SQLITE_OK) throw VeritabaniHatasi(rc, hata);
 }

@@ -44,3 +44,21 @@ void akis(Baglanti& con, const std::string& sql, const Json& p, const std::funct
 void belge_satir_akisi(Baglanti& con, const std::string& belge_sql, const Json& p, const std::string& satir_sutunlari,
                        const std::function<void(const AkisSatiri& belge, const AkisSatiri& satir)>& satir,
                        const std::function<void(const AkisSatiri& belge)>& belge = nullptr);
+
+// belge_satir_akisi cut by document id into PARALEL_PARCA parts, read side
+// by side where the connection allows it (storage/paralel.h), else in
+// turn. The documents are "SELECT <sutunlar> FROM belge b WHERE <kosul>"
+// (the id first); `aralik_kosulu`, when given, is a cheap condition that
+// every chosen document meets (e.g. the company and the period, which an
+// index answers), used to find the ids the parts share out. Every call
+// says which part `parca` its row belongs to; one part's calls come from
+// one thread, in the order belge_satir_akisi would make them, while other
+// parts run in other threads at the same time. So each part keeps state
+// of its own (a slot per part), and the caller joins the slots in part
+// order once this returns: the documents of a part all have smaller ids
+// than those of the next.
+void parcali_belge_satir_akisi(
+    Baglanti& con, const std::string& sutunlar, const std::string& kosul, const std::string& aralik_kosulu,
+    const Json& p, const std::string& satir_sutunlari,
+    const std::function<void(int parca, const AkisSatiri& belge, const AkisSatiri& satir)>& satir,
+    const std::function<void(int parca, const AkisSatiri& belge)>& belge = nullptr);

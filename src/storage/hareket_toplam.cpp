@@ -335,9 +335,12 @@ int _parcalar(sqlite3* db, const char* tablo, const char* sutun, std::vector<std
   int64_t onceki = INT64_MIN;
   for (int i = 1; i < PARALEL_PARCA; ++i) {
     // The first id of part i; a part may come out empty.
-    int64_t sinir = ornekler.empty() ? onceki : ornekler[ornekler.size() * size_t(i) / PARALEL_PARCA];
-    if (sinir < onceki) sinir = onceki;
-    v.emplace_back(onceki, sinir == INT64_MIN ? INT64_MIN : sinir - 1);
+    const int64_t sinir = ornekler.empty() ? onceki : ornekler[ornekler.size() * size_t(i) / PARALEL_PARCA];
+    if (sinir <= onceki) {
+      v.emplace_back(1, 0);  // no id of its own: an empty part
+      continue;
+    }
+    v.emplace_back(onceki, sinir - 1);
     onceki = sinir;
   }
   v.emplace_back(onceki, INT64_MAX);

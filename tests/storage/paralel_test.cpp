@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ortak/gecici.h"
+#include "storage/akis.h"
 #include "storage/paralel.h"
 
 namespace {
@@ -178,4 +179,69 @@ TEST(Paralel, YeniGunlukteSirayla) {
   }
   EXPECT_EQ(paralel_okumalar(), once);
   calistir(con.ham(), "COMMIT");
+}
+
+// The documents and lines cut into parts come, part after part, exactly as
+// one stream gives them: every document once (with or without lines),
+// each with its own lines, in id order; read in turn outside a
+// transaction and side by side inside one.
+TEST(Paralel, ParcaliBelgeAkisiTekAkislaAyni) {
+  GeciciVeritabani v;
+  Baglanti con = v.db().baglan();
+  const int64_t fid = con.calistir("INSERT INTO firma(unvan) VALUES('F')").son_id();
+  const int64_t baska = con.calistir("INSERT INTO firma(unvan) VALUES('G')").son_id();
+  for (int i = 0; i < 60; ++i) {
+    const int64_t bid = con.calistir("INSERT INTO belge(firma_id, tur, yon, no, tarih) VALUES(?, 'fatura', 'satis', ?, "
+                                     "'2026-01-01')",
+                                     Json::array({i % 7 == 3 ? baska : fid, "N" + std::to_string(i)}))
+                            .son_id();
+    for (int s = 0; s < i % 5; ++s)
+      con.calistir("INSERT INTO belge_satir(belge_id, miktar, tutar) VALUES(?, ?, ?)",
+                   Json::array({bid, s + 1, i * 10 + s}));
+  }
+  con.commit();
+  const std::string belge_sql = "SELECT b.id, b.no FROM belge b WHERE b.firma_id=:fid";
+  const Json p = {{"fid", fid}};
+  std::vector<std::string> tek;
+  belge_satir_akisi(
+      con, belge_sql, p, "s.tutar",
+      [&](const AkisSatiri& b, const AkisSatiri& s) {
+        tek.push_back("s" + std::to_string(b.tam(0)) + ":" + std::to_string(s.tam(1)));
+      },
+      [&](const AkisSatiri& b) { tek.push_back("b" + std::to_string(b.tam(0)) + std::string(b.metin(1))); });
+  ASSERT_GT(tek.size(), 100u);
+
+  for (const bool islem : {false, true})
+  for (const std::string aralik : {"", "b.firma_id=:fid"}) {
+    SCOPED_TRACE(std::string(islem ? "okuma işleminde" : "işlem dışında") + " [" + aralik + "]");
+    if (islem) {
+      con.calistir("INSERT OR REPLACE INTO meta(anahtar, deger) VALUES('deneme', '1')");  // a frame in the log
+      con.commit();
+      calistir(con.ham(), "BEGIN");
+    }
+    const uint64_t once = paralel_okumalar();
+    std::vector<std::vector<std::string>> parcalar(PARALEL_PARCA);
+    parcali_belge_satir_akisi(
+        con, "b.id, b.no", "b.firma_id=:fid", aralik, p, "s.tutar",
+        [&](int i, const AkisSatiri& b, const AkisSatiri& s) {
+          parcalar[size_t(i)].push_back("s" + std::to_string(b.tam(0)) + ":" + std::to_string(s.tam(1)));
+        },
+        [&](int i, const AkisSatiri& b) {
+          parcalar[size_t(i)].push_back("b" + std::to_string(b.tam(0)) + std::string(b.metin(1)));
+        });
+    std::vector<std::string> hepsi;
+    int dolu = 0;
+    for (const auto& x : parcalar) {
+      dolu += !x.empty();
+      hepsi.insert(hepsi.end(), x.begin(), x.end());
+    }
+    EXPECT_EQ(hepsi, tek);
+    EXPECT_GE(dolu, 3);
+#ifdef PV_SQLITE_ANLIK
+    EXPECT_EQ(paralel_okumalar(), once + (islem ? 1 : 0));
+#else
+    EXPECT_EQ(paralel_okumalar(), once);
+#endif
+    if (islem) calistir(con.ham(), "COMMIT");
+  }
 }
