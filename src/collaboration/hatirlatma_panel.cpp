@@ -14,6 +14,7 @@
 #include "storage/akis.h"
 #include "storage/hareket_toplam.h"
 #include "storage/hata.h"
+#include "storage/paralel.h"
 #include "storage/yardimci.h"
 #include "trade/kartlar.h"
 
@@ -153,31 +154,65 @@ Json _cekler(Baglam& c, const std::string& ufuk) {
 // Invoices with something left to pay by their own linked payments, capped
 // at what the account as a whole still owes (sale) or is owed (purchase).
 Json _faturalar(Baglam& c, const std::string& ufuk) {
-  // What each invoice's own linked collections and payments add up to, in
-  // one pass over the money rows (summed as SQL's SUM does).
-  std::unordered_map<int64_t, double> odenen;
-  {
-    std::unordered_map<int64_t, SqlToplami> t;
-    akis(c.con, "SELECT belge_id, tutar FROM finans WHERE belge_id IS NOT NULL AND tur IN ('tahsilat','odeme')",
-         Json::object(), [&](const AkisSatiri& r) {
-           if (!r.bos(1)) t[r.tam(0)].ekle(r.sayi(1));
-         });
-    odenen.reserve(t.size());
-    for (const auto& [id, x] : t) odenen.emplace(id, x.deger());
-  }
-  // The due invoices, lean; only those whose own open amount is above the
-  // threshold can give an item, and only those are read in full.
-  Json acik_idler = Json::array();
-  akis(c.con,
-       "SELECT b.id, COALESCE(b.odenecek,0) FROM belge b INDEXED BY ix_belge_tur_tarih "
-       "WHERE b.firma_id=:fid AND b.tur='fatura' AND b.yon IN ('satis','alis') AND b.proforma=0 "
-       "AND (b.durum IS NULL OR b.durum<>'iptal') AND b.vade IS NOT NULL AND b.vade<>'' AND b.vade<=:ufuk "
-       "AND b.cari_id IS NOT NULL",
-       Json{{"fid", c.fid()}, {"ufuk", ufuk}}, [&](const AkisSatiri& r) {
-         const int64_t id = r.tam(0);
-         auto it = odenen.find(id);
-         if (r.sayi(1) - (it == odenen.end() ? 0.0 : it->second) > 0.004) acik_idler.push_back(id);
+  // What each invoice's own linked collections and payments add up to
+  // (summed as SQL's SUM does, in the order of the index on the invoice),
+  // and the due invoices, lean: only those whose own open amount is above
+  // the threshold can give an item, and only those are read in full. Both
+  // are cut by invoice id into parts read side by side; an invoice and its
+  // payments fall in the same part.
+  struct Parca {
+    std::unordered_map<int64_t, double> odenen;
+    std::vector<int64_t> acik;
+  };
+  std::vector<Parca> parcalar(PARALEL_PARCA);
+  const Json p = {{"fid", c.fid()}, {"ufuk", ufuk}};
+  bool belge_yok = true;
+  int64_t alt = 0, ust = 0;
+  akis(c.con, "SELECT (SELECT min(id) FROM belge), (SELECT max(id) FROM belge)", Json::object(),
+       [&](const AkisSatiri& r) {
+         belge_yok = r.bos(0);
+         alt = r.tam(0), ust = r.tam(1);
        });
+  if (!belge_yok) {
+    const auto araliklar = esit_parcalar(alt, ust);
+    std::string hata;
+    const int rc = paralel_oku(
+        c.con.ham(), PARALEL_PARCA,
+        [&](int i, sqlite3* db) {
+          Parca& x = parcalar[size_t(i)];
+          Json pp = p;
+          pp["alt"] = araliklar[size_t(i)].first;
+          pp["ust"] = araliklar[size_t(i)].second;
+          std::unordered_map<int64_t, SqlToplami> t;
+          akis(db,
+               "SELECT belge_id, tutar FROM finans INDEXED BY ix_finans_belge_tarih "
+               "WHERE belge_id IS NOT NULL AND belge_id BETWEEN :alt AND :ust AND tur IN ('tahsilat','odeme')",
+               pp, [&](const AkisSatiri& r) {
+                 if (!r.bos(1)) t[r.tam(0)].ekle(r.sayi(1));
+               });
+          x.odenen.reserve(t.size());
+          for (const auto& [id, y] : t) x.odenen.emplace(id, y.deger());
+          akis(db,
+               "SELECT b.id, COALESCE(b.odenecek,0) FROM belge b INDEXED BY ix_belge_tur_tarih "
+               "WHERE b.firma_id=:fid AND b.tur='fatura' AND b.id BETWEEN :alt AND :ust AND b.yon IN ('satis','alis') "
+               "AND b.proforma=0 AND (b.durum IS NULL OR b.durum<>'iptal') AND b.vade IS NOT NULL AND b.vade<>'' "
+               "AND b.vade<=:ufuk AND b.cari_id IS NOT NULL",
+               pp, [&](const AkisSatiri& r) {
+                 const int64_t id = r.tam(0);
+                 auto it = x.odenen.find(id);
+                 if (r.sayi(1) - (it == x.odenen.end() ? 0.0 : it->second) > 0.004) x.acik.push_back(id);
+               });
+          return 0;
+        },
+        hata);
+    if (rc != 0) throw VeritabaniHatasi(rc, hata);
+  }
+  std::unordered_map<int64_t, double> odenen;
+  Json acik_idler = Json::array();
+  for (Parca& x : parcalar) {
+    odenen.merge(x.odenen);
+    for (int64_t id : x.acik) acik_idler.push_back(id);
+  }
   std::vector<Json> adaylar;
   std::set<int64_t> cariler;
   if (!acik_idler.empty()) {

@@ -52,7 +52,10 @@ Json AkisSatiri::deger(int i) const {
 }
 
 void akis(Baglanti& con, const std::string& sql, const Json& p, const std::function<void(const AkisSatiri&)>& satir) {
-  sqlite3* db = con.ham();
+  akis(con.ham(), sql, p, satir);
+}
+
+void akis(sqlite3* db, const std::string& sql, const Json& p, const std::function<void(const AkisSatiri&)>& satir) {
   sqlite3_stmt* ham = nullptr;
   int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &ham, nullptr);
   if (rc != SQLITE_OK) throw VeritabaniHatasi(rc, sqlite3_errmsg(db));
@@ -129,8 +132,7 @@ void parcali_belge_satir_akisi(
     const std::function<void(int parca, const AkisSatiri& belge, const AkisSatiri& satir)>& satir,
     const std::function<void(int parca, const AkisSatiri& belge)>& belge_gelince) {
   sqlite3* db = con.ham();
-  // Parts of equal width over the ids the documents can have, the first
-  // open below and the last open above.
+  // Parts of equal width over the ids the documents can have.
   bool bos = true;
   int64_t alt = 0, ust = 0;
   akis(con,
@@ -141,19 +143,7 @@ void parcali_belge_satir_akisi(
          alt = r.tam(0), ust = r.tam(1);
        });
   if (bos) return;
-  std::vector<std::pair<int64_t, int64_t>> parcalar;
-  const __int128 genislik = __int128(ust) - alt + 1;
-  int64_t onceki = INT64_MIN;
-  for (int i = 1; i < PARALEL_PARCA; ++i) {
-    const int64_t sinir = int64_t(alt + genislik * i / PARALEL_PARCA);  // the first id of part i
-    if (sinir <= onceki) {
-      parcalar.emplace_back(1, 0);  // fewer ids than parts: this one is empty
-      continue;
-    }
-    parcalar.emplace_back(onceki, sinir - 1);
-    onceki = sinir;
-  }
-  parcalar.emplace_back(onceki, INT64_MAX);
+  const std::vector<std::pair<int64_t, int64_t>> parcalar = esit_parcalar(alt, ust);
   // Each part reads its documents by id from the table itself: the id
   // range is what narrows them, not an index of the other conditions.
   const std::string belge_sql = "SELECT " + sutunlar + " FROM belge b NOT INDEXED WHERE (" + kosul + ")";

@@ -11,6 +11,7 @@
 #include "storage/baglanti.h"
 #include "storage/json.h"
 
+struct sqlite3;
 struct sqlite3_stmt;
 
 // One row of a streamed statement, read by column position.
@@ -30,6 +31,8 @@ class AkisSatiri {
 // "fid" binds ":fid") and hands every row to `satir`. Database errors are
 // thrown as VeritabaniHatasi.
 void akis(Baglanti& con, const std::string& sql, const Json& p, const std::function<void(const AkisSatiri&)>& satir);
+// The same on a bare connection (a part's of paralel_oku).
+void akis(sqlite3* db, const std::string& sql, const Json& p, const std::function<void(const AkisSatiri&)>& satir);
 
 // The lines of chosen documents without a lookup per document: `belge_sql`
 // ("SELECT b.id, ... FROM belge b WHERE ...", the id first) is read in id

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <climits>
 #include <exception>
 #include <system_error>
 #include <memory>
@@ -107,6 +108,24 @@ int paralel_oku(sqlite3* db, int parca, const std::function<int(int, sqlite3*)>&
 #else
   return _sirayla(db, parca, is, hata);
 #endif
+}
+
+std::vector<std::pair<int64_t, int64_t>> esit_parcalar(int64_t alt, int64_t ust) {
+  if (ust < alt) ust = alt;
+  std::vector<std::pair<int64_t, int64_t>> v;
+  const __int128 genislik = __int128(ust) - alt + 1;
+  int64_t onceki = INT64_MIN;
+  for (int i = 1; i < PARALEL_PARCA; ++i) {
+    const int64_t sinir = int64_t(alt + genislik * i / PARALEL_PARCA);  // the first id of part i
+    if (sinir <= onceki) {
+      v.emplace_back(1, 0);
+      continue;
+    }
+    v.emplace_back(onceki, sinir - 1);
+    onceki = sinir;
+  }
+  v.emplace_back(onceki, INT64_MAX);
+  return v;
 }
 
 uint64_t paralel_okumalar() { return yan_yana.load(); }

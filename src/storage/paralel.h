@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 
@@ -32,6 +34,12 @@ constexpr int PARALEL_PARCA = 4;
 // result. The helper connections are bare: no functions or virtual tables
 // of the program are registered on them.
 int paralel_oku(sqlite3* db, int parca, const std::function<int(int, sqlite3*)>& is, std::string& hata);
+
+// PARALEL_PARCA ranges of ids of about equal width over [alt, ust], for
+// "BETWEEN first AND second": the first open below, the last open above,
+// so that every id falls in exactly one (an empty range comes out as
+// (1, 0) where there are fewer ids than parts).
+std::vector<std::pair<int64_t, int64_t>> esit_parcalar(int64_t alt, int64_t ust);
 
 // How many calls of paralel_oku in this process ran their parts side by
 // side so far.
