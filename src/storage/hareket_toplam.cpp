@@ -386,6 +386,17 @@ struct Degerler {
     v.push_back(k);
     return k;
   }
+  // The arguments for every part: part 0 (the caller's thread) takes the
+  // caller's own, the others copies.
+  struct Bag {
+    sqlite3_value *fid, *bas, *son;
+  };
+  std::vector<Bag> parcalara(sqlite3_value* fid, sqlite3_value* bas, sqlite3_value* son) {
+    std::vector<Bag> b;
+    for (int i = 0; i < PARALEL_PARCA; ++i)
+      b.push_back(i == 0 ? Bag{fid, bas, son} : Bag{kopya(fid), kopya(bas), kopya(son)});
+    return b;
+  }
 };
 
 // Whatever the statements of a sum call for: SQLITE_NOMEM for memory,
@@ -474,19 +485,43 @@ int _topla(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, sqlite3_value* ba
   const std::string h_tarih = std::string(bas ? " AND h.tarih>=:bas" : "") + (son ? " AND h.tarih<=:son" : "");
 
   // The documents whose lines move stock (the conditions of the grouped
-  // statement), with the direction of their lines.
+  // statement), with the direction of their lines: cut by id into parts
+  // read side by side, each from the table itself in id order (the id
+  // range narrows them, not an index of the other conditions).
   BelgeYonleri yonler;
   {
-    Ifade q(db,
-            "SELECT b.id, CASE WHEN b.yon IN ('alis','satis_iade') THEN 1 WHEN b.yon IN ('satis','alis_iade') THEN 2"
-            " ELSE 0 END FROM belge b WHERE b.firma_id=:fid AND b.durum!='iptal' AND b.proforma=0"
-            " AND ((b.tur='fatura' AND b.irsaliyeli=0) OR b.tur='irsaliye')" + b_tarih);
-    if (!q.st) return _hata(tab, db);
-    _bagla(q.st, fid, bas, son);
-    int rc;
-    while ((rc = sqlite3_step(q.st)) == SQLITE_ROW)
-      yonler.ekle(sqlite3_column_int64(q.st, 0), uint8_t(sqlite3_column_int(q.st, 1)));
-    if (rc != SQLITE_DONE) return _hata(tab, db);
+    Ifade q(db, "SELECT (SELECT min(id) FROM belge), (SELECT max(id) FROM belge)");
+    if (!q.st || sqlite3_step(q.st) != SQLITE_ROW) return _hata(tab, db);
+    if (sqlite3_column_type(q.st, 0) != SQLITE_NULL) {
+      const auto araliklar = esit_parcalar(sqlite3_column_int64(q.st, 0), sqlite3_column_int64(q.st, 1));
+      const std::string sql =
+          "SELECT b.id, CASE WHEN b.yon IN ('alis','satis_iade') THEN 1 WHEN b.yon IN ('satis','alis_iade') THEN 2"
+          " ELSE 0 END FROM belge b NOT INDEXED WHERE b.id BETWEEN :alt AND :ust AND b.firma_id=:fid"
+          " AND b.durum!='iptal' AND b.proforma=0 AND ((b.tur='fatura' AND b.irsaliyeli=0) OR b.tur='irsaliye')" +
+          b_tarih + " ORDER BY b.id";
+      Degerler kopyalar;
+      const auto baglar = kopyalar.parcalara(fid, bas, son);
+      std::vector<std::vector<std::pair<int64_t, uint8_t>>> belgeler(PARALEL_PARCA);
+      std::string hata;
+      const int rc = paralel_oku(
+          db, PARALEL_PARCA,
+          [&](int i, sqlite3* b) {
+            Ifade d(b, sql);
+            if (!d.st) return SQLITE_ERROR;
+            const auto& g = baglar[size_t(i)];
+            _bagla(d.st, g.fid, g.bas, g.son);
+            sqlite3_bind_int64(d.st, sqlite3_bind_parameter_index(d.st, ":alt"), araliklar[size_t(i)].first);
+            sqlite3_bind_int64(d.st, sqlite3_bind_parameter_index(d.st, ":ust"), araliklar[size_t(i)].second);
+            int drc;
+            while ((drc = sqlite3_step(d.st)) == SQLITE_ROW)
+              belgeler[size_t(i)].emplace_back(sqlite3_column_int64(d.st, 0), uint8_t(sqlite3_column_int(d.st, 1)));
+            return drc == SQLITE_DONE ? SQLITE_OK : drc;
+          },
+          hata);
+      if (rc != SQLITE_OK) return _hata_metni(tab, rc, hata);
+      for (const auto& parca : belgeler)
+        for (const auto& [id, yon] : parca) yonler.ekle(id, yon);
+    }
   }
   yonler.hazirla();
 
@@ -581,18 +616,13 @@ int _cari_topla(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, sqlite3_valu
   if (_parcalar(db, "finans", "cari_id", sinirlar) != SQLITE_OK) return _hata(tab, db);
   // Each part binds copies of its own.
   Degerler kopyalar;
-  struct Bag {
-    sqlite3_value *fid, *bas, *son;
-  };
-  std::vector<Bag> baglar;
-  for (int i = 0; i < PARALEL_PARCA; ++i)
-    baglar.push_back(i == 0 ? Bag{fid, bas, son} : Bag{kopyalar.kopya(fid), kopyalar.kopya(bas), kopyalar.kopya(son)});
+  const auto baglar = kopyalar.parcalara(fid, bas, son);
   std::vector<KartSatirlari> parcalar(PARALEL_PARCA);
   std::string hata;
   const int rc = paralel_oku(
       db, PARALEL_PARCA,
       [&](int i, sqlite3* b) {
-        const Bag& g = baglar[size_t(i)];
+        const auto& g = baglar[size_t(i)];
         return _cari_parcasi(b, sqller, g.fid, g.bas, g.son, sinirlar[size_t(i)].first, sinirlar[size_t(i)].second,
                              parcalar[size_t(i)]);
       },
