@@ -4,17 +4,20 @@
 //
 // Figures of a day, a month or a year read only the invoices of that span
 // through the date index. Balances (cash, bank, receivables, payables)
-// necessarily sum all history; they read the source tables directly with
-// the views' conditions, in one pass each. Each list is limited inside its
-// query.
+// necessarily sum all history; they are summed with the views' conditions
+// over covering indexes only, never over whole table rows. Each list is
+// limited inside its query; the debtors' dates are looked up for the eight
+// shown only.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "reports/raporlar.h"
 #include "storage/akis.h"
+#include "storage/hareket_toplam.h"
 #include "storage/sema.h"
 #include "storage/yardimci.h"
 #include "trade/kartlar.h"
@@ -42,72 +45,58 @@ std::string _gun_sonra(const std::string& iso, int gun) {
   return tampon;
 }
 
-// What the dashboard needs of all history, from one pass over the
-// company's invoices and one over its money rows, under the conditions of
-// the movement views:
-//  - per current account (v_cari_hareket): debit, credit, the last movement
-//    date and the last date of a money row that credits the account;
-//  - the cash and bank totals (v_hesap_hareket): ins less outs of every row
-//    on an account of the kind, and the incoming side of transfers to one.
-struct CariToplam {
-  double borc = 0, alacak = 0;
-  std::string son_islem, son_tahsilat;
+// The balance of every current account with movements, as v_cari_hareket
+// sums it: debit less credit, from the account totals summed in the program
+// over their covering indexes (storage/hareket_toplam.h). An account's two
+// sums are NULL when all its amounts are; such a sum counts as 0.
+struct CariBakiye {
+  int64_t cari_id;
+  double bakiye;
 };
+std::vector<CariBakiye> _cari_bakiyeleri(Baglanti& con, const Json& p) {
+  std::vector<CariBakiye> v;
+  akis(con, cari_toplam_sql(), p,
+       [&](const AkisSatiri& r) { v.push_back({r.tam(0), r.sayi(1) - r.sayi(2)}); });
+  return v;
+}
+
+// The cash and bank totals as v_hesap_hareket gives them: ins less outs of
+// every row on an account of the kind, and the incoming side of transfers
+// to one. Each is one grouped pass over its covering index in index order;
+// a kind's groups are added up here.
 struct HesapToplam {
   double giris = 0, cikis = 0;
   bool var = false;  // the kind has at least one movement
 };
-struct Gecmis {
-  std::unordered_map<int64_t, CariToplam> cariler;
+struct HesapToplamlari {
   HesapToplam kasa, banka;
+  HesapToplam* tur(std::string_view t) { return t == "kasa" ? &kasa : t == "banka" ? &banka : nullptr; }
 };
-Gecmis _gecmis(Baglanti& con, const Json& p) {
-  Gecmis g;
-  auto tarih = [](std::string& hedef, std::string_view t) {
-    if (t > hedef) hedef = std::string(t);
-  };
+HesapToplamlari _hesap_toplamlari(Baglanti& con, const Json& p) {
+  HesapToplamlari h;
+  // Grouped by the account too, so that the groups follow the index and
+  // nothing is sorted.
   akis(con,
-       // "+" keeps the account index out: read in account order, the rows
-       // would be fetched all over the table instead of near each other.
-       "SELECT b.cari_id, b.yon, b.odenecek, b.tarih FROM belge b WHERE b.firma_id=:fid AND b.tur='fatura' "
-       "AND b.proforma=0 AND b.durum!='iptal' AND +b.cari_id IS NOT NULL",
+       "SELECT hesap_tur, tur, TOTAL(tutar) FROM finans WHERE firma_id=:fid AND hesap_tur IN ('kasa','banka') "
+       "AND hesap_id IS NOT NULL GROUP BY hesap_tur, hesap_id, tur",
        p, [&](const AkisSatiri& r) {
-         CariToplam& t = g.cariler[r.tam(0)];
-         const std::string_view yon = r.metin(1);
-         if (yon == "satis" || yon == "alis_iade") t.borc += r.sayi(2);
-         else if (yon == "alis" || yon == "satis_iade") t.alacak += r.sayi(2);
-         tarih(t.son_islem, r.metin(3));
-       });
-  auto hesap = [&](std::string_view tur) -> HesapToplam* {
-    return tur == "kasa" ? &g.kasa : tur == "banka" ? &g.banka : nullptr;
-  };
-  akis(con,
-       "SELECT cari_id, tur, tutar, tarih, hesap_tur, hesap_id IS NOT NULL, hedef_tur, hedef_id IS NOT NULL "
-       "FROM finans WHERE firma_id=:fid",
-       p, [&](const AkisSatiri& r) {
+         HesapToplam* t = h.tur(r.metin(0));
+         if (!t) return;
+         t->var = true;
          const std::string_view tur = r.metin(1);
-         const double tutar = r.sayi(2);
-         if (!r.bos(0)) {
-           CariToplam& t = g.cariler[r.tam(0)];
-           if (tur == "odeme" || tur == "borc_dekont") t.borc += tutar;
-           else if (tur == "tahsilat" || tur == "alacak_dekont") {
-             t.alacak += tutar;
-             if (tutar > 0) tarih(t.son_tahsilat, r.metin(3));
-           }
-           tarih(t.son_islem, r.metin(3));
-         }
-         if (HesapToplam* h = r.tam(5) ? hesap(r.metin(4)) : nullptr) {
-           h->var = true;
-           if (tur == "tahsilat" || tur == "gelir" || tur == "acilis" || tur == "cek_tahsil") h->giris += tutar;
-           else if (tur == "odeme" || tur == "gider" || tur == "cek_odeme" || tur == "virman") h->cikis += tutar;
-         }
-         if (tur == "virman" && r.tam(7))
-           if (HesapToplam* h = hesap(r.metin(6))) {
-             h->var = true;
-             h->giris += tutar;
-           }
+         if (tur == "tahsilat" || tur == "gelir" || tur == "acilis" || tur == "cek_tahsil") t->giris += r.sayi(2);
+         else if (tur == "odeme" || tur == "gider" || tur == "cek_odeme" || tur == "virman") t->cikis += r.sayi(2);
        });
-  return g;
+  akis(con,
+       "SELECT hedef_tur, TOTAL(tutar) FROM finans WHERE firma_id=:fid AND tur='virman' "
+       "AND hedef_tur IN ('kasa','banka') AND hedef_id IS NOT NULL GROUP BY hedef_tur",
+       p, [&](const AkisSatiri& r) {
+         HesapToplam* t = h.tur(r.metin(0));
+         if (!t) return;
+         t->var = true;
+         t->giris += r.sayi(1);
+       });
+  return h;
 }
 
 // The latest cash and bank movements, as v_hesap_hareket gives them: each
@@ -260,19 +249,17 @@ Json _portfoy_ve_kartlar(Baglanti& con, const Json& p) {
 struct Borclu {
   int64_t cari_id;
   double bakiye;
-  std::string son_islem, son_tahsilat;
 };
 
 // Receivables and payables, from one pass over the account balances, and
 // every account that owes (the debtors' list picks from them).
-Json _alacak_borc(const Gecmis& gecmis, std::vector<Borclu>& borclular) {
+Json _alacak_borc(const std::vector<CariBakiye>& bakiyeler, std::vector<Borclu>& borclular) {
   double alacak = 0, borc = 0;
-  for (const auto& [id, t] : gecmis.cariler) {
-    const double b = t.borc - t.alacak;
+  for (const auto& [id, b] : bakiyeler) {
     if (b > 0.004) alacak += b;
     else if (b < -0.004) borc += -b;
     const double yb = para(b);
-    if (yb > 0.004) borclular.push_back({id, yb, t.son_islem, t.son_tahsilat});
+    if (yb > 0.004) borclular.push_back({id, yb});
   }
   return Json{{"alacak", para(alacak)}, {"borc", para(borc)}};
 }
@@ -327,8 +314,39 @@ Json _yaklasan_cekler(Baglanti& con, Json p) {
   return satirlar(q);
 }
 
+// The last movement date and the last collection date of a few accounts,
+// as v_cari_hareket dates them: the latest of the account's real,
+// uncancelled invoices and of its money rows; the latest of its money rows
+// that credit it with a positive amount (NULL when there is none). Each is
+// one descending step on the account's date index (ix_belge_cari_tarih,
+// ix_finans_cari_tarih). The amount is compared as the number it reads as.
+struct SonTarihler {
+  std::string son_islem;
+  Json son_tahsilat;
+};
+std::unordered_map<int64_t, SonTarihler> _son_tarihler(Baglanti& con, const Json& p, const Json& idler) {
+  Json q = {{"fid", p["fid"]}, {"idler", idler.dump()}};
+  Sorgu s = con.calistir(
+      "SELECT j.value AS id, "
+      "(SELECT MAX(b.tarih) FROM belge b WHERE b.firma_id=:fid AND b.cari_id=j.value AND b.tur='fatura' "
+      "AND b.proforma=0 AND b.durum!='iptal') AS belge, "
+      "(SELECT MAX(f.tarih) FROM finans f WHERE f.cari_id=j.value AND f.firma_id=:fid) AS finans, "
+      "(SELECT MAX(f.tarih) FROM finans f WHERE f.cari_id=j.value AND f.firma_id=:fid "
+      "AND f.tur IN ('tahsilat','alacak_dekont') AND CAST(f.tutar AS REAL)>0) AS tahsilat "
+      "FROM json_each(:idler) j",
+      q);
+  std::unordered_map<int64_t, SonTarihler> m;
+  while (auto r = s.satir()) {
+    SonTarihler& t = m[(*r)["id"].get<int64_t>()];
+    for (const char* ad : {"belge", "finans"})
+      if ((*r)[ad].is_string() && (*r)[ad].get<std::string>() > t.son_islem) t.son_islem = (*r)[ad].get<std::string>();
+    t.son_tahsilat = (*r)["tahsilat"];
+  }
+  return m;
+}
+
 // The eight largest debtors (ties by account id) with their cards.
-Json _borclu_cariler(Baglanti& con, std::vector<Borclu> borclular) {
+Json _borclu_cariler(Baglanti& con, const Json& p, std::vector<Borclu> borclular) {
   std::sort(borclular.begin(), borclular.end(), [](const Borclu& a, const Borclu& b) {
     return a.bakiye != b.bakiye ? a.bakiye > b.bakiye : a.cari_id < b.cari_id;
   });
@@ -343,14 +361,16 @@ Json _borclu_cariler(Baglanti& con, std::vector<Borclu> borclular) {
     const int64_t id = (*r)["id"].get<int64_t>();  // read before the row is moved away
     kartlar[id] = std::move(*r);
   }
+  const auto tarihler = _son_tarihler(con, p, idler);
   Json rows = Json::array();
   for (const Borclu& b : borclular) {
     auto it = kartlar.find(b.cari_id);
     if (it == kartlar.end()) continue;
     Json x = it->second;
+    const SonTarihler& t = tarihler.at(b.cari_id);
     x["bakiye"] = b.bakiye;
-    x["son_islem"] = b.son_islem;
-    x["son_tahsilat"] = b.son_tahsilat.empty() ? Json(nullptr) : Json(b.son_tahsilat);
+    x["son_islem"] = t.son_islem;
+    x["son_tahsilat"] = t.son_tahsilat;
     rows.push_back(std::move(x));
   }
   return rows;
@@ -364,18 +384,18 @@ Json rapor_ozet(Baglam& c) {
   const Json p = {{"fid", c.fid()}, {"g", g},           {"ay", ay},  {"ay_son", _onek_sonu(ay)},
                   {"yil", yil},     {"yil_son", _onek_sonu(yil)}};
   Json s = _donem_toplamlari(c.con, p);
-  const Gecmis gecmis = _gecmis(c.con, p);
-  s["kasa"] = _hesap_toplami(gecmis.kasa);
-  s["banka"] = _hesap_toplami(gecmis.banka);
+  const HesapToplamlari hesaplar = _hesap_toplamlari(c.con, p);
+  s["kasa"] = _hesap_toplami(hesaplar.kasa);
+  s["banka"] = _hesap_toplami(hesaplar.banka);
   s.update(_portfoy_ve_kartlar(c.con, p));
   std::vector<Borclu> borclular;
-  s.update(_alacak_borc(gecmis, borclular));
+  s.update(_alacak_borc(_cari_bakiyeleri(c.con, p), borclular));
   s["aylik"] = _aylik(c.con, p);
   s["son_belgeler"] = _son_belgeler(c.con, p);
   s["kritik"] = _kritik(c.con, c.fid());
   s["yaklasan_cek"] = _yaklasan_cekler(c.con, p);
   s["en_cok_satan"] = _en_cok_satan(c.con, p);
-  s["borclu_cariler"] = _borclu_cariler(c.con, std::move(borclular));
+  s["borclu_cariler"] = _borclu_cariler(c.con, p, std::move(borclular));
   Sorgu q = c.con.calistir(SON_HAREKETLER(), p);
   s["son_hareketler"] = satirlar(q);
   return s;
