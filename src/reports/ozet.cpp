@@ -132,7 +132,9 @@ const std::string& SON_HAREKETLER() {
 // most eight, as rows of the stock listing statement. The quantities of the
 // cards that can be critical come from the stock totals summed in the
 // program over every item; the eight found are then read through the
-// listing statement itself.
+// listing statement itself, whose join looks each one up in the same
+// totals, kept on the connection, instead of summing the lines of the
+// eight again (the items most short are the most sold).
 Json _kritik(Baglanti& con, int64_t fid) {
   const Json p = {{"fid", fid}};
   std::unordered_map<int64_t, std::pair<double, double>> aday;  // id -> (giris, cikis)
@@ -163,14 +165,13 @@ Json _kritik(Baglanti& con, int64_t fid) {
   if (eksik.empty()) return Json::array();
 
   Json kp = {{"fid", fid}};
-  std::vector<std::string> adlar;
   std::string yerler;
-  for (const auto& [_, id] : eksik) {
-    adlar.push_back("k" + std::to_string(adlar.size()));
-    kp[adlar.back()] = id;
-    yerler += (yerler.empty() ? ":" : ",:") + adlar.back();
+  for (size_t i = 0; i < eksik.size(); ++i) {
+    const std::string ad = "k" + std::to_string(i);
+    kp[ad] = eksik[i].second;
+    yerler += (yerler.empty() ? ":" : ",:") + ad;
   }
-  Sorgu q = con.calistir("SELECT * FROM (" + kart_dar_sql("stok", adlar) +
+  Sorgu q = con.calistir("SELECT * FROM (" + kart_sql("stok") +
                              " WHERE t.firma_id=:fid AND t.aktif=1 AND t.id IN (" + yerler +
                              ")) WHERE min_stok>0 AND miktar<=min_stok ORDER BY miktar-min_stok, id",
                          kp);
