@@ -62,8 +62,14 @@ std::vector<CariBakiye> _cari_bakiyeleri(Baglanti& con, const Json& p) {
 
 // The cash and bank totals as v_hesap_hareket gives them: ins less outs of
 // every row on an account of the kind, and the incoming side of transfers
-// to one. Each is one grouped pass over its covering index in index order;
-// a kind's groups are added up here.
+// to one. A kind's rows are summed per account and kind of row, and those
+// sums added up here.
+//
+// A GROUP BY over the covering index (firma_id, hesap_tur, hesap_id, tur,
+// tutar) compares the three keys of every row; instead the groups are
+// walked one by one, each found by a step past the last one's key (g holds
+// the id of one row of each group), and each summed by a plain aggregate
+// over its own range of the index.
 struct HesapToplam {
   double giris = 0, cikis = 0;
   bool var = false;  // the kind has at least one movement
@@ -72,21 +78,30 @@ struct HesapToplamlari {
   HesapToplam kasa, banka;
   HesapToplam* tur(std::string_view t) { return t == "kasa" ? &kasa : t == "banka" ? &banka : nullptr; }
 };
+const char* const HESAP_GRUPLARI =
+    "WITH RECURSIVE g(rid) AS ("
+    " SELECT (SELECT rowid FROM finans WHERE firma_id=:fid AND hesap_tur=t.column1 AND hesap_id IS NOT NULL"
+    "  ORDER BY hesap_id, tur LIMIT 1) FROM (VALUES('kasa'),('banka')) t"
+    " UNION ALL"
+    " SELECT COALESCE("
+    "  (SELECT n.rowid FROM finans n WHERE n.firma_id=:fid AND n.hesap_tur=f.hesap_tur AND n.hesap_id=f.hesap_id"
+    "   AND n.tur>f.tur ORDER BY n.tur LIMIT 1),"
+    "  (SELECT n.rowid FROM finans n WHERE n.firma_id=:fid AND n.hesap_tur=f.hesap_tur AND n.hesap_id>f.hesap_id"
+    "   ORDER BY n.hesap_id, n.tur LIMIT 1))"
+    " FROM g JOIN finans f ON f.rowid=g.rid) "
+    "SELECT f.hesap_tur, f.tur, (SELECT TOTAL(x.tutar) FROM finans x WHERE x.firma_id=:fid"
+    " AND x.hesap_tur=f.hesap_tur AND x.hesap_id=f.hesap_id AND x.tur=f.tur) "
+    "FROM g JOIN finans f ON f.rowid=g.rid";
 HesapToplamlari _hesap_toplamlari(Baglanti& con, const Json& p) {
   HesapToplamlari h;
-  // Grouped by the account too, so that the groups follow the index and
-  // nothing is sorted.
-  akis(con,
-       "SELECT hesap_tur, tur, TOTAL(tutar) FROM finans WHERE firma_id=:fid AND hesap_tur IN ('kasa','banka') "
-       "AND hesap_id IS NOT NULL GROUP BY hesap_tur, hesap_id, tur",
-       p, [&](const AkisSatiri& r) {
-         HesapToplam* t = h.tur(r.metin(0));
-         if (!t) return;
-         t->var = true;
-         const std::string_view tur = r.metin(1);
-         if (tur == "tahsilat" || tur == "gelir" || tur == "acilis" || tur == "cek_tahsil") t->giris += r.sayi(2);
-         else if (tur == "odeme" || tur == "gider" || tur == "cek_odeme" || tur == "virman") t->cikis += r.sayi(2);
-       });
+  akis(con, HESAP_GRUPLARI, p, [&](const AkisSatiri& r) {
+    HesapToplam* t = h.tur(r.metin(0));
+    if (!t) return;
+    t->var = true;
+    const std::string_view tur = r.metin(1);
+    if (tur == "tahsilat" || tur == "gelir" || tur == "acilis" || tur == "cek_tahsil") t->giris += r.sayi(2);
+    else if (tur == "odeme" || tur == "gider" || tur == "cek_odeme" || tur == "virman") t->cikis += r.sayi(2);
+  });
   akis(con,
        "SELECT hedef_tur, TOTAL(tutar) FROM finans WHERE firma_id=:fid AND tur='virman' "
        "AND hedef_tur IN ('kasa','banka') AND hedef_id IS NOT NULL GROUP BY hedef_tur",
