@@ -226,23 +226,61 @@ Json _en_cok_satan(Baglanti& con, const Json& p) {
 // ---- The tiles, one function each. `p` binds :fid, :g (today), :ay and
 // ---- :yil (this month and year) with their ends :ay_son and :yil_son.
 
-// Today's, this month's and this year's invoices: one pass over the year.
+// A SUM over the rows of several groups, from the groups' own SUMs: NULL
+// when every one is NULL, a whole number while every one is whole, else a
+// floating sum.
+struct Toplam {
+  bool var = false, tam = true;
+  int64_t t = 0;
+  double d = 0;
+  void ekle(const Json& v) {
+    if (!v.is_number()) return;
+    var = true;
+    int64_t n = 0;
+    if (tam && v.is_number_integer() && !__builtin_add_overflow(t, v.get<int64_t>(), &n)) {
+      t = n;
+      return;
+    }
+    if (tam) d = double(t), tam = false;
+    d += v.get<double>();
+  }
+  Json deger() const { return !var ? Json(nullptr) : tam ? Json(t) : Json(d); }
+};
+
+// The sales and purchases of the invoices per day (the columns of SATIS_TOP
+// and ALIS_TOP), from :alt on, in date order: one grouped pass over the date
+// index, which sorts nothing. Today's, this month's, this year's figures
+// and the monthly series are added up from these days.
+struct Gun {
+  std::string tarih, ay, yil;  // the date, its first seven and first four characters
+  Json satis, alis;
+};
+std::vector<Gun> _gunler(Baglanti& con, const Json& p) {
+  std::vector<Gun> v;
+  Sorgu q = con.calistir("SELECT b.tarih AS tarih, substr(b.tarih,1,7) AS ay, substr(b.tarih,1,4) AS yil, " +
+                             SATIS_TOP + " AS s, " + ALIS_TOP + " AS a FROM belge b WHERE " + F_KOSUL +
+                             " AND b.tarih>=:alt GROUP BY b.tarih",
+                         p);
+  while (auto r = q.satir())
+    v.push_back({(*r)["tarih"].get<std::string>(), (*r)["ay"].get<std::string>(), (*r)["yil"].get<std::string>(),
+                 (*r)["s"], (*r)["a"]});
+  return v;
+}
+
+// Today's, this month's and this year's invoices, from the days of the year.
 // {bugun_satis, ay_satis, ay_alis, yil_satis}
-Json _donem_toplamlari(Baglanti& con, const Json& p) {
-  const std::string satis = "(CASE b.yon WHEN 'satis' THEN b.genel_toplam WHEN 'satis_iade' THEN -b.genel_toplam "
-                            "ELSE 0 END)";
-  const std::string alis = "(CASE b.yon WHEN 'alis' THEN b.genel_toplam WHEN 'alis_iade' THEN -b.genel_toplam "
-                           "ELSE 0 END)";
-  Sorgu q = con.calistir(
-      "SELECT SUM(CASE WHEN b.tarih=:g THEN " + satis + " END) AS bugun, "
-      "SUM(CASE WHEN substr(b.tarih,1,7)=:ay THEN " + satis + " END) AS ay_satis, "
-      "SUM(CASE WHEN substr(b.tarih,1,7)=:ay THEN " + alis + " END) AS ay_alis, " + SATIS_TOP + " AS yil "
-      "FROM belge b WHERE " + F_KOSUL + " AND b.tarih>=:yil AND b.tarih<:yil_son AND substr(b.tarih,1,4)=:yil",
-      p);
-  Json r = q.satir().value_or(Json::object());
-  auto al = [&](const char* ad) { return r.contains(ad) && !r[ad].is_null() ? _kurus(r[ad]) : Json(0); };
-  return Json{{"bugun_satis", al("bugun")}, {"ay_satis", al("ay_satis")}, {"ay_alis", al("ay_alis")},
-              {"yil_satis", al("yil")}};
+Json _donem_toplamlari(const std::vector<Gun>& gunler, const Json& p) {
+  const std::string g = p["g"], ay = p["ay"], yil = p["yil"], yil_son = _onek_sonu(yil);
+  Toplam bugun, ay_satis, ay_alis, yil_satis;
+  for (const Gun& d : gunler) {
+    if (d.tarih < yil || d.tarih >= yil_son || d.yil != yil) continue;
+    yil_satis.ekle(d.satis);
+    if (d.ay == ay) ay_satis.ekle(d.satis), ay_alis.ekle(d.alis);
+    if (d.tarih == g) bugun.ekle(d.satis);
+  }
+  auto al = [](const Toplam& t) { return t.var ? _kurus(t.deger()) : Json(0); };
+  return Json{{"bugun_satis", al(bugun)}, {"ay_satis", al(ay_satis)}, {"ay_alis", al(ay_alis)},
+              {"yil_satis", al(yil_satis)}};
 }
 
 // A cash or bank total: the whole number 0 for a kind without movements,
@@ -280,9 +318,8 @@ Json _alacak_borc(const std::vector<CariBakiye>& bakiyeler, std::vector<Borclu>&
   return Json{{"alacak", para(alacak)}, {"borc", para(borc)}};
 }
 
-// Twelve months up to this one, oldest first: [{ay, satis, alis}].
-Json _aylik(Baglanti& con, Json p) {
-  const std::string g = p["g"].get<std::string>();
+// The twelve months up to this one, oldest first.
+std::vector<std::string> _son_on_iki_ay(const std::string& g) {
   int y = std::stoi(g.substr(0, 4)), m = std::stoi(g.substr(5, 2));
   std::vector<std::string> aylar;
   for (int i = 0; i < 12; ++i) {
@@ -295,18 +332,22 @@ Json _aylik(Baglanti& con, Json p) {
     }
   }
   std::reverse(aylar.begin(), aylar.end());
-  p["ilk"] = aylar.front() + "-01";
+  return aylar;
+}
+
+// The months' sums from their days since the first day of the oldest:
+// [{ay, satis, alis}], the whole number 0 for a month without invoices.
+Json _aylik(const std::vector<Gun>& gunler, const std::vector<std::string>& aylar) {
+  const std::string ilk = aylar.front() + "-01";
   Json aylik = Json::array();
-  for (const std::string& a : aylar) aylik.push_back({{"ay", a}, {"satis", 0}, {"alis", 0}});
-  Sorgu q = con.calistir("SELECT substr(b.tarih,1,7) AS ay, " + SATIS_TOP + " AS s, " + ALIS_TOP +
-                             " AS a FROM belge b WHERE " + F_KOSUL + " AND b.tarih>=:ilk GROUP BY ay",
-                         p);
-  while (auto r = q.satir())
-    for (Json& a : aylik)
-      if (a["ay"] == (*r)["ay"]) {
-        a["satis"] = para((*r)["s"]);
-        a["alis"] = para((*r)["a"]);
-      }
+  for (const std::string& a : aylar) {
+    Toplam satis, alis;
+    bool var = false;
+    for (const Gun& d : gunler)
+      if (d.tarih >= ilk && d.ay == a) var = true, satis.ekle(d.satis), alis.ekle(d.alis);
+    if (var) aylik.push_back({{"ay", a}, {"satis", para(satis.deger())}, {"alis", para(alis.deger())}});
+    else aylik.push_back({{"ay", a}, {"satis", 0}, {"alis", 0}});
+  }
   return aylik;
 }
 
@@ -399,14 +440,18 @@ Json rapor_ozet(Baglam& c) {
   const std::string ay = g.substr(0, 7), yil = g.substr(0, 4);
   const Json p = {{"fid", c.fid()}, {"g", g},           {"ay", ay},  {"ay_son", _onek_sonu(ay)},
                   {"yil", yil},     {"yil_son", _onek_sonu(yil)}};
-  Json s = _donem_toplamlari(c.con, p);
+  // The days of the year and of the twelve months: from the oldest month's
+  // first day, or in December from the year's start.
+  const std::vector<std::string> aylar = _son_on_iki_ay(g);
+  const std::vector<Gun> gunler = _gunler(c.con, {{"fid", c.fid()}, {"alt", std::min(aylar.front() + "-01", yil)}});
+  Json s = _donem_toplamlari(gunler, p);
   const HesapToplamlari hesaplar = _hesap_toplamlari(c.con, p);
   s["kasa"] = _hesap_toplami(hesaplar.kasa);
   s["banka"] = _hesap_toplami(hesaplar.banka);
   s.update(_portfoy_ve_kartlar(c.con, p));
   std::vector<Borclu> borclular;
   s.update(_alacak_borc(_cari_bakiyeleri(c.con, p), borclular));
-  s["aylik"] = _aylik(c.con, p);
+  s["aylik"] = _aylik(gunler, aylar);
   s["son_belgeler"] = _son_belgeler(c.con, p);
   s["kritik"] = _kritik(c.con, c.fid());
   s["yaklasan_cek"] = _yaklasan_cekler(c.con, p);

@@ -309,4 +309,41 @@ TEST_F(Ozet, BorcluCarilerVeSonTarihleri) {
   EXPECT_EQ(o["borc"], 70.0);
 }
 
+// The day's, month's and year's figures and this month's place in the
+// series, each case in a company of its own: the whole number 0 where no
+// invoice counts, a real number where one does, even when it adds nothing
+// to sales (a purchase) or its sales cancel out (a return).
+TEST_F(Ozet, DonemToplamlariVeTurleri) {
+  struct Fatura {
+    std::string tur, yon;
+    int gun;
+    double tutar;
+  };
+  struct {
+    std::string ad;
+    std::vector<Fatura> faturalar;
+    V beklenen;  // bugun_satis, ay_satis, ay_alis, yil_satis, this month's satis and alis
+  } durumlar[] = {
+      {"fatura yok", {{"irsaliye", "satis", 0, 7}}, {"0", "0", "0", "0", "0", "0"}},
+      {"yalnız alış", {{"fatura", "alis", 0, 10}}, {"0", "0", "10.0", "0", "0.0", "10.0"}},
+      {"satış ve iadesi", {{"fatura", "satis", 0, 5}, {"fatura", "satis_iade", 0, 5}},
+       {"0.0", "0.0", "0", "0.0", "0.0", "0.0"}},
+      {"alış iadesi", {{"fatura", "alis", 0, 10}, {"fatura", "alis_iade", 0, 2.5}},
+       {"0", "0", "7.5", "0", "0.0", "7.5"}},
+      {"on iki aydan eski", {{"fatura", "satis", -400, 9}}, {"0", "0", "0", "0", "0", "0"}},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    const TestOturum y = s.oturum_olustur("yonetici");
+    const int64_t a = cari("Müşteri", "musteri", *y.firma_id);
+    for (const Fatura& f : d.faturalar) belge(f.tur, f.yon, gun(f.gun), a, {satir(nullptr, 1, f.tutar, 0)}, y.token);
+    const Json o = rapor_al("ozet", "", y.token);
+    const Json& ay = o["aylik"].back();
+    EXPECT_EQ((V{o["bugun_satis"].dump(), o["ay_satis"].dump(), o["ay_alis"].dump(), o["yil_satis"].dump(),
+                 ay["satis"].dump(), ay["alis"].dump()}),
+              d.beklenen);
+    for (size_t i = 0; i + 1 < o["aylik"].size(); ++i) EXPECT_EQ(o["aylik"][i]["satis"].dump(), "0") << i;
+  }
+}
+
 }  // namespace
