@@ -4,17 +4,20 @@
 //
 // Figures of a day, a month or a year read only the invoices of that span
 // through the date index. Balances (cash, bank, receivables, payables)
-// necessarily sum all history; they read the source tables directly with
-// the views' conditions, in one pass each. Each list is limited inside its
-// query.
+// necessarily sum all history; they are summed with the views' conditions
+// over covering indexes only, never over whole table rows. Each list is
+// limited inside its query; the debtors' dates are looked up for the eight
+// shown only.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "reports/raporlar.h"
 #include "storage/akis.h"
+#include "storage/hareket_toplam.h"
 #include "storage/sema.h"
 #include "storage/yardimci.h"
 #include "trade/kartlar.h"
@@ -42,72 +45,73 @@ std::string _gun_sonra(const std::string& iso, int gun) {
   return tampon;
 }
 
-// What the dashboard needs of all history, from one pass over the
-// company's invoices and one over its money rows, under the conditions of
-// the movement views:
-//  - per current account (v_cari_hareket): debit, credit, the last movement
-//    date and the last date of a money row that credits the account;
-//  - the cash and bank totals (v_hesap_hareket): ins less outs of every row
-//    on an account of the kind, and the incoming side of transfers to one.
-struct CariToplam {
-  double borc = 0, alacak = 0;
-  std::string son_islem, son_tahsilat;
+// The balance of every current account with movements, as v_cari_hareket
+// sums it: debit less credit, from the account totals summed in the program
+// over their covering indexes (storage/hareket_toplam.h). An account's two
+// sums are NULL when all its amounts are; such a sum counts as 0.
+struct CariBakiye {
+  int64_t cari_id;
+  double bakiye;
 };
+std::vector<CariBakiye> _cari_bakiyeleri(Baglanti& con, const Json& p) {
+  std::vector<CariBakiye> v;
+  akis(con, cari_toplam_sql(), p,
+       [&](const AkisSatiri& r) { v.push_back({r.tam(0), r.sayi(1) - r.sayi(2)}); });
+  return v;
+}
+
+// The cash and bank totals as v_hesap_hareket gives them: ins less outs of
+// every row on an account of the kind, and the incoming side of transfers
+// to one. A kind's rows are summed per account and kind of row, and those
+// sums added up here.
+//
+// A GROUP BY over the covering index (firma_id, hesap_tur, hesap_id, tur,
+// tutar) compares the three keys of every row; instead the groups are
+// walked one by one, each found by a step past the last one's key (g holds
+// the id of one row of each group), and each summed by a plain aggregate
+// over its own range of the index.
 struct HesapToplam {
   double giris = 0, cikis = 0;
   bool var = false;  // the kind has at least one movement
 };
-struct Gecmis {
-  std::unordered_map<int64_t, CariToplam> cariler;
+struct HesapToplamlari {
   HesapToplam kasa, banka;
+  HesapToplam* tur(std::string_view t) { return t == "kasa" ? &kasa : t == "banka" ? &banka : nullptr; }
 };
-Gecmis _gecmis(Baglanti& con, const Json& p) {
-  Gecmis g;
-  auto tarih = [](std::string& hedef, std::string_view t) {
-    if (t > hedef) hedef = std::string(t);
-  };
+const char* const HESAP_GRUPLARI =
+    "WITH RECURSIVE g(rid) AS ("
+    " SELECT (SELECT rowid FROM finans WHERE firma_id=:fid AND hesap_tur=t.column1 AND hesap_id IS NOT NULL"
+    "  ORDER BY hesap_id, tur LIMIT 1) FROM (VALUES('kasa'),('banka')) t"
+    " UNION ALL"
+    " SELECT COALESCE("
+    "  (SELECT n.rowid FROM finans n WHERE n.firma_id=:fid AND n.hesap_tur=f.hesap_tur AND n.hesap_id=f.hesap_id"
+    "   AND n.tur>f.tur ORDER BY n.tur LIMIT 1),"
+    "  (SELECT n.rowid FROM finans n WHERE n.firma_id=:fid AND n.hesap_tur=f.hesap_tur AND n.hesap_id>f.hesap_id"
+    "   ORDER BY n.hesap_id, n.tur LIMIT 1))"
+    " FROM g JOIN finans f ON f.rowid=g.rid) "
+    "SELECT f.hesap_tur, f.tur, (SELECT TOTAL(x.tutar) FROM finans x WHERE x.firma_id=:fid"
+    " AND x.hesap_tur=f.hesap_tur AND x.hesap_id=f.hesap_id AND x.tur=f.tur) "
+    "FROM g JOIN finans f ON f.rowid=g.rid";
+HesapToplamlari _hesap_toplamlari(Baglanti& con, const Json& p) {
+  HesapToplamlari h;
+  akis(con, HESAP_GRUPLARI, p, [&](const AkisSatiri& r) {
+    HesapToplam* t = h.tur(r.metin(0));
+    if (!t) return;
+    t->var = true;
+    const std::string_view tur = r.metin(1);
+    if (tur == "tahsilat" || tur == "gelir" || tur == "acilis" || tur == "cek_tahsil") t->giris += r.sayi(2);
+    else if (tur == "odeme" || tur == "gider" || tur == "cek_odeme" || tur == "virman") t->cikis += r.sayi(2);
+  });
   akis(con,
-       // "+" keeps the account index out: read in account order, the rows
-       // would be fetched all over the table instead of near each other.
-       "SELECT b.cari_id, b.yon, b.odenecek, b.tarih FROM belge b WHERE b.firma_id=:fid AND b.tur='fatura' "
-       "AND b.proforma=0 AND b.durum!='iptal' AND +b.cari_id IS NOT NULL",
+       "SELECT hedef_tur, TOTAL(tutar) FROM finans WHERE firma_id=:fid AND tur='virman' "
+       "AND hedef_tur IN ('kasa','banka') AND hedef_id IS NOT NULL GROUP BY hedef_tur",
        p, [&](const AkisSatiri& r) {
-         CariToplam& t = g.cariler[r.tam(0)];
-         const std::string_view yon = r.metin(1);
-         if (yon == "satis" || yon == "alis_iade") t.borc += r.sayi(2);
-         else if (yon == "alis" || yon == "satis_iade") t.alacak += r.sayi(2);
-         tarih(t.son_islem, r.metin(3));
+         HesapToplam* t = h.tur(r.metin(0));
+         if (!t) return;
+         t->var = true;
+         t->giris += r.sayi(1);
        });
-  auto hesap = [&](std::string_view tur) -> HesapToplam* {
-    return tur == "kasa" ? &g.kasa : tur == "banka" ? &g.banka : nullptr;
-  };
-  akis(con,
-       "SELECT cari_id, tur, tutar, tarih, hesap_tur, hesap_id IS NOT NULL, hedef_tur, hedef_id IS NOT NULL "
-       "FROM finans WHERE firma_id=:fid",
-       p, [&](const AkisSatiri& r) {
-         const std::string_view tur = r.metin(1);
-         const double tutar = r.sayi(2);
-         if (!r.bos(0)) {
-           CariToplam& t = g.cariler[r.tam(0)];
-           if (tur == "odeme" || tur == "borc_dekont") t.borc += tutar;
-           else if (tur == "tahsilat" || tur == "alacak_dekont") {
-             t.alacak += tutar;
-             if (tutar > 0) tarih(t.son_tahsilat, r.metin(3));
-           }
-           tarih(t.son_islem, r.metin(3));
-         }
-         if (HesapToplam* h = r.tam(5) ? hesap(r.metin(4)) : nullptr) {
-           h->var = true;
-           if (tur == "tahsilat" || tur == "gelir" || tur == "acilis" || tur == "cek_tahsil") h->giris += tutar;
-           else if (tur == "odeme" || tur == "gider" || tur == "cek_odeme" || tur == "virman") h->cikis += tutar;
-         }
-         if (tur == "virman" && r.tam(7))
-           if (HesapToplam* h = hesap(r.metin(6))) {
-             h->var = true;
-             h->giris += tutar;
-           }
-       });
-  return g;
+  return h;
 }
 
 // The latest cash and bank movements, as v_hesap_hareket gives them: each
@@ -143,7 +147,9 @@ const std::string& SON_HAREKETLER() {
 // most eight, as rows of the stock listing statement. The quantities of the
 // cards that can be critical come from the stock totals summed in the
 // program over every item; the eight found are then read through the
-// listing statement itself.
+// listing statement itself, whose join looks each one up in the same
+// totals, kept on the connection, instead of summing the lines of the
+// eight again (the items most short are the most sold).
 Json _kritik(Baglanti& con, int64_t fid) {
   const Json p = {{"fid", fid}};
   std::unordered_map<int64_t, std::pair<double, double>> aday;  // id -> (giris, cikis)
@@ -174,14 +180,13 @@ Json _kritik(Baglanti& con, int64_t fid) {
   if (eksik.empty()) return Json::array();
 
   Json kp = {{"fid", fid}};
-  std::vector<std::string> adlar;
   std::string yerler;
-  for (const auto& [_, id] : eksik) {
-    adlar.push_back("k" + std::to_string(adlar.size()));
-    kp[adlar.back()] = id;
-    yerler += (yerler.empty() ? ":" : ",:") + adlar.back();
+  for (size_t i = 0; i < eksik.size(); ++i) {
+    const std::string ad = "k" + std::to_string(i);
+    kp[ad] = eksik[i].second;
+    yerler += (yerler.empty() ? ":" : ",:") + ad;
   }
-  Sorgu q = con.calistir("SELECT * FROM (" + kart_dar_sql("stok", adlar) +
+  Sorgu q = con.calistir("SELECT * FROM (" + kart_sql("stok") +
                              " WHERE t.firma_id=:fid AND t.aktif=1 AND t.id IN (" + yerler +
                              ")) WHERE min_stok>0 AND miktar<=min_stok ORDER BY miktar-min_stok, id",
                          kp);
@@ -221,23 +226,61 @@ Json _en_cok_satan(Baglanti& con, const Json& p) {
 // ---- The tiles, one function each. `p` binds :fid, :g (today), :ay and
 // ---- :yil (this month and year) with their ends :ay_son and :yil_son.
 
-// Today's, this month's and this year's invoices: one pass over the year.
+// A SUM over the rows of several groups, from the groups' own SUMs: NULL
+// when every one is NULL, a whole number while every one is whole, else a
+// floating sum.
+struct Toplam {
+  bool var = false, tam = true;
+  int64_t t = 0;
+  double d = 0;
+  void ekle(const Json& v) {
+    if (!v.is_number()) return;
+    var = true;
+    int64_t n = 0;
+    if (tam && v.is_number_integer() && !__builtin_add_overflow(t, v.get<int64_t>(), &n)) {
+      t = n;
+      return;
+    }
+    if (tam) d = double(t), tam = false;
+    d += v.get<double>();
+  }
+  Json deger() const { return !var ? Json(nullptr) : tam ? Json(t) : Json(d); }
+};
+
+// The sales and purchases of the invoices per day (the columns of SATIS_TOP
+// and ALIS_TOP), from :alt on, in date order: one grouped pass over the date
+// index, which sorts nothing. Today's, this month's, this year's figures
+// and the monthly series are added up from these days.
+struct Gun {
+  std::string tarih, ay, yil;  // the date, its first seven and first four characters
+  Json satis, alis;
+};
+std::vector<Gun> _gunler(Baglanti& con, const Json& p) {
+  std::vector<Gun> v;
+  Sorgu q = con.calistir("SELECT b.tarih AS tarih, substr(b.tarih,1,7) AS ay, substr(b.tarih,1,4) AS yil, " +
+                             SATIS_TOP + " AS s, " + ALIS_TOP + " AS a FROM belge b WHERE " + F_KOSUL +
+                             " AND b.tarih>=:alt GROUP BY b.tarih",
+                         p);
+  while (auto r = q.satir())
+    v.push_back({(*r)["tarih"].get<std::string>(), (*r)["ay"].get<std::string>(), (*r)["yil"].get<std::string>(),
+                 (*r)["s"], (*r)["a"]});
+  return v;
+}
+
+// Today's, this month's and this year's invoices, from the days of the year.
 // {bugun_satis, ay_satis, ay_alis, yil_satis}
-Json _donem_toplamlari(Baglanti& con, const Json& p) {
-  const std::string satis = "(CASE b.yon WHEN 'satis' THEN b.genel_toplam WHEN 'satis_iade' THEN -b.genel_toplam "
-                            "ELSE 0 END)";
-  const std::string alis = "(CASE b.yon WHEN 'alis' THEN b.genel_toplam WHEN 'alis_iade' THEN -b.genel_toplam "
-                           "ELSE 0 END)";
-  Sorgu q = con.calistir(
-      "SELECT SUM(CASE WHEN b.tarih=:g THEN " + satis + " END) AS bugun, "
-      "SUM(CASE WHEN substr(b.tarih,1,7)=:ay THEN " + satis + " END) AS ay_satis, "
-      "SUM(CASE WHEN substr(b.tarih,1,7)=:ay THEN " + alis + " END) AS ay_alis, " + SATIS_TOP + " AS yil "
-      "FROM belge b WHERE " + F_KOSUL + " AND b.tarih>=:yil AND b.tarih<:yil_son AND substr(b.tarih,1,4)=:yil",
-      p);
-  Json r = q.satir().value_or(Json::object());
-  auto al = [&](const char* ad) { return r.contains(ad) && !r[ad].is_null() ? _kurus(r[ad]) : Json(0); };
-  return Json{{"bugun_satis", al("bugun")}, {"ay_satis", al("ay_satis")}, {"ay_alis", al("ay_alis")},
-              {"yil_satis", al("yil")}};
+Json _donem_toplamlari(const std::vector<Gun>& gunler, const Json& p) {
+  const std::string g = p["g"], ay = p["ay"], yil = p["yil"], yil_son = _onek_sonu(yil);
+  Toplam bugun, ay_satis, ay_alis, yil_satis;
+  for (const Gun& d : gunler) {
+    if (d.tarih < yil || d.tarih >= yil_son || d.yil != yil) continue;
+    yil_satis.ekle(d.satis);
+    if (d.ay == ay) ay_satis.ekle(d.satis), ay_alis.ekle(d.alis);
+    if (d.tarih == g) bugun.ekle(d.satis);
+  }
+  auto al = [](const Toplam& t) { return t.var ? _kurus(t.deger()) : Json(0); };
+  return Json{{"bugun_satis", al(bugun)}, {"ay_satis", al(ay_satis)}, {"ay_alis", al(ay_alis)},
+              {"yil_satis", al(yil_satis)}};
 }
 
 // A cash or bank total: the whole number 0 for a kind without movements,
@@ -260,26 +303,23 @@ Json _portfoy_ve_kartlar(Baglanti& con, const Json& p) {
 struct Borclu {
   int64_t cari_id;
   double bakiye;
-  std::string son_islem, son_tahsilat;
 };
 
 // Receivables and payables, from one pass over the account balances, and
 // every account that owes (the debtors' list picks from them).
-Json _alacak_borc(const Gecmis& gecmis, std::vector<Borclu>& borclular) {
+Json _alacak_borc(const std::vector<CariBakiye>& bakiyeler, std::vector<Borclu>& borclular) {
   double alacak = 0, borc = 0;
-  for (const auto& [id, t] : gecmis.cariler) {
-    const double b = t.borc - t.alacak;
+  for (const auto& [id, b] : bakiyeler) {
     if (b > 0.004) alacak += b;
     else if (b < -0.004) borc += -b;
     const double yb = para(b);
-    if (yb > 0.004) borclular.push_back({id, yb, t.son_islem, t.son_tahsilat});
+    if (yb > 0.004) borclular.push_back({id, yb});
   }
   return Json{{"alacak", para(alacak)}, {"borc", para(borc)}};
 }
 
-// Twelve months up to this one, oldest first: [{ay, satis, alis}].
-Json _aylik(Baglanti& con, Json p) {
-  const std::string g = p["g"].get<std::string>();
+// The twelve months up to this one, oldest first.
+std::vector<std::string> _son_on_iki_ay(const std::string& g) {
   int y = std::stoi(g.substr(0, 4)), m = std::stoi(g.substr(5, 2));
   std::vector<std::string> aylar;
   for (int i = 0; i < 12; ++i) {
@@ -292,18 +332,22 @@ Json _aylik(Baglanti& con, Json p) {
     }
   }
   std::reverse(aylar.begin(), aylar.end());
-  p["ilk"] = aylar.front() + "-01";
+  return aylar;
+}
+
+// The months' sums from their days since the first day of the oldest:
+// [{ay, satis, alis}], the whole number 0 for a month without invoices.
+Json _aylik(const std::vector<Gun>& gunler, const std::vector<std::string>& aylar) {
+  const std::string ilk = aylar.front() + "-01";
   Json aylik = Json::array();
-  for (const std::string& a : aylar) aylik.push_back({{"ay", a}, {"satis", 0}, {"alis", 0}});
-  Sorgu q = con.calistir("SELECT substr(b.tarih,1,7) AS ay, " + SATIS_TOP + " AS s, " + ALIS_TOP +
-                             " AS a FROM belge b WHERE " + F_KOSUL + " AND b.tarih>=:ilk GROUP BY ay",
-                         p);
-  while (auto r = q.satir())
-    for (Json& a : aylik)
-      if (a["ay"] == (*r)["ay"]) {
-        a["satis"] = para((*r)["s"]);
-        a["alis"] = para((*r)["a"]);
-      }
+  for (const std::string& a : aylar) {
+    Toplam satis, alis;
+    bool var = false;
+    for (const Gun& d : gunler)
+      if (d.tarih >= ilk && d.ay == a) var = true, satis.ekle(d.satis), alis.ekle(d.alis);
+    if (var) aylik.push_back({{"ay", a}, {"satis", para(satis.deger())}, {"alis", para(alis.deger())}});
+    else aylik.push_back({{"ay", a}, {"satis", 0}, {"alis", 0}});
+  }
   return aylik;
 }
 
@@ -327,8 +371,39 @@ Json _yaklasan_cekler(Baglanti& con, Json p) {
   return satirlar(q);
 }
 
+// The last movement date and the last collection date of a few accounts,
+// as v_cari_hareket dates them: the latest of the account's real,
+// uncancelled invoices and of its money rows; the latest of its money rows
+// that credit it with a positive amount (NULL when there is none). Each is
+// one descending step on the account's date index (ix_belge_cari_tarih,
+// ix_finans_cari_tarih). The amount is compared as the number it reads as.
+struct SonTarihler {
+  std::string son_islem;
+  Json son_tahsilat;
+};
+std::unordered_map<int64_t, SonTarihler> _son_tarihler(Baglanti& con, const Json& p, const Json& idler) {
+  Json q = {{"fid", p["fid"]}, {"idler", idler.dump()}};
+  Sorgu s = con.calistir(
+      "SELECT j.value AS id, "
+      "(SELECT MAX(b.tarih) FROM belge b WHERE b.firma_id=:fid AND b.cari_id=j.value AND b.tur='fatura' "
+      "AND b.proforma=0 AND b.durum!='iptal') AS belge, "
+      "(SELECT MAX(f.tarih) FROM finans f WHERE f.cari_id=j.value AND f.firma_id=:fid) AS finans, "
+      "(SELECT MAX(f.tarih) FROM finans f WHERE f.cari_id=j.value AND f.firma_id=:fid "
+      "AND f.tur IN ('tahsilat','alacak_dekont') AND CAST(f.tutar AS REAL)>0) AS tahsilat "
+      "FROM json_each(:idler) j",
+      q);
+  std::unordered_map<int64_t, SonTarihler> m;
+  while (auto r = s.satir()) {
+    SonTarihler& t = m[(*r)["id"].get<int64_t>()];
+    for (const char* ad : {"belge", "finans"})
+      if ((*r)[ad].is_string() && (*r)[ad].get<std::string>() > t.son_islem) t.son_islem = (*r)[ad].get<std::string>();
+    t.son_tahsilat = (*r)["tahsilat"];
+  }
+  return m;
+}
+
 // The eight largest debtors (ties by account id) with their cards.
-Json _borclu_cariler(Baglanti& con, std::vector<Borclu> borclular) {
+Json _borclu_cariler(Baglanti& con, const Json& p, std::vector<Borclu> borclular) {
   std::sort(borclular.begin(), borclular.end(), [](const Borclu& a, const Borclu& b) {
     return a.bakiye != b.bakiye ? a.bakiye > b.bakiye : a.cari_id < b.cari_id;
   });
@@ -343,14 +418,16 @@ Json _borclu_cariler(Baglanti& con, std::vector<Borclu> borclular) {
     const int64_t id = (*r)["id"].get<int64_t>();  // read before the row is moved away
     kartlar[id] = std::move(*r);
   }
+  const auto tarihler = _son_tarihler(con, p, idler);
   Json rows = Json::array();
   for (const Borclu& b : borclular) {
     auto it = kartlar.find(b.cari_id);
     if (it == kartlar.end()) continue;
     Json x = it->second;
+    const SonTarihler& t = tarihler.at(b.cari_id);
     x["bakiye"] = b.bakiye;
-    x["son_islem"] = b.son_islem;
-    x["son_tahsilat"] = b.son_tahsilat.empty() ? Json(nullptr) : Json(b.son_tahsilat);
+    x["son_islem"] = t.son_islem;
+    x["son_tahsilat"] = t.son_tahsilat;
     rows.push_back(std::move(x));
   }
   return rows;
@@ -363,19 +440,23 @@ Json rapor_ozet(Baglam& c) {
   const std::string ay = g.substr(0, 7), yil = g.substr(0, 4);
   const Json p = {{"fid", c.fid()}, {"g", g},           {"ay", ay},  {"ay_son", _onek_sonu(ay)},
                   {"yil", yil},     {"yil_son", _onek_sonu(yil)}};
-  Json s = _donem_toplamlari(c.con, p);
-  const Gecmis gecmis = _gecmis(c.con, p);
-  s["kasa"] = _hesap_toplami(gecmis.kasa);
-  s["banka"] = _hesap_toplami(gecmis.banka);
+  // The days of the year and of the twelve months: from the oldest month's
+  // first day, or in December from the year's start.
+  const std::vector<std::string> aylar = _son_on_iki_ay(g);
+  const std::vector<Gun> gunler = _gunler(c.con, {{"fid", c.fid()}, {"alt", std::min(aylar.front() + "-01", yil)}});
+  Json s = _donem_toplamlari(gunler, p);
+  const HesapToplamlari hesaplar = _hesap_toplamlari(c.con, p);
+  s["kasa"] = _hesap_toplami(hesaplar.kasa);
+  s["banka"] = _hesap_toplami(hesaplar.banka);
   s.update(_portfoy_ve_kartlar(c.con, p));
   std::vector<Borclu> borclular;
-  s.update(_alacak_borc(gecmis, borclular));
-  s["aylik"] = _aylik(c.con, p);
+  s.update(_alacak_borc(_cari_bakiyeleri(c.con, p), borclular));
+  s["aylik"] = _aylik(gunler, aylar);
   s["son_belgeler"] = _son_belgeler(c.con, p);
   s["kritik"] = _kritik(c.con, c.fid());
   s["yaklasan_cek"] = _yaklasan_cekler(c.con, p);
   s["en_cok_satan"] = _en_cok_satan(c.con, p);
-  s["borclu_cariler"] = _borclu_cariler(c.con, std::move(borclular));
+  s["borclu_cariler"] = _borclu_cariler(c.con, p, std::move(borclular));
   Sorgu q = c.con.calistir(SON_HAREKETLER(), p);
   s["son_hareketler"] = satirlar(q);
   return s;

@@ -176,4 +176,174 @@ TEST_F(Ozet, AyYilVeOncekiAylar) {
   EXPECT_EQ(o["yil_satis"].get<double>(), yil);
 }
 
+// The cash and bank totals, each case in a company of its own: the ins
+// less the outs of every row on an account of the kind, with the incoming
+// side of transfers; the whole number 0 for a kind without any such row,
+// a real number as soon as there is one (even of nothing).
+TEST_F(Ozet, KasaVeBankaToplamlari) {
+  // Rows of the fixture's company never show in another's.
+  finans(gun(-1), "tahsilat", cari("Başka Şirketin"), "kasa", hesap("kasa", "Başka Kasa"), 1000, "Nakit");
+  enum Hesap { YOK, K, K2, B };
+  struct Satir {
+    std::string tur;
+    Json hesap_tur;
+    Hesap hesap;
+    double tutar;
+    Json hedef_tur = nullptr;
+    Hesap hedef = YOK;
+  };
+  struct {
+    std::string ad;
+    std::vector<Satir> satirlar;
+    std::string kasa, banka;  // as the answer writes them
+  } durumlar[] = {
+      {"hareket yok", {}, "0", "0"},
+      {"hesapsız satırlar",
+       {{"borc_dekont", nullptr, YOK, 50},
+        {"tahsilat", "cek", YOK, 70},
+        {"tahsilat", "kasa", YOK, 10},
+        {"virman", nullptr, YOK, 5, "kasa", YOK}},
+       "0", "0"},
+      {"yalnız gelen virman", {{"virman", nullptr, YOK, 60, "kasa", K}}, "60.0", "0"},
+      {"bankadan kasaya virman", {{"virman", "banka", B, 100, "kasa", K}}, "100.0", "-100.0"},
+      {"sıfır tutarlı tahsilat", {{"tahsilat", "kasa", K, 0}}, "0.0", "0"},
+      {"ne giren ne çıkan tür", {{"borc_dekont", "banka", B, 30}}, "0", "0.0"},
+      {"her tür",
+       {{"tahsilat", "kasa", K, 300.1},
+        {"odeme", "kasa", K, 0.1},
+        {"gelir", "kasa", K, 0.2},
+        {"gider", "kasa", K, 0.1},
+        {"acilis", "kasa", K, 40},
+        {"cek_tahsil", "kasa", K, 5},
+        {"cek_odeme", "kasa", K, 2},
+        {"virman", "kasa", K, 100, "banka", B},
+        {"acilis", "kasa", K2, 1.05},
+        {"gelir", "banka", B, 50}},
+       // 300.1 - 0.1 + 0.2 - 0.1 + 40 + 5 - 2 - 100 + 1.05; 100 + 50
+       "244.15", "150.0"},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    const TestOturum y = s.oturum_olustur("yonetici");
+    const int64_t f = *y.firma_id;
+    const int64_t a = cari("Müşteri", "musteri", f);
+    const int64_t id[] = {0, hesap("kasa", "Kasa", f), hesap("kasa", "Kasa 2", f), hesap("banka", "Banka", f)};
+    auto kimlik = [&](Hesap h) { return h == YOK ? Json(nullptr) : Json(id[h]); };
+    for (const Satir& r : d.satirlar)
+      finans(gun(-1), r.tur, r.tur == "borc_dekont" || r.tur == "tahsilat" ? Json(a) : Json(nullptr), r.hesap_tur,
+             kimlik(r.hesap), r.tutar, nullptr, r.hedef_tur, kimlik(r.hedef), nullptr, "", f);
+    const Json o = rapor_al("ozet", "", y.token);
+    EXPECT_EQ(o["kasa"].dump(), d.kasa);
+    EXPECT_EQ(o["banka"].dump(), d.banka);
+  }
+}
+
+// The largest debtors: balances from invoices and money rows alike, ties
+// by account, eight at most; the last movement is the latest real,
+// uncancelled invoice or money row of the account, the last collection the
+// latest collection or credit note of a positive amount.
+TEST_F(Ozet, BorcluCarilerVeSonTarihleri) {
+  const int64_t k = hesap("kasa", "Merkez Kasa");
+  const int64_t baska = *s.oturum_olustur("yonetici").firma_id;
+  auto fatura = [&](const std::string& yon, const std::string& tarih, int64_t c, double tutar,
+                    const Json& ek = Json::object()) {
+    return belge("fatura", yon, tarih, c, {satir(nullptr, 1, tutar, 0)}, "", ek);
+  };
+
+  const int64_t a = cari("Yalnız Dekont");
+  finans(gun(-10), "borc_dekont", a, nullptr, nullptr, 500);
+  finans(gun(-1), "tahsilat", a, nullptr, nullptr, 1000, nullptr, nullptr, nullptr, nullptr, "", baska);
+
+  const int64_t b = cari("Eksi Tahsilat");
+  fatura("satis", gun(-20), b, 1000);
+  finans(gun(-15), "tahsilat", b, "kasa", k, 300, "Nakit");
+  finans(gun(-5), "tahsilat", b, "kasa", k, 0, "Nakit");
+  finans(gun(-3), "tahsilat", b, "kasa", k, -50, "Nakit");
+
+  const int64_t c = cari("İptal ve Proforma");
+  fatura("satis", gun(-30), c, 800);
+  finans(gun(-25), "alacak_dekont", c, nullptr, nullptr, 100);
+  sql("UPDATE belge SET durum='iptal' WHERE id=?", Json::array({fatura("satis", gun(-1), c, 5000)}));
+  fatura("satis", gun(-2), c, 5000, {{"proforma", 1}});
+  belge("irsaliye", "satis", gun(-1), c, {satir(nullptr, 1, 5000, 0)});
+
+  const int64_t d = cari("Gelirli");
+  fatura("satis", gun(-40), d, 500);
+  fatura("satis_iade", gun(-35), d, 100);
+  finans(gun(-4), "gelir", d, "kasa", k, 20);
+
+  const int64_t e = cari("Eşit Bir");
+  finans(gun(-9), "borc_dekont", e, nullptr, nullptr, 100);
+  finans(gun(-8), "borc_dekont", e, nullptr, nullptr, 200);
+  const int64_t f = cari("Eşit İki");
+  fatura("satis", gun(-7), f, 300);
+
+  const int64_t g = cari("Alış İadeli", "tedarikci");
+  fatura("alis", gun(-50), g, 100);
+  fatura("alis_iade", gun(-45), g, 300);
+
+  const int64_t h = cari("Sınırda Bir");
+  finans(gun(-6), "borc_dekont", h, nullptr, nullptr, 100);
+  const int64_t i = cari("Sınırda İki");
+  finans(gun(-6), "borc_dekont", i, nullptr, nullptr, 100);
+  const int64_t j = cari("Küçük");
+  finans(gun(-6), "borc_dekont", j, nullptr, nullptr, 50);
+  const int64_t alacakli = cari("Alacaklı", "tedarikci");
+  finans(gun(-6), "alacak_dekont", alacakli, nullptr, nullptr, 70);
+  const int64_t kusur = cari("Kuruşun Altı");
+  finans(gun(-6), "odeme", kusur, "kasa", k, 0.004);
+
+  const Json o = rapor_al("ozet");
+  const auto metin = [](std::vector<int64_t> v) {
+    V m;
+    for (int64_t x : v) m.push_back(std::to_string(x));
+    return m;
+  };
+  const Json& bc = o["borclu_cariler"];
+  EXPECT_EQ(sutun(bc, "id"), metin({b, c, a, d, e, f, g, h}));
+  EXPECT_EQ(sutun(bc, "bakiye"), (V{"750.0", "700.0", "500.0", "400.0", "300.0", "300.0", "200.0", "100.0"}));
+  EXPECT_EQ(sutun(bc, "son_islem"), (V{gun(-3), gun(-25), gun(-10), gun(-4), gun(-8), gun(-7), gun(-45), gun(-6)}));
+  EXPECT_EQ(sutun(bc, "son_tahsilat"), (V{gun(-15), gun(-25), "null", "null", "null", "null", "null", "null"}));
+  // Every debtor counts in the receivables, the ninth and tenth too.
+  EXPECT_EQ(o["alacak"], 3400.0);
+  EXPECT_EQ(o["borc"], 70.0);
+}
+
+// The day's, month's and year's figures and this month's place in the
+// series, each case in a company of its own: the whole number 0 where no
+// invoice counts, a real number where one does, even when it adds nothing
+// to sales (a purchase) or its sales cancel out (a return).
+TEST_F(Ozet, DonemToplamlariVeTurleri) {
+  struct Fatura {
+    std::string tur, yon;
+    int gun;
+    double tutar;
+  };
+  struct {
+    std::string ad;
+    std::vector<Fatura> faturalar;
+    V beklenen;  // bugun_satis, ay_satis, ay_alis, yil_satis, this month's satis and alis
+  } durumlar[] = {
+      {"fatura yok", {{"irsaliye", "satis", 0, 7}}, {"0", "0", "0", "0", "0", "0"}},
+      {"yalnız alış", {{"fatura", "alis", 0, 10}}, {"0", "0", "10.0", "0", "0.0", "10.0"}},
+      {"satış ve iadesi", {{"fatura", "satis", 0, 5}, {"fatura", "satis_iade", 0, 5}},
+       {"0.0", "0.0", "0", "0.0", "0.0", "0.0"}},
+      {"alış iadesi", {{"fatura", "alis", 0, 10}, {"fatura", "alis_iade", 0, 2.5}},
+       {"0", "0", "7.5", "0", "0.0", "7.5"}},
+      {"on iki aydan eski", {{"fatura", "satis", -400, 9}}, {"0", "0", "0", "0", "0", "0"}},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    const TestOturum y = s.oturum_olustur("yonetici");
+    const int64_t a = cari("Müşteri", "musteri", *y.firma_id);
+    for (const Fatura& f : d.faturalar) belge(f.tur, f.yon, gun(f.gun), a, {satir(nullptr, 1, f.tutar, 0)}, y.token);
+    const Json o = rapor_al("ozet", "", y.token);
+    const Json& ay = o["aylik"].back();
+    EXPECT_EQ((V{o["bugun_satis"].dump(), o["ay_satis"].dump(), o["ay_alis"].dump(), o["yil_satis"].dump(),
+                 ay["satis"].dump(), ay["alis"].dump()}),
+              d.beklenen);
+    for (size_t i = 0; i + 1 < o["aylik"].size(); ++i) EXPECT_EQ(o["aylik"][i]["satis"].dump(), "0") << i;
+  }
+}
+
 }  // namespace
