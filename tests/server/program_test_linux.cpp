@@ -8,8 +8,10 @@
 #include <signal.h>
 #include <sys/file.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <regex>
 
 #include "istek/ayarlar.h"
@@ -149,8 +151,14 @@ TEST_F(Program, YabanciDinleyiciSonrakiPort) {
   ASSERT_GE(s, 0);
   ProgramSureci p(klasor, arg(port));
   ASSERT_TRUE(p.bekle_metin("Ctrl+C).\n" + CIZGI, 20000)) << p.hata();
-  EXPECT_EQ(p.cikti(), konsol_afisi(port + 1));
-  EXPECT_TRUE(port_dinleniyor(port + 1));
+  // The next port, unless a test running beside this one took it first
+  // (it was only found free): then one of the ports after it.
+  int secilen = 0;
+  for (int q = port + 1; q <= std::min(port + 20, 65535) && !secilen; ++q)
+    if (p.cikti() == konsol_afisi(q)) secilen = q;
+  EXPECT_NE(secilen, 0) << p.cikti();
+  if (secilen != port + 1) std::cerr << "sonraki port dolmuştu; seçilen: " << secilen << std::endl;
+  EXPECT_TRUE(secilen && port_dinleniyor(secilen));
   p.sinyal(SIGINT);
   EXPECT_EQ(p.bitis(10000), 0);
   close(s);
