@@ -27,46 +27,12 @@ double _bir_basamak(double x) {
 
 // What the period's sales cost, from the purchases: the weighted average
 // purchase price per item over purchase invoices of any date up to the end
-// of the period; and, from the same pass, the net purchases of the
-// period's lines without an item (purchases less purchase returns).
+// of the period; and the net purchases of the period's lines without an
+// item (purchases less purchase returns).
 struct Maliyetler {
   std::unordered_map<int64_t, double> birim;
   double hizmet = 0;
 };
-
-Maliyetler _maliyetler(Baglanti& con, const Json& p) {
-  struct Alim {
-    double t = 0, m = 0;
-  };
-  std::unordered_map<int64_t, Alim> alimlar;
-  Maliyetler sonuc;
-  akis(con,
-       "SELECT s.stok_id, b.yon, s.tutar, s.miktar, b.tarih>=:bas FROM belge b CROSS JOIN belge_satir s "
-       "ON s.belge_id=b.id WHERE " + F_KOSUL + " AND b.yon IN ('alis','alis_iade') AND b.tarih<=:bit",
-       p, [&](const AkisSatiri& r) {
-         const bool alis = r.metin(1) == "alis";
-         if (!r.bos(0)) {
-           if (!alis) return;
-           Alim& x = alimlar[r.tam(0)];
-           x.t += r.sayi(2);
-           x.m += r.sayi(3);
-         } else if (r.tam(4)) {
-           sonuc.hizmet += alis ? r.sayi(2) : -r.sayi(2);
-         }
-       });
-  for (const auto& [sid, x] : alimlar)
-    if (x.m != 0) sonuc.birim[sid] = x.t / x.m;
-  return sonuc;
-}
-
-// The unit cost of a row: the item's average purchase price, else the
-// purchase price of its card; none for the lines without an item.
-double _birim_maliyet(const Maliyetler& m, const Json& satir) {
-  if (satir["stok_id"].is_null()) return 0;
-  auto it = m.birim.find(satir["stok_id"].get<int64_t>());
-  if (it != m.birim.end()) return it->second;
-  return _sayi(satir["alis_fiyat"]);
-}
 
 // Net quantity and net sales of the period per item (and one group of the
 // lines without an item), sales less sales returns.
@@ -79,18 +45,86 @@ struct Satislar {
   std::optional<Satis> hizmetler;
 };
 
-Satislar _satislar(Baglanti& con, const Json& p) {
+// A sales return's line, kept until the sales are summed.
+struct IadeSatiri {
+  int64_t stok_id;
+  bool stoksuz, miktar_var, tutar_var;
+  double miktar, tutar;
+};
+
+// Both sides from one pass over the invoices of the four directions and
+// their lines in document order. Each sum adds one direction's lines
+// before the other's (purchases before purchase returns, sales before
+// sales returns), in the order of the documents: the returns' lines wait
+// in memory until the pass ends.
+std::pair<Maliyetler, Satislar> _maliyet_ve_satislar(Baglanti& con, const Json& p) {
+  struct Alim {
+    double t = 0, m = 0;
+  };
+  std::unordered_map<int64_t, Alim> alimlar;
+  Maliyetler m;
   Satislar s;
-  akis(con,
-       "SELECT s.stok_id, b.yon, s.miktar, s.tutar FROM belge b CROSS JOIN belge_satir s ON s.belge_id=b.id WHERE " +
-           F_KOSUL + " AND b.yon IN ('satis','satis_iade') AND b.tarih>=:bas AND b.tarih<=:bit",
-       p, [&](const AkisSatiri& r) {
-         Satis& x = r.bos(0) ? (s.hizmetler ? *s.hizmetler : s.hizmetler.emplace()) : s.stoklar[r.tam(0)];
-         const double yon = r.metin(1) == "satis" ? 1.0 : -1.0;
-         if (!r.bos(2)) x.miktar += yon * r.sayi(2), x.miktar_var = true;
-         if (!r.bos(3)) x.satis += yon * r.sayi(3), x.satis_var = true;
-       });
-  return s;
+  std::vector<double> hizmet_iadeleri;
+  std::vector<IadeSatiri> iadeler;
+  enum class Yon { alis, alis_iade, satis, satis_iade };
+  // The current document's direction and whether it is dated within the period.
+  Yon yon = Yon::alis;
+  bool donemde = false;
+  belge_satir_akisi(
+      con,
+      "SELECT b.id, b.yon, b.tarih>=:bas FROM belge b WHERE " + F_KOSUL +
+          " AND (b.yon IN ('alis','alis_iade') AND b.tarih<=:bit"
+          " OR b.yon IN ('satis','satis_iade') AND b.tarih>=:bas AND b.tarih<=:bit)",
+      p, "s.stok_id, s.miktar, s.tutar",
+      [&](const AkisSatiri&, const AkisSatiri& r) {
+        const bool stoksuz = r.bos(1);
+        switch (yon) {
+          case Yon::alis:
+            if (!stoksuz) {
+              Alim& x = alimlar[r.tam(1)];
+              x.t += r.sayi(3);
+              x.m += r.sayi(2);
+            } else if (donemde) {
+              m.hizmet += r.sayi(3);
+            }
+            break;
+          case Yon::alis_iade:
+            if (stoksuz && donemde) hizmet_iadeleri.push_back(r.sayi(3));
+            break;
+          case Yon::satis: {
+            Satis& x = stoksuz ? (s.hizmetler ? *s.hizmetler : s.hizmetler.emplace()) : s.stoklar[r.tam(1)];
+            if (!r.bos(2)) x.miktar += r.sayi(2), x.miktar_var = true;
+            if (!r.bos(3)) x.satis += r.sayi(3), x.satis_var = true;
+            break;
+          }
+          case Yon::satis_iade:
+            iadeler.push_back({stoksuz ? 0 : r.tam(1), stoksuz, !r.bos(2), !r.bos(3), r.sayi(2), r.sayi(3)});
+            break;
+        }
+      },
+      [&](const AkisSatiri& b) {
+        const std::string_view y = b.metin(1);
+        yon = y == "alis" ? Yon::alis : y == "alis_iade" ? Yon::alis_iade : y == "satis" ? Yon::satis : Yon::satis_iade;
+        donemde = b.tam(2) != 0;
+      });
+  for (const double t : hizmet_iadeleri) m.hizmet += -t;
+  for (const IadeSatiri& i : iadeler) {
+    Satis& x = i.stoksuz ? (s.hizmetler ? *s.hizmetler : s.hizmetler.emplace()) : s.stoklar[i.stok_id];
+    if (i.miktar_var) x.miktar += -i.miktar, x.miktar_var = true;
+    if (i.tutar_var) x.satis += -i.tutar, x.satis_var = true;
+  }
+  for (const auto& [sid, x] : alimlar)
+    if (x.m != 0) m.birim[sid] = x.t / x.m;
+  return {std::move(m), std::move(s)};
+}
+
+// The unit cost of a row: the item's average purchase price, else the
+// purchase price of its card; none for the lines without an item.
+double _birim_maliyet(const Maliyetler& m, const Json& satir) {
+  if (satir["stok_id"].is_null()) return 0;
+  auto it = m.birim.find(satir["stok_id"].get<int64_t>());
+  if (it != m.birim.end()) return it->second;
+  return _sayi(satir["alis_fiyat"]);
 }
 
 // The rows of the items sold with their cards {stok_id, kod, ad,
@@ -147,8 +181,8 @@ std::pair<double, double> _gelir_gider(Baglanti& con, const Json& p) {
 Json rapor_karzarar(Baglam& c) {
   const Aralik a = tarih_araligi(c);
   const Json p = {{"fid", c.fid()}, {"bas", a.bas}, {"bit", a.bit}};
-  const Maliyetler m = _maliyetler(c.con, p);
-  std::vector<Json> hamlar = _satis_satirlari(c.con, _satislar(c.con, p));
+  const auto [m, satislar] = _maliyet_ve_satislar(c.con, p);
+  std::vector<Json> hamlar = _satis_satirlari(c.con, satislar);
 
   Json rows = Json::array();
   double satis_top = 0, maliyet_top = 0;
