@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "reports/kimlik_dizini.h"
 #include "reports/raporlar.h"
 #include "storage/akis.h"
 #include "storage/yardimci.h"
@@ -64,6 +65,8 @@ std::pair<Maliyetler, Satislar> _maliyet_ve_satislar(Baglanti& con, const Json& 
   std::unordered_map<int64_t, Alim> alimlar;
   Maliyetler m;
   Satislar s;
+  KimlikDizini<Alim> alim(alimlar);
+  KimlikDizini<Satis> stok_satisi(s.stoklar);
   std::vector<double> hizmet_iadeleri;
   std::vector<IadeSatiri> iadeler;
   enum class Yon { alis, alis_iade, satis, satis_iade };
@@ -81,7 +84,7 @@ std::pair<Maliyetler, Satislar> _maliyet_ve_satislar(Baglanti& con, const Json& 
         switch (yon) {
           case Yon::alis:
             if (!stoksuz) {
-              Alim& x = alimlar[r.tam(1)];
+              Alim& x = alim[r.tam(1)];
               x.t += r.sayi(3);
               x.m += r.sayi(2);
             } else if (donemde) {
@@ -92,7 +95,7 @@ std::pair<Maliyetler, Satislar> _maliyet_ve_satislar(Baglanti& con, const Json& 
             if (stoksuz && donemde) hizmet_iadeleri.push_back(r.sayi(3));
             break;
           case Yon::satis: {
-            Satis& x = stoksuz ? (s.hizmetler ? *s.hizmetler : s.hizmetler.emplace()) : s.stoklar[r.tam(1)];
+            Satis& x = stoksuz ? (s.hizmetler ? *s.hizmetler : s.hizmetler.emplace()) : stok_satisi[r.tam(1)];
             if (!r.bos(2)) x.miktar += r.sayi(2), x.miktar_var = true;
             if (!r.bos(3)) x.satis += r.sayi(3), x.satis_var = true;
             break;
@@ -109,7 +112,7 @@ std::pair<Maliyetler, Satislar> _maliyet_ve_satislar(Baglanti& con, const Json& 
       });
   for (const double t : hizmet_iadeleri) m.hizmet += -t;
   for (const IadeSatiri& i : iadeler) {
-    Satis& x = i.stoksuz ? (s.hizmetler ? *s.hizmetler : s.hizmetler.emplace()) : s.stoklar[i.stok_id];
+    Satis& x = i.stoksuz ? (s.hizmetler ? *s.hizmetler : s.hizmetler.emplace()) : stok_satisi[i.stok_id];
     if (i.miktar_var) x.miktar += -i.miktar, x.miktar_var = true;
     if (i.tutar_var) x.satis += -i.tutar, x.satis_var = true;
   }
@@ -118,42 +121,40 @@ std::pair<Maliyetler, Satislar> _maliyet_ve_satislar(Baglanti& con, const Json& 
   return {std::move(m), std::move(s)};
 }
 
-// The unit cost of a row: the item's average purchase price, else the
-// purchase price of its card; none for the lines without an item.
-double _birim_maliyet(const Maliyetler& m, const Json& satir) {
-  if (satir["stok_id"].is_null()) return 0;
-  auto it = m.birim.find(satir["stok_id"].get<int64_t>());
-  if (it != m.birim.end()) return it->second;
-  return _sayi(satir["alis_fiyat"]);
-}
+// A row of the items sold: the item (null for the lines without an item),
+// its card (none for those, or when the card is gone) and its sums.
+struct SatisSatiri {
+  Json stok_id;
+  const Json* kart;
+  const Satis* satis;
+};
 
-// The rows of the items sold with their cards {stok_id, kod, ad,
-// alis_fiyat, miktar, satis}, unrounded, by net sales, largest first; a
-// group without amounts last.
-std::vector<Json> _satis_satirlari(Baglanti& con, const Satislar& satislar) {
+// The items' cards {id, kod, ad, alis_fiyat} by id.
+std::unordered_map<int64_t, Json> _kartlar(Baglanti& con, const Satislar& satislar) {
   Json idler = Json::array();
   for (const auto& [sid, _] : satislar.stoklar) idler.push_back(sid);
   std::unordered_map<int64_t, Json> kartlar;
+  kartlar.reserve(satislar.stoklar.size());
   Sorgu q = con.calistir("SELECT id, kod, ad, alis_fiyat FROM stok WHERE id IN (SELECT value FROM json_each(?))",
                          Json::array({idler.dump()}));
   while (auto r = q.satir()) {
     const int64_t id = (*r)["id"].get<int64_t>();  // read before the row is moved away
     kartlar[id] = std::move(*r);
   }
+  return kartlar;
+}
+
+// The rows of the items sold, by unrounded net sales, largest first; a
+// group without amounts last.
+std::vector<SatisSatiri> _satis_satirlari(const Satislar& satislar, const std::unordered_map<int64_t, Json>& kartlar) {
   struct Ham {
-    Json satir;
+    SatisSatiri satir;
     double sira;  // unrounded net sales; a group without amounts last
   };
   std::vector<Ham> hamlar;
-  auto ekle = [&](const Json& sid, const Json* kart, const Satis& x) {
-    Json r = Json::object();
-    r["stok_id"] = sid;
-    r["kod"] = kart ? (*kart)["kod"] : Json(nullptr);
-    r["ad"] = kart && !(*kart)["ad"].is_null() ? (*kart)["ad"] : Json("Hizmet / Diğer satırlar");
-    r["alis_fiyat"] = kart ? (*kart)["alis_fiyat"] : Json(nullptr);
-    r["miktar"] = x.miktar_var ? Json(x.miktar) : Json(nullptr);
-    r["satis"] = x.satis_var ? Json(x.satis) : Json(nullptr);
-    hamlar.push_back({std::move(r), x.satis_var ? x.satis : -HUGE_VAL});
+  hamlar.reserve(satislar.stoklar.size() + 1);
+  auto ekle = [&](Json sid, const Json* kart, const Satis& x) {
+    hamlar.push_back({{std::move(sid), kart, &x}, x.satis_var ? x.satis : -HUGE_VAL});
   };
   for (const auto& [sid, x] : satislar.stoklar) {
     auto it = kartlar.find(sid);
@@ -161,7 +162,8 @@ std::vector<Json> _satis_satirlari(Baglanti& con, const Satislar& satislar) {
   }
   if (satislar.hizmetler) ekle(nullptr, nullptr, *satislar.hizmetler);
   std::stable_sort(hamlar.begin(), hamlar.end(), [](const Ham& x, const Ham& y) { return x.sira > y.sira; });
-  std::vector<Json> rows;
+  std::vector<SatisSatiri> rows;
+  rows.reserve(hamlar.size());
   for (Ham& h : hamlar) rows.push_back(std::move(h.satir));
   return rows;
 }
@@ -182,26 +184,40 @@ Json rapor_karzarar(Baglam& c) {
   const Aralik a = tarih_araligi(c);
   const Json p = {{"fid", c.fid()}, {"bas", a.bas}, {"bit", a.bit}};
   const auto [m, satislar] = _maliyet_ve_satislar(c.con, p);
-  std::vector<Json> hamlar = _satis_satirlari(c.con, satislar);
+  const auto kartlar = _kartlar(c.con, satislar);
 
   Json rows = Json::array();
+  rows.get_ref<Json::array_t&>().reserve(satislar.stoklar.size() + 1);
   double satis_top = 0, maliyet_top = 0;
-  for (Json& h : hamlar) {
-    Json x = std::move(h);
-    const double u = _birim_maliyet(m, x);
-    const double maliyet = x["stok_id"].is_null() ? 0.0 : para(u * _sayi(x["miktar"]));
-    const double satis = para(x["satis"]);
+  for (const SatisSatiri& h : _satis_satirlari(satislar, kartlar)) {
+    const Satis& x = *h.satis;
+    const bool stoklu = !h.stok_id.is_null();
+    // The unit cost: the item's average purchase price, else the purchase
+    // price of its card; none for the lines without an item.
+    double u = 0;
+    if (stoklu) {
+      auto it = m.birim.find(h.stok_id.get<int64_t>());
+      u = it != m.birim.end() ? it->second : h.kart ? _sayi((*h.kart)["alis_fiyat"]) : 0.0;
+    }
+    const double maliyet = stoklu ? para(u * (x.miktar_var ? x.miktar : 0.0)) : 0.0;
+    const double satis = x.satis_var ? para(x.satis) : 0.0;
     const double kar = para(satis - maliyet);
+    Json r = Json::object();
+    r.get_ref<Json::object_t&>().reserve(10);
+    r["stok_id"] = h.stok_id;
+    r["kod"] = h.kart ? (*h.kart)["kod"] : Json(nullptr);
+    r["ad"] = h.kart && !(*h.kart)["ad"].is_null() ? (*h.kart)["ad"] : Json("Hizmet / Diğer satırlar");
+    r["alis_fiyat"] = h.kart ? (*h.kart)["alis_fiyat"] : Json(nullptr);
     // Sums of quantities carry no float noise in the answer.
-    if (x["miktar"].is_number()) x["miktar"] = miktar_yuvarla(x["miktar"].get<double>());
-    x["satis"] = satis;
-    x["birim_maliyet"] = para(u);
-    x["maliyet"] = maliyet;
-    x["kar"] = kar;
-    x["kar_oran"] = satis != 0 ? _bir_basamak(kar / satis * 100) : 0.0;
+    r["miktar"] = x.miktar_var ? Json(miktar_yuvarla(x.miktar)) : Json(nullptr);
+    r["satis"] = satis;
+    r["birim_maliyet"] = para(u);
+    r["maliyet"] = maliyet;
+    r["kar"] = kar;
+    r["kar_oran"] = satis != 0 ? _bir_basamak(kar / satis * 100) : 0.0;
     satis_top += satis;
     maliyet_top += maliyet;
-    rows.push_back(std::move(x));
+    rows.push_back(std::move(r));
   }
 
   const double hizmet = para(m.hizmet);

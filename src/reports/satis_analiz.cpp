@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "reports/kimlik_dizini.h"
 #include "reports/raporlar.h"
 #include "storage/akis.h"
 #include "storage/yardimci.h"
@@ -71,6 +72,7 @@ Json rapor_satis_analiz(Baglam& c) {
     double miktar, tutar;
   };
   std::vector<Iade> cari_iadeleri, urun_iadeleri;
+  KimlikDizini<Toplam> cari(cariler), urun(urunler);
   bool iade = false;  // the current document is a return
   belge_satir_akisi(
       c.con, "SELECT b.id, b.yon, b.cari_id, b.genel_toplam FROM belge b WHERE " + kosul, p,
@@ -81,7 +83,7 @@ Json rapor_satis_analiz(Baglam& c) {
           urun_iadeleri.push_back({r.tam(1), !r.bos(2), !r.bos(3), r.sayi(2), r.sayi(3)});
           return;
         }
-        Toplam& t = urunler[r.tam(1)];
+        Toplam& t = urun[r.tam(1)];
         if (!r.bos(2)) t.miktar += r.sayi(2), t.miktar_var = true;
         if (!r.bos(3)) t.tutar += r.sayi(3), t.tutar_var = true;
       },
@@ -92,17 +94,17 @@ Json rapor_satis_analiz(Baglam& c) {
           cari_iadeleri.push_back({b.tam(2), false, !b.bos(3), 0, b.sayi(3)});
           return;
         }
-        Toplam& t = cariler[b.tam(2)];
+        Toplam& t = cari[b.tam(2)];
         ++t.adet;
         if (!b.bos(3)) t.tutar += b.sayi(3), t.tutar_var = true;
       });
   for (const Iade& i : cari_iadeleri) {
-    Toplam& t = cariler[i.id];
+    Toplam& t = cari[i.id];
     ++t.adet;
     if (i.tutar_var) t.tutar += -i.tutar, t.tutar_var = true;
   }
   for (const Iade& i : urun_iadeleri) {
-    Toplam& t = urunler[i.id];
+    Toplam& t = urun[i.id];
     if (i.miktar_var) t.miktar += -i.miktar, t.miktar_var = true;
     if (i.tutar_var) t.tutar += -i.tutar, t.tutar_var = true;
   }
