@@ -46,6 +46,48 @@ struct Satislar {
   std::optional<Satis> hizmetler;
 };
 
+// The purchase side alone, each chosen document's lines looked up by its
+// id (in the order of the index on direction and date).
+Maliyetler _maliyetler(Baglanti& con, const Json& p) {
+  struct Alim {
+    double t = 0, m = 0;
+  };
+  std::unordered_map<int64_t, Alim> alimlar;
+  Maliyetler sonuc;
+  akis(con,
+       "SELECT s.stok_id, b.yon, s.tutar, s.miktar, b.tarih>=:bas FROM belge b CROSS JOIN belge_satir s "
+       "ON s.belge_id=b.id WHERE " + F_KOSUL + " AND b.yon IN ('alis','alis_iade') AND b.tarih<=:bit",
+       p, [&](const AkisSatiri& r) {
+         const bool alis = r.metin(1) == "alis";
+         if (!r.bos(0)) {
+           if (!alis) return;
+           Alim& x = alimlar[r.tam(0)];
+           x.t += r.sayi(2);
+           x.m += r.sayi(3);
+         } else if (r.tam(4)) {
+           sonuc.hizmet += alis ? r.sayi(2) : -r.sayi(2);
+         }
+       });
+  for (const auto& [sid, x] : alimlar)
+    if (x.m != 0) sonuc.birim[sid] = x.t / x.m;
+  return sonuc;
+}
+
+// The sales side alone, looked up the same way.
+Satislar _satislar(Baglanti& con, const Json& p) {
+  Satislar s;
+  akis(con,
+       "SELECT s.stok_id, b.yon, s.miktar, s.tutar FROM belge b CROSS JOIN belge_satir s ON s.belge_id=b.id WHERE " +
+           F_KOSUL + " AND b.yon IN ('satis','satis_iade') AND b.tarih>=:bas AND b.tarih<=:bit",
+       p, [&](const AkisSatiri& r) {
+         Satis& x = r.bos(0) ? (s.hizmetler ? *s.hizmetler : s.hizmetler.emplace()) : s.stoklar[r.tam(0)];
+         const double yon = r.metin(1) == "satis" ? 1.0 : -1.0;
+         if (!r.bos(2)) x.miktar += yon * r.sayi(2), x.miktar_var = true;
+         if (!r.bos(3)) x.satis += yon * r.sayi(3), x.satis_var = true;
+       });
+  return s;
+}
+
 // A sales return's line, kept until the sales are summed.
 struct IadeSatiri {
   int64_t stok_id;
@@ -54,7 +96,8 @@ struct IadeSatiri {
 };
 
 // Both sides from one pass over the invoices of the four directions and
-// their lines in document order. Each sum adds one direction's lines
+// the lines of all documents in document order, which serves when the
+// period's sales are a good part of all documents. Each sum adds one direction's lines
 // before the other's (purchases before purchase returns, sales before
 // sales returns), in the order of the documents: the returns' lines wait
 // in memory until the pass ends.
@@ -75,7 +118,7 @@ std::pair<Maliyetler, Satislar> _maliyet_ve_satislar(Baglanti& con, const Json& 
   bool donemde = false;
   belge_satir_akisi(
       con,
-      "SELECT b.id, b.yon, b.tarih>=:bas FROM belge b WHERE " + F_KOSUL +
+      "SELECT b.id, b.yon, b.tarih>=:bas FROM belge b NOT INDEXED WHERE " + F_KOSUL +
           " AND (b.yon IN ('alis','alis_iade') AND b.tarih<=:bit"
           " OR b.yon IN ('satis','satis_iade') AND b.tarih>=:bas AND b.tarih<=:bit)",
       p, "s.stok_id, s.miktar, s.tutar",
@@ -119,6 +162,19 @@ std::pair<Maliyetler, Satislar> _maliyet_ve_satislar(Baglanti& con, const Json& 
   for (const auto& [sid, x] : alimlar)
     if (x.m != 0) m.birim[sid] = x.t / x.m;
   return {std::move(m), std::move(s)};
+}
+
+// Whether one pass over the lines of all documents serves better than a
+// lookup of the lines of each chosen document: the lines read past between
+// the chosen documents cost less than the lookups when the period's sales
+// are at least a third of all documents.
+bool _tek_gecis(Baglanti& con, const Json& p) {
+  int64_t satis = 0, son = 0;
+  akis(con,
+       "SELECT (SELECT count(*) FROM belge b WHERE b.firma_id=:fid AND b.tur='fatura' AND b.yon IN "
+       "('satis','satis_iade') AND b.tarih>=:bas AND b.tarih<=:bit), (SELECT max(id) FROM belge)",
+       p, [&](const AkisSatiri& r) { satis = r.tam(0), son = r.tam(1); });
+  return satis > 0 && satis * 3 >= son;
 }
 
 // A row of the items sold: the item (null for the lines without an item),
@@ -183,7 +239,8 @@ std::pair<double, double> _gelir_gider(Baglanti& con, const Json& p) {
 Json rapor_karzarar(Baglam& c) {
   const Aralik a = tarih_araligi(c);
   const Json p = {{"fid", c.fid()}, {"bas", a.bas}, {"bit", a.bit}};
-  const auto [m, satislar] = _maliyet_ve_satislar(c.con, p);
+  const auto [m, satislar] =
+      _tek_gecis(c.con, p) ? _maliyet_ve_satislar(c.con, p) : std::pair(_maliyetler(c.con, p), _satislar(c.con, p));
   const auto kartlar = _kartlar(c.con, satislar);
 
   Json rows = Json::array();
