@@ -97,7 +97,8 @@ struct IadeSatiri {
 
 // Both sides from one pass over the invoices of the four directions and
 // the lines of all documents in document order, which serves when the
-// period's sales are a good part of all documents. Each sum adds one direction's lines
+// period's sales are a good part of all documents (and then so does a
+// pass over the table of documents rather than a sort of most of them). Each sum adds one direction's lines
 // before the other's (purchases before purchase returns, sales before
 // sales returns), in the order of the documents: the returns' lines wait
 // in memory until the pass ends.
@@ -164,19 +165,6 @@ std::pair<Maliyetler, Satislar> _maliyet_ve_satislar(Baglanti& con, const Json& 
   return {std::move(m), std::move(s)};
 }
 
-// Whether one pass over the lines of all documents serves better than a
-// lookup of the lines of each chosen document: the lines read past between
-// the chosen documents cost less than the lookups when the period's sales
-// are at least a third of all documents.
-bool _tek_gecis(Baglanti& con, const Json& p) {
-  int64_t satis = 0, son = 0;
-  akis(con,
-       "SELECT (SELECT count(*) FROM belge b WHERE b.firma_id=:fid AND b.tur='fatura' AND b.yon IN "
-       "('satis','satis_iade') AND b.tarih>=:bas AND b.tarih<=:bit), (SELECT max(id) FROM belge)",
-       p, [&](const AkisSatiri& r) { satis = r.tam(0), son = r.tam(1); });
-  return satis > 0 && satis * 3 >= son;
-}
-
 // A row of the items sold: the item (null for the lines without an item),
 // its card (none for those, or when the card is gone) and its sums.
 struct SatisSatiri {
@@ -240,7 +228,7 @@ Json rapor_karzarar(Baglam& c) {
   const Aralik a = tarih_araligi(c);
   const Json p = {{"fid", c.fid()}, {"bas", a.bas}, {"bit", a.bit}};
   const auto [m, satislar] =
-      _tek_gecis(c.con, p) ? _maliyet_ve_satislar(c.con, p) : std::pair(_maliyetler(c.con, p), _satislar(c.con, p));
+      satislar_yogun(c.con, p) ? _maliyet_ve_satislar(c.con, p) : std::pair(_maliyetler(c.con, p), _satislar(c.con, p));
   const auto kartlar = _kartlar(c.con, satislar);
 
   Json rows = Json::array();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "reports/raporlar.h"
+#include "storage/akis.h"
 #include "storage/hata.h"
 #include "storage/sema.h"
 #include "storage/yardimci.h"
@@ -32,6 +33,15 @@ Yanit r_rapor(Baglam& c) {
   for (const auto& [isim, fonk] : RAPORLAR)
     if (isim == ad) return fonk(c);
   throw Hata("Rapor bulunamadı", 404);
+}
+
+bool satislar_yogun(Baglanti& con, const Json& p) {
+  int64_t satis = 0, son = 0;
+  akis(con,
+       "SELECT (SELECT count(*) FROM belge b WHERE b.firma_id=:fid AND b.tur='fatura' AND b.yon IN "
+       "('satis','satis_iade') AND b.tarih>=:bas AND b.tarih<=:bit), (SELECT max(id) FROM belge)",
+       p, [&](const AkisSatiri& r) { satis = r.tam(0), son = r.tam(1); });
+  return satis > 0 && satis * 3 >= son;
 }
 
 Aralik tarih_araligi(const Baglam& c) {

@@ -74,8 +74,11 @@ Json rapor_satis_analiz(Baglam& c) {
   std::vector<Iade> cari_iadeleri, urun_iadeleri;
   KimlikDizini<Toplam> cari(cariler), urun(urunler);
   bool iade = false;  // the current document is a return
+  // Over most of the documents a pass over their table costs less than
+  // sorting the chosen ones by id.
+  const std::string belgeler = satislar_yogun(c.con, p) ? "belge b NOT INDEXED" : "belge b";
   belge_satir_akisi(
-      c.con, "SELECT b.id, b.yon, b.cari_id, b.genel_toplam FROM belge b WHERE " + kosul, p,
+      c.con, "SELECT b.id, b.yon, b.cari_id, b.genel_toplam FROM " + belgeler + " WHERE " + kosul, p,
       "s.stok_id, s.miktar, s.tutar",
       [&](const AkisSatiri&, const AkisSatiri& r) {
         if (r.bos(1)) return;
