@@ -36,12 +36,14 @@ Yanit r_rapor(Baglam& c) {
 }
 
 bool satislar_yogun(Baglanti& con, const Json& p) {
-  int64_t satis = 0, son = 0;
+  // Counted only up to the third: over a long period the count stops early.
+  int64_t satis = 0, esik = 0;
   akis(con,
-       "SELECT (SELECT count(*) FROM belge b WHERE b.firma_id=:fid AND b.tur='fatura' AND b.yon IN "
-       "('satis','satis_iade') AND b.tarih>=:bas AND b.tarih<=:bit), (SELECT max(id) FROM belge)",
-       p, [&](const AkisSatiri& r) { satis = r.tam(0), son = r.tam(1); });
-  return satis > 0 && satis * 3 >= son;
+       "SELECT count(*), (SELECT (coalesce(max(id), 0) + 2) / 3 FROM belge) FROM (SELECT 1 FROM belge b WHERE "
+       "b.firma_id=:fid AND b.tur='fatura' AND b.yon IN ('satis','satis_iade') AND b.tarih>=:bas AND b.tarih<=:bit "
+       "LIMIT (SELECT (coalesce(max(id), 0) + 2) / 3 FROM belge))",
+       p, [&](const AkisSatiri& r) { satis = r.tam(0), esik = r.tam(1); });
+  return satis > 0 && satis >= esik;
 }
 
 Aralik tarih_araligi(const Baglam& c) {
