@@ -97,11 +97,11 @@ struct IadeSatiri {
 
 // Both sides from one pass over the invoices of the four directions and
 // the lines of all documents in document order, which serves when the
-// period's sales are a good part of all documents (and then so does a
-// pass over the table of documents rather than a sort of most of them). Each sum adds one direction's lines
-// before the other's (purchases before purchase returns, sales before
-// sales returns), in the order of the documents: the returns' lines wait
-// in memory until the pass ends.
+// period's sales are a good part of all documents (and then so does a pass
+// over the table of documents rather than a sort of most of them). Each
+// sum adds one direction's lines before the other's (purchases before
+// purchase returns, sales before sales returns), in the order of the
+// documents: the returns' lines wait in memory until the pass ends.
 std::pair<Maliyetler, Satislar> _maliyet_ve_satislar(Baglanti& con, const Json& p) {
   struct Alim {
     double t = 0, m = 0;
