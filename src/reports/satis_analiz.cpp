@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "reports/kimlik_dizini.h"
 #include "reports/raporlar.h"
 #include "storage/akis.h"
 #include "storage/yardimci.h"
@@ -59,31 +60,62 @@ Json rapor_satis_analiz(Baglam& c) {
   const Json p = {{"fid", c.fid()}, {"bas", a.bas}, {"bit", a.bit}};
   const std::string kosul = F_KOSUL + " AND b.yon IN ('satis','satis_iade') AND b.tarih>=:bas AND b.tarih<=:bit";
 
-  // The sums are shown to the cent and the quantities to three places, so
-  // that no float noise of the sums reaches the answer.
-  std::unordered_map<int64_t, Toplam> cariler;
-  akis(c.con, "SELECT b.cari_id, b.yon, b.genel_toplam FROM belge b WHERE " + kosul + " AND b.cari_id IS NOT NULL", p,
-       [&](const AkisSatiri& r) {
-         Toplam& t = cariler[r.tam(0)];
-         ++t.adet;
-         if (!r.bos(2)) t.tutar += (r.metin(1) == "satis" ? 1 : -1) * r.sayi(2), t.tutar_var = true;
-       });
+  // One pass over the documents and their lines. The sums are shown to the
+  // cent and the quantities to three places, so that no float noise of the
+  // sums reaches the answer. Each sum adds the sales before the returns,
+  // each in the order of the documents: the returns wait in memory until
+  // the pass ends.
+  std::unordered_map<int64_t, Toplam> cariler, urunler;
+  struct Iade {
+    int64_t id;
+    bool miktar_var, tutar_var;
+    double miktar, tutar;
+  };
+  std::vector<Iade> cari_iadeleri, urun_iadeleri;
+  KimlikDizini<Toplam> cari(cariler), urun(urunler);
+  bool iade = false;  // the current document is a return
+  // Over most of the documents a pass over their table costs less than
+  // sorting the chosen ones by id.
+  const std::string belgeler = satislar_yogun(c.con, p) ? "belge b NOT INDEXED" : "belge b";
+  belge_satir_akisi(
+      c.con, "SELECT b.id, b.yon, b.cari_id, b.genel_toplam FROM " + belgeler + " WHERE " + kosul, p,
+      "s.stok_id, s.miktar, s.tutar",
+      [&](const AkisSatiri&, const AkisSatiri& r) {
+        if (r.bos(1)) return;
+        if (iade) {
+          urun_iadeleri.push_back({r.tam(1), !r.bos(2), !r.bos(3), r.sayi(2), r.sayi(3)});
+          return;
+        }
+        Toplam& t = urun[r.tam(1)];
+        if (!r.bos(2)) t.miktar += r.sayi(2), t.miktar_var = true;
+        if (!r.bos(3)) t.tutar += r.sayi(3), t.tutar_var = true;
+      },
+      [&](const AkisSatiri& b) {
+        iade = b.metin(1) != "satis";
+        if (b.bos(2)) return;
+        if (iade) {
+          cari_iadeleri.push_back({b.tam(2), false, !b.bos(3), 0, b.sayi(3)});
+          return;
+        }
+        Toplam& t = cari[b.tam(2)];
+        ++t.adet;
+        if (!b.bos(3)) t.tutar += b.sayi(3), t.tutar_var = true;
+      });
+  for (const Iade& i : cari_iadeleri) {
+    Toplam& t = cari[i.id];
+    ++t.adet;
+    if (i.tutar_var) t.tutar += -i.tutar, t.tutar_var = true;
+  }
+  for (const Iade& i : urun_iadeleri) {
+    Toplam& t = urun[i.id];
+    if (i.miktar_var) t.miktar += -i.miktar, t.miktar_var = true;
+    if (i.tutar_var) t.tutar += -i.tutar, t.tutar_var = true;
+  }
   Json cr = _ilk(c.con, cariler, "SELECT id, kod, unvan FROM cari WHERE id IN (SELECT value FROM json_each(?))", 100,
                  [](Json& r, const Toplam& t) {
                    r["adet"] = t.adet;
                    r["toplam"] = t.tutar_var ? Json(para(t.tutar)) : Json(nullptr);
                  });
-
-  std::unordered_map<int64_t, Toplam> urunler;
-  akis(c.con,
-       "SELECT s.stok_id, b.yon, s.miktar, s.tutar FROM belge b CROSS JOIN belge_satir s ON s.belge_id=b.id WHERE " +
-           kosul + " AND s.stok_id IS NOT NULL",
-       p, [&](const AkisSatiri& r) {
-         Toplam& t = urunler[r.tam(0)];
-         const double yon = r.metin(1) == "satis" ? 1.0 : -1.0;
-         if (!r.bos(2)) t.miktar += yon * r.sayi(2), t.miktar_var = true;
-         if (!r.bos(3)) t.tutar += yon * r.sayi(3), t.tutar_var = true;
-       });
   Json ur = _ilk(c.con, urunler, "SELECT id, kod, ad FROM stok WHERE id IN (SELECT value FROM json_each(?))", 100,
                  [](Json& r, const Toplam& t) {
                    r["miktar"] = t.miktar_var ? Json(miktar_yuvarla(t.miktar)) : Json(nullptr);
