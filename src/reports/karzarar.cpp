@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "reports/kimlik_dizini.h"
 #include "reports/raporlar.h"
 #include "storage/akis.h"
+#include "storage/paralel.h"
 #include "storage/yardimci.h"
 
 namespace {
@@ -46,63 +48,49 @@ struct Satislar {
   std::optional<Satis> hizmetler;
 };
 
-// The purchase side alone, each chosen document's lines looked up by its
-// id (in the order of the index on direction and date).
-Maliyetler _maliyetler(Baglanti& con, const Json& p) {
-  struct Alim {
-    double t = 0, m = 0;
-  };
-  std::unordered_map<int64_t, Alim> alimlar;
-  Maliyetler sonuc;
-  akis(con,
-       "SELECT s.stok_id, b.yon, s.tutar, s.miktar, b.tarih>=:bas FROM belge b CROSS JOIN belge_satir s "
-       "ON s.belge_id=b.id WHERE " + F_KOSUL + " AND b.yon IN ('alis','alis_iade') AND b.tarih<=:bit",
-       p, [&](const AkisSatiri& r) {
-         const bool alis = r.metin(1) == "alis";
-         if (!r.bos(0)) {
-           if (!alis) return;
-           Alim& x = alimlar[r.tam(0)];
-           x.t += r.sayi(2);
-           x.m += r.sayi(3);
-         } else if (r.tam(4)) {
-           sonuc.hizmet += alis ? r.sayi(2) : -r.sayi(2);
-         }
-       });
-  for (const auto& [sid, x] : alimlar)
-    if (x.m != 0) sonuc.birim[sid] = x.t / x.m;
-  return sonuc;
-}
-
-// The sales side alone, looked up the same way.
-Satislar _satislar(Baglanti& con, const Json& p) {
-  Satislar s;
-  akis(con,
-       "SELECT s.stok_id, b.yon, s.miktar, s.tutar FROM belge b CROSS JOIN belge_satir s ON s.belge_id=b.id WHERE " +
-           F_KOSUL + " AND b.yon IN ('satis','satis_iade') AND b.tarih>=:bas AND b.tarih<=:bit",
-       p, [&](const AkisSatiri& r) {
-         Satis& x = r.bos(0) ? (s.hizmetler ? *s.hizmetler : s.hizmetler.emplace()) : s.stoklar[r.tam(0)];
-         const double yon = r.metin(1) == "satis" ? 1.0 : -1.0;
-         if (!r.bos(2)) x.miktar += yon * r.sayi(2), x.miktar_var = true;
-         if (!r.bos(3)) x.satis += yon * r.sayi(3), x.satis_var = true;
-       });
-  return s;
-}
-
-// A sales return's line, kept until the sales are summed.
-struct IadeSatiri {
+// One line of the pass, as read: its item, amounts and what its document
+// is (direction, dated within the period).
+struct Kayit {
   int64_t stok_id;
-  bool stoksuz, miktar_var, tutar_var;
   double miktar, tutar;
+  uint8_t yon;
+  bool donemde, stoksuz, miktar_var, tutar_var;
 };
+enum : uint8_t { ALIS, ALIS_IADE, SATIS, SATIS_IADE };
 
 // Both sides from one pass over the invoices of the four directions and
-// the lines of all documents in document order, which serves when the
-// period's sales are a good part of all documents (and then so does a pass
-// over the table of documents rather than a sort of most of them). Each
-// sum adds one direction's lines before the other's (purchases before
-// purchase returns, sales before sales returns), in the order of the
-// documents: the returns' lines wait in memory until the pass ends.
+// the lines of all documents in document order. The pass is cut by
+// document id into parts read side by side; each part keeps its lines as
+// read, and the lines are then added up here in document order, exactly as
+// one pass adds them. Each sum adds one direction's lines before the
+// other's (purchases before purchase returns, sales before sales returns),
+// in the order of the documents: the returns' lines wait until the lines
+// are through.
 std::pair<Maliyetler, Satislar> _maliyet_ve_satislar(Baglanti& con, const Json& p) {
+  struct Parca {
+    std::vector<Kayit> satirlar;
+    uint8_t yon = ALIS;    // the current document's direction
+    bool donemde = false;  // and whether it is dated within the period
+  };
+  std::vector<Parca> parcalar(PARALEL_PARCA);
+  parcali_belge_satir_akisi(
+      con, "b.id, b.yon, b.tarih>=:bas",
+      F_KOSUL + " AND (b.yon IN ('alis','alis_iade') AND b.tarih<=:bit"
+                " OR b.yon IN ('satis','satis_iade') AND b.tarih>=:bas AND b.tarih<=:bit)",
+      "", p, "s.stok_id, s.miktar, s.tutar",
+      [&](int i, const AkisSatiri&, const AkisSatiri& r) {
+        Parca& x = parcalar[size_t(i)];
+        const bool stoksuz = r.bos(1);
+        x.satirlar.push_back(
+            {stoksuz ? 0 : r.tam(1), r.sayi(2), r.sayi(3), x.yon, x.donemde, stoksuz, !r.bos(2), !r.bos(3)});
+      },
+      [&](int i, const AkisSatiri& b) {
+        Parca& x = parcalar[size_t(i)];
+        const std::string_view y = b.metin(1);
+        x.yon = y == "alis" ? ALIS : y == "alis_iade" ? ALIS_IADE : y == "satis" ? SATIS : SATIS_IADE;
+        x.donemde = b.tam(2) != 0;
+      });
+
   struct Alim {
     double t = 0, m = 0;
   };
@@ -112,53 +100,36 @@ std::pair<Maliyetler, Satislar> _maliyet_ve_satislar(Baglanti& con, const Json& 
   KimlikDizini<Alim> alim(alimlar);
   KimlikDizini<Satis> stok_satisi(s.stoklar);
   std::vector<double> hizmet_iadeleri;
-  std::vector<IadeSatiri> iadeler;
-  enum class Yon { alis, alis_iade, satis, satis_iade };
-  // The current document's direction and whether it is dated within the period.
-  Yon yon = Yon::alis;
-  bool donemde = false;
-  belge_satir_akisi(
-      con,
-      "SELECT b.id, b.yon, b.tarih>=:bas FROM belge b NOT INDEXED WHERE " + F_KOSUL +
-          " AND (b.yon IN ('alis','alis_iade') AND b.tarih<=:bit"
-          " OR b.yon IN ('satis','satis_iade') AND b.tarih>=:bas AND b.tarih<=:bit)",
-      p, "s.stok_id, s.miktar, s.tutar",
-      [&](const AkisSatiri&, const AkisSatiri& r) {
-        const bool stoksuz = r.bos(1);
-        switch (yon) {
-          case Yon::alis:
-            if (!stoksuz) {
-              Alim& x = alim[r.tam(1)];
-              x.t += r.sayi(3);
-              x.m += r.sayi(2);
-            } else if (donemde) {
-              m.hizmet += r.sayi(3);
-            }
-            break;
-          case Yon::alis_iade:
-            if (stoksuz && donemde) hizmet_iadeleri.push_back(r.sayi(3));
-            break;
-          case Yon::satis: {
-            Satis& x = stoksuz ? (s.hizmetler ? *s.hizmetler : s.hizmetler.emplace()) : stok_satisi[r.tam(1)];
-            if (!r.bos(2)) x.miktar += r.sayi(2), x.miktar_var = true;
-            if (!r.bos(3)) x.satis += r.sayi(3), x.satis_var = true;
-            break;
+  std::vector<const Kayit*> iadeler;
+  for (const Parca& x : parcalar)
+    for (const Kayit& r : x.satirlar) switch (r.yon) {
+        case ALIS:
+          if (!r.stoksuz) {
+            Alim& a = alim[r.stok_id];
+            a.t += r.tutar;
+            a.m += r.miktar;
+          } else if (r.donemde) {
+            m.hizmet += r.tutar;
           }
-          case Yon::satis_iade:
-            iadeler.push_back({stoksuz ? 0 : r.tam(1), stoksuz, !r.bos(2), !r.bos(3), r.sayi(2), r.sayi(3)});
-            break;
+          break;
+        case ALIS_IADE:
+          if (r.stoksuz && r.donemde) hizmet_iadeleri.push_back(r.tutar);
+          break;
+        case SATIS: {
+          Satis& t = r.stoksuz ? (s.hizmetler ? *s.hizmetler : s.hizmetler.emplace()) : stok_satisi[r.stok_id];
+          if (r.miktar_var) t.miktar += r.miktar, t.miktar_var = true;
+          if (r.tutar_var) t.satis += r.tutar, t.satis_var = true;
+          break;
         }
-      },
-      [&](const AkisSatiri& b) {
-        const std::string_view y = b.metin(1);
-        yon = y == "alis" ? Yon::alis : y == "alis_iade" ? Yon::alis_iade : y == "satis" ? Yon::satis : Yon::satis_iade;
-        donemde = b.tam(2) != 0;
-      });
+        default:
+          iadeler.push_back(&r);
+          break;
+      }
   for (const double t : hizmet_iadeleri) m.hizmet += -t;
-  for (const IadeSatiri& i : iadeler) {
-    Satis& x = i.stoksuz ? (s.hizmetler ? *s.hizmetler : s.hizmetler.emplace()) : stok_satisi[i.stok_id];
-    if (i.miktar_var) x.miktar += -i.miktar, x.miktar_var = true;
-    if (i.tutar_var) x.satis += -i.tutar, x.satis_var = true;
+  for (const Kayit* i : iadeler) {
+    Satis& x = i->stoksuz ? (s.hizmetler ? *s.hizmetler : s.hizmetler.emplace()) : stok_satisi[i->stok_id];
+    if (i->miktar_var) x.miktar += -i->miktar, x.miktar_var = true;
+    if (i->tutar_var) x.satis += -i->tutar, x.satis_var = true;
   }
   for (const auto& [sid, x] : alimlar)
     if (x.m != 0) m.birim[sid] = x.t / x.m;
@@ -227,8 +198,7 @@ std::pair<double, double> _gelir_gider(Baglanti& con, const Json& p) {
 Json rapor_karzarar(Baglam& c) {
   const Aralik a = tarih_araligi(c);
   const Json p = {{"fid", c.fid()}, {"bas", a.bas}, {"bit", a.bit}};
-  const auto [m, satislar] =
-      satislar_yogun(c.con, p) ? _maliyet_ve_satislar(c.con, p) : std::pair(_maliyetler(c.con, p), _satislar(c.con, p));
+  const auto [m, satislar] = _maliyet_ve_satislar(c.con, p);
   const auto kartlar = _kartlar(c.con, satislar);
 
   Json rows = Json::array();

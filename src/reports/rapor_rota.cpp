@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "reports/raporlar.h"
-#include "storage/akis.h"
 #include "storage/hata.h"
 #include "storage/sema.h"
 #include "storage/yardimci.h"
@@ -33,17 +32,6 @@ Yanit r_rapor(Baglam& c) {
   for (const auto& [isim, fonk] : RAPORLAR)
     if (isim == ad) return fonk(c);
   throw Hata("Rapor bulunamadı", 404);
-}
-
-bool satislar_yogun(Baglanti& con, const Json& p) {
-  // Counted only up to the third: over a long period the count stops early.
-  int64_t satis = 0, esik = 0;
-  akis(con,
-       "SELECT count(*), (SELECT (coalesce(max(id), 0) + 2) / 3 FROM belge) FROM (SELECT 1 FROM belge b WHERE "
-       "b.firma_id=:fid AND b.tur='fatura' AND b.yon IN ('satis','satis_iade') AND b.tarih>=:bas AND b.tarih<=:bit "
-       "LIMIT (SELECT (coalesce(max(id), 0) + 2) / 3 FROM belge))",
-       p, [&](const AkisSatiri& r) { satis = r.tam(0), esik = r.tam(1); });
-  return satis > 0 && satis >= esik;
 }
 
 Aralik tarih_araligi(const Baglam& c) {

@@ -32,12 +32,6 @@ extern const std::string F_KOSUL;
 extern const std::string SATIS_TOP;
 extern const std::string ALIS_TOP;
 
-// Whether the invoices of sales and sales returns of the period :bas..:bit
-// (with :fid), of any state, are at least a third of all documents by id:
-// then the reports read the documents and the lines of all documents in
-// one pass rather than look each chosen one up.
-bool satislar_yogun(Baglanti& con, const Json& p);
-
 // The report period of the request, both ends included, as ISO dates.
 struct Aralik {
   std::string bas;  // query `bas`; 1 January of this year when absent

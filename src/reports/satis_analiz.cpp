@@ -10,6 +10,7 @@
 #include "reports/kimlik_dizini.h"
 #include "reports/raporlar.h"
 #include "storage/akis.h"
+#include "storage/paralel.h"
 #include "storage/yardimci.h"
 
 namespace {
@@ -60,11 +61,37 @@ Json rapor_satis_analiz(Baglam& c) {
   const Json p = {{"fid", c.fid()}, {"bas", a.bas}, {"bit", a.bit}};
   const std::string kosul = F_KOSUL + " AND b.yon IN ('satis','satis_iade') AND b.tarih>=:bas AND b.tarih<=:bit";
 
-  // One pass over the documents and their lines. The sums are shown to the
-  // cent and the quantities to three places, so that no float noise of the
-  // sums reaches the answer. Each sum adds the sales before the returns,
-  // each in the order of the documents: the returns wait in memory until
-  // the pass ends.
+  // One pass over the documents and their lines, cut by document id into
+  // parts read side by side; each part keeps its documents and lines as
+  // read, and they are then added up here in document order, exactly as
+  // one pass adds them. The sums are shown to the cent and the quantities
+  // to three places, so that no float noise of the sums reaches the
+  // answer. Each sum adds the sales before the returns, each in the order
+  // of the documents: the returns wait until the rest is through.
+  struct Kayit {
+    int64_t id;  // the document's account, or the line's item
+    double miktar, tutar;
+    bool belge, iade, kimliksiz, miktar_var, tutar_var;
+  };
+  struct Parca {
+    std::vector<Kayit> kayitlar;
+    bool iade = false;  // the current document is a return
+  };
+  std::vector<Parca> parcalar(PARALEL_PARCA);
+  parcali_belge_satir_akisi(
+      c.con, "b.id, b.yon, b.cari_id, b.genel_toplam", kosul, "b.firma_id=:fid AND b.tarih>=:bas AND b.tarih<=:bit",
+      p, "s.stok_id, s.miktar, s.tutar",
+      [&](int i, const AkisSatiri&, const AkisSatiri& r) {
+        Parca& x = parcalar[size_t(i)];
+        if (r.bos(1)) return;
+        x.kayitlar.push_back({r.tam(1), r.sayi(2), r.sayi(3), false, x.iade, false, !r.bos(2), !r.bos(3)});
+      },
+      [&](int i, const AkisSatiri& b) {
+        Parca& x = parcalar[size_t(i)];
+        x.iade = b.metin(1) != "satis";
+        x.kayitlar.push_back({b.bos(2) ? 0 : b.tam(2), 0, b.sayi(3), true, x.iade, b.bos(2), false, !b.bos(3)});
+      });
+
   std::unordered_map<int64_t, Toplam> cariler, urunler;
   struct Iade {
     int64_t id;
@@ -73,34 +100,27 @@ Json rapor_satis_analiz(Baglam& c) {
   };
   std::vector<Iade> cari_iadeleri, urun_iadeleri;
   KimlikDizini<Toplam> cari(cariler), urun(urunler);
-  bool iade = false;  // the current document is a return
-  // Over most of the documents a pass over their table costs less than
-  // sorting the chosen ones by id.
-  const std::string belgeler = satislar_yogun(c.con, p) ? "belge b NOT INDEXED" : "belge b";
-  belge_satir_akisi(
-      c.con, "SELECT b.id, b.yon, b.cari_id, b.genel_toplam FROM " + belgeler + " WHERE " + kosul, p,
-      "s.stok_id, s.miktar, s.tutar",
-      [&](const AkisSatiri&, const AkisSatiri& r) {
-        if (r.bos(1)) return;
-        if (iade) {
-          urun_iadeleri.push_back({r.tam(1), !r.bos(2), !r.bos(3), r.sayi(2), r.sayi(3)});
-          return;
+  for (const Parca& x : parcalar)
+    for (const Kayit& k : x.kayitlar) {
+      if (k.belge) {
+        if (k.kimliksiz) continue;
+        if (k.iade) {
+          cari_iadeleri.push_back({k.id, false, k.tutar_var, 0, k.tutar});
+          continue;
         }
-        Toplam& t = urun[r.tam(1)];
-        if (!r.bos(2)) t.miktar += r.sayi(2), t.miktar_var = true;
-        if (!r.bos(3)) t.tutar += r.sayi(3), t.tutar_var = true;
-      },
-      [&](const AkisSatiri& b) {
-        iade = b.metin(1) != "satis";
-        if (b.bos(2)) return;
-        if (iade) {
-          cari_iadeleri.push_back({b.tam(2), false, !b.bos(3), 0, b.sayi(3)});
-          return;
-        }
-        Toplam& t = cari[b.tam(2)];
+        Toplam& t = cari[k.id];
         ++t.adet;
-        if (!b.bos(3)) t.tutar += b.sayi(3), t.tutar_var = true;
-      });
+        if (k.tutar_var) t.tutar += k.tutar, t.tutar_var = true;
+        continue;
+      }
+      if (k.iade) {
+        urun_iadeleri.push_back({k.id, k.miktar_var, k.tutar_var, k.miktar, k.tutar});
+        continue;
+      }
+      Toplam& t = urun[k.id];
+      if (k.miktar_var) t.miktar += k.miktar, t.miktar_var = true;
+      if (k.tutar_var) t.tutar += k.tutar, t.tutar_var = true;
+    }
   for (const Iade& i : cari_iadeleri) {
     Toplam& t = cari[i.id];
     ++t.adet;
