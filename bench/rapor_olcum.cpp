@@ -121,6 +121,18 @@ std::string _sorgu(const std::map<std::string, std::string>& q) {
   return s;
 }
 
+// The measuring run's own connection. It keeps the write-ahead log open
+// while requests come and go, and begins the working day with a write, as
+// a sign-in records a session: until the log's first frame no snapshot can
+// be shared, and the long sums run their parts in turn.
+Baglanti _gun_baslat(Veritabani& db) {
+  Baglanti ham = db.baglan();
+  tek(ham, "SELECT count(*) FROM belge");
+  meta_yaz(ham, "olcum_sayac", "0");
+  ham.commit();
+  return ham;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -297,13 +309,7 @@ int main(int argc, char** argv) {
       };
       OlcumSunucusu sunucu(db);
       Istemci ist(sunucu.port(), u.oturum);
-      Baglanti ham = db.baglan();
-      tek(ham, "SELECT count(*) FROM belge");  // keeps the write-ahead log open while requests come and go
-      // A working day begins with a write (a sign-in records a session):
-      // until the log's first frame no snapshot can be shared, and the
-      // long sums run their parts in turn.
-      meta_yaz(ham, "olcum_sayac", "0");
-      ham.commit();
+      Baglanti ham = _gun_baslat(db);
       const Json kul_ek = {{"id", u.kullanici_id ? u.kullanici_id : 1}, {"ad", "Ölçüm Yöneticisi"},
                            {"rol", "yonetici"}, {"firma_id", u.firma_id}};
       const double taban =
@@ -377,13 +383,7 @@ int main(int argc, char** argv) {
     {
       OlcumSunucusu sunucu(db);
       Istemci ist(sunucu.port(), u.oturum);
-      Baglanti ham = db.baglan();
-      tek(ham, "SELECT count(*) FROM belge");  // keeps the write-ahead log open while requests come and go
-      // A working day begins with a write (a sign-in records a session):
-      // until the log's first frame no snapshot can be shared, and the
-      // long sums run their parts in turn.
-      meta_yaz(ham, "olcum_sayac", "0");
-      ham.commit();
+      Baglanti ham = _gun_baslat(db);
       std::printf("\n  %-58s %11s %11s %11s %6s %9s\n", "rapor", "HTTP", "süreç içi", "yalın SQL", "oran", "yanıt");
       for (const Olcum& o : olcumler) {
         if (!ayrinti.empty() && o.ad != ayrinti) continue;

@@ -166,15 +166,8 @@ Json _faturalar(Baglam& c, const std::string& ufuk) {
   };
   std::vector<Parca> parcalar(PARALEL_PARCA);
   const Json p = {{"fid", c.fid()}, {"ufuk", ufuk}};
-  bool belge_yok = true;
-  int64_t alt = 0, ust = 0;
-  akis(c.con, "SELECT (SELECT min(id) FROM belge), (SELECT max(id) FROM belge)", Json::object(),
-       [&](const AkisSatiri& r) {
-         belge_yok = r.bos(0);
-         alt = r.tam(0), ust = r.tam(1);
-       });
-  if (!belge_yok) {
-    const auto araliklar = esit_parcalar(alt, ust);
+  if (const auto kimlikler = kimlik_araligi(c.con.ham(), "belge")) {
+    const auto araliklar = esit_parcalar(kimlikler->first, kimlikler->second);
     std::string hata;
     const int rc = paralel_oku(
         c.con.ham(), PARALEL_PARCA,

@@ -3,9 +3,9 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <climits>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -133,17 +133,15 @@ void parcali_belge_satir_akisi(
     const std::function<void(int parca, const AkisSatiri& belge)>& belge_gelince) {
   sqlite3* db = con.ham();
   // Parts of equal width over the ids the documents can have.
-  bool bos = true;
-  int64_t alt = 0, ust = 0;
-  akis(con,
-       aralik_kosulu.empty() ? std::string("SELECT (SELECT min(id) FROM belge), (SELECT max(id) FROM belge)")
-                             : "SELECT min(b.id), max(b.id) FROM belge b WHERE " + aralik_kosulu,
-       p, [&](const AkisSatiri& r) {
-         bos = r.bos(0);
-         alt = r.tam(0), ust = r.tam(1);
-       });
-  if (bos) return;
-  const std::vector<std::pair<int64_t, int64_t>> parcalar = esit_parcalar(alt, ust);
+  std::optional<std::pair<int64_t, int64_t>> kimlikler;
+  if (aralik_kosulu.empty())
+    kimlikler = kimlik_araligi(db, "belge");
+  else
+    akis(con, "SELECT min(b.id), max(b.id) FROM belge b WHERE " + aralik_kosulu, p, [&](const AkisSatiri& r) {
+      if (!r.bos(0)) kimlikler = std::pair(r.tam(0), r.tam(1));
+    });
+  if (!kimlikler) return;
+  const std::vector<std::pair<int64_t, int64_t>> parcalar = esit_parcalar(kimlikler->first, kimlikler->second);
   // Each part reads its documents by id from the table itself: the id
   // range is what narrows them, not an index of the other conditions.
   const std::string belge_sql = "SELECT " + sutunlar + " FROM belge b NOT INDEXED WHERE (" + kosul + ")";

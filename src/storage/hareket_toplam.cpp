@@ -100,10 +100,10 @@ std::string stok_toplam_sql(const ToplamSuzgeci& s) {
 
 #include <sqlite3.h>
 
+#include "storage/baglanti.h"
 #include "storage/paralel.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -133,6 +133,13 @@ void _sonuc(const SqlToplami& t, sqlite3_context* ctx) {
 // The two sums of one card: in and out (stock), debit and credit (account).
 struct KartSatiri {
   SqlToplami a, b;
+  // Column `i` of the current row of `st` to the first sum (yon 1), to the
+  // second (yon 2), or to neither; the other sums get a 0, as the grouped
+  // statements' CASE ... ELSE 0 gives them.
+  void ekle(int yon, sqlite3_stmt* st, int i) {
+    if (yon == 1) _sutun_ekle(a, st, i); else a.sifir_ekle();
+    if (yon == 2) _sutun_ekle(b, st, i); else b.sifir_ekle();
+  }
 };
 
 // A prepared statement finalized on every way out.
@@ -145,8 +152,6 @@ struct Ifade {
   Ifade(const Ifade&) = delete;
   Ifade& operator=(const Ifade&) = delete;
 };
-
-enum Yon : uint8_t { YOK = 0, GIRIS = 1, CIKIS = 2 };
 
 // The totals of one company and period, with what they were computed
 // from: the arguments and the state of the database at that time.
@@ -307,44 +312,29 @@ using KartSatirlari = std::vector<std::pair<int64_t, KartSatiri>>;
 // rows of `tablo` taken at even steps of its rowids, so that each part
 // reads about as many rows, however unevenly the rows fall on the cards.
 // Where a part ends changes no sum, only how long the parts take.
-int _parcalar(sqlite3* db, const char* tablo, const char* sutun, std::vector<std::pair<int64_t, int64_t>>& v) {
+std::vector<std::pair<int64_t, int64_t>> _parcalar(sqlite3* db, const char* tablo, const char* sutun) {
   constexpr int ORNEK = 128;
   std::vector<int64_t> ornekler;
-  {
-    // One aggregate per statement: two in one would read the whole table.
-    Ifade q(db, std::string("SELECT (SELECT min(rowid) FROM ") + tablo + "), (SELECT max(rowid) FROM " + tablo + ")");
-    if (!q.st) return SQLITE_ERROR;
-    if (const int rc = sqlite3_step(q.st); rc != SQLITE_ROW) return rc;
-    if (sqlite3_column_type(q.st, 0) != SQLITE_NULL) {
-      const int64_t alt = sqlite3_column_int64(q.st, 0), ust = sqlite3_column_int64(q.st, 1);
-      Ifade o(db, std::string("SELECT ") + sutun + " FROM " + tablo + " WHERE rowid>=?1 AND " + sutun +
-                      " IS NOT NULL ORDER BY rowid LIMIT 1");
-      if (!o.st) return SQLITE_ERROR;
-      const __int128 genislik = __int128(ust) - alt;
-      for (int i = 0; i < ORNEK; ++i) {
-        sqlite3_bind_int64(o.st, 1, int64_t(alt + genislik * i / ORNEK));
-        const int rc = sqlite3_step(o.st);
-        if (rc == SQLITE_ROW) ornekler.push_back(sqlite3_column_int64(o.st, 0));
-        else if (rc != SQLITE_DONE) return rc;
-        sqlite3_reset(o.st);
-      }
+  if (const auto aralik = kimlik_araligi(db, tablo)) {
+    const auto [alt, ust] = *aralik;
+    Ifade o(db, std::string("SELECT ") + sutun + " FROM " + tablo + " WHERE rowid>=?1 AND " + sutun +
+                    " IS NOT NULL ORDER BY rowid LIMIT 1");
+    if (!o.st) throw VeritabaniHatasi(sqlite3_errcode(db), sqlite3_errmsg(db));
+    const __int128 genislik = __int128(ust) - alt;
+    for (int i = 0; i < ORNEK; ++i) {
+      sqlite3_bind_int64(o.st, 1, int64_t(alt + genislik * i / ORNEK));
+      const int rc = sqlite3_step(o.st);
+      if (rc == SQLITE_ROW) ornekler.push_back(sqlite3_column_int64(o.st, 0));
+      else if (rc != SQLITE_DONE) throw VeritabaniHatasi(rc, sqlite3_errmsg(db));
+      sqlite3_reset(o.st);
     }
   }
   std::sort(ornekler.begin(), ornekler.end());
-  v.clear();
-  int64_t onceki = INT64_MIN;
-  for (int i = 1; i < PARALEL_PARCA; ++i) {
-    // The first id of part i; a part may come out empty.
-    const int64_t sinir = ornekler.empty() ? onceki : ornekler[ornekler.size() * size_t(i) / PARALEL_PARCA];
-    if (sinir <= onceki) {
-      v.emplace_back(1, 0);  // no id of its own: an empty part
-      continue;
-    }
-    v.emplace_back(onceki, sinir - 1);
-    onceki = sinir;
-  }
-  v.emplace_back(onceki, INT64_MAX);
-  return SQLITE_OK;
+  // The first id of each part but the first.
+  std::vector<int64_t> ilkler;
+  if (!ornekler.empty())
+    for (int i = 1; i < PARALEL_PARCA; ++i) ilkler.push_back(ornekler[ornekler.size() * size_t(i) / PARALEL_PARCA]);
+  return sinirli_parcalar(ilkler);
 }
 
 // The parts' cards, ranges in order, as one result; the cards of the
@@ -413,7 +403,8 @@ int _korumali(sqlite3_vtab* tab, F&& f) {
 }
 
 // Document line directions for the stock totals: what a chosen document's
-// lines add to, by document id; 0 for a document not chosen.
+// lines add to (1 in, 2 out, HICBIRI neither: KartSatiri::ekle), by
+// document id; 0 for a document not chosen.
 enum : uint8_t { HICBIRI = 3 };
 class BelgeYonleri {
  public:
@@ -469,8 +460,7 @@ int _stok_parcasi(sqlite3* db, const BelgeYonleri& yonler, int64_t alt, int64_t 
       t = &sonuc.back().second;
       son_kart = sid;
     }
-    if (yon == GIRIS) _sutun_ekle(t->a, q.st, 2); else t->a.sifir_ekle();
-    if (yon == CIKIS) _sutun_ekle(t->b, q.st, 2); else t->b.sifir_ekle();
+    t->ekle(yon, q.st, 2);
   }
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
@@ -490,10 +480,8 @@ int _topla(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, sqlite3_value* ba
   // range narrows them, not an index of the other conditions).
   BelgeYonleri yonler;
   {
-    Ifade q(db, "SELECT (SELECT min(id) FROM belge), (SELECT max(id) FROM belge)");
-    if (!q.st || sqlite3_step(q.st) != SQLITE_ROW) return _hata(tab, db);
-    if (sqlite3_column_type(q.st, 0) != SQLITE_NULL) {
-      const auto araliklar = esit_parcalar(sqlite3_column_int64(q.st, 0), sqlite3_column_int64(q.st, 1));
+    if (const auto kimlikler = kimlik_araligi(db, "belge")) {
+      const auto araliklar = esit_parcalar(kimlikler->first, kimlikler->second);
       const std::string sql =
           "SELECT b.id, CASE WHEN b.yon IN ('alis','satis_iade') THEN 1 WHEN b.yon IN ('satis','alis_iade') THEN 2"
           " ELSE 0 END FROM belge b NOT INDEXED WHERE b.id BETWEEN :alt AND :ust AND b.firma_id=:fid"
@@ -528,8 +516,7 @@ int _topla(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, sqlite3_value* ba
   // Their lines, item by item.
   std::vector<KartSatirlari> parcalar(PARALEL_PARCA);
   if (!yonler.bos()) {
-    std::vector<std::pair<int64_t, int64_t>> sinirlar;
-    if (_parcalar(db, "belge_satir", "stok_id", sinirlar) != SQLITE_OK) return _hata(tab, db);
+    const auto sinirlar = _parcalar(db, "belge_satir", "stok_id");
     std::string hata;
     const int rc = paralel_oku(
         db, PARALEL_PARCA,
@@ -554,9 +541,7 @@ int _topla(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, sqlite3_value* ba
     while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) {
       KartSatiri& t = sqlite3_column_type(q.st, 0) == SQLITE_NULL ? (r.bos_kimlik = true, r.bos_satir)
                                                                   : _kart(r, sqlite3_column_int64(q.st, 0));
-      const int yon = sqlite3_column_int(q.st, 1);
-      if (yon == GIRIS) _sutun_ekle(t.a, q.st, 2); else t.a.sifir_ekle();
-      if (yon == CIKIS) _sutun_ekle(t.b, q.st, 2); else t.b.sifir_ekle();
+      t.ekle(sqlite3_column_int(q.st, 1), q.st, 2);
     }
     if (rc != SQLITE_DONE) return _hata(tab, db);
   }
@@ -587,10 +572,7 @@ int _cari_parcasi(sqlite3* db, const std::string* sqller, sqlite3_value* fid, sq
         t = it->second;
         son_kart = id;
       }
-      KartSatiri& k = sonuc[t].second;
-      const int yon = sqlite3_column_int(q.st, 1);
-      if (yon == 1) _sutun_ekle(k.a, q.st, 2); else k.a.sifir_ekle();
-      if (yon == 2) _sutun_ekle(k.b, q.st, 2); else k.b.sifir_ekle();
+      sonuc[t].second.ekle(sqlite3_column_int(q.st, 1), q.st, 2);
     }
     if (rc != SQLITE_DONE) return rc;
   }
@@ -612,8 +594,7 @@ int _cari_topla(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, sqlite3_valu
       "SELECT f.cari_id, CASE WHEN f.tur IN ('odeme','borc_dekont') THEN 1 WHEN f.tur IN ('tahsilat','alacak_dekont')"
       " THEN 2 ELSE 0 END, f.tutar FROM finans f WHERE f.firma_id=:fid AND f.cari_id IS NOT NULL"
       " AND f.cari_id BETWEEN :alt AND :ust" + tarih("f")};
-  std::vector<std::pair<int64_t, int64_t>> sinirlar;
-  if (_parcalar(db, "finans", "cari_id", sinirlar) != SQLITE_OK) return _hata(tab, db);
+  const auto sinirlar = _parcalar(db, "finans", "cari_id");
   // Each part binds copies of its own.
   Degerler kopyalar;
   const auto baglar = kopyalar.parcalara(fid, bas, son);

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "storage/baglanti.h"
+
 namespace {
 
 std::atomic<uint64_t> yan_yana{0};
@@ -110,13 +112,11 @@ int paralel_oku(sqlite3* db, int parca, const std::function<int(int, sqlite3*)>&
 #endif
 }
 
-std::vector<std::pair<int64_t, int64_t>> esit_parcalar(int64_t alt, int64_t ust) {
-  if (ust < alt) ust = alt;
+std::vector<std::pair<int64_t, int64_t>> sinirli_parcalar(const std::vector<int64_t>& ilkler) {
   std::vector<std::pair<int64_t, int64_t>> v;
-  const __int128 genislik = __int128(ust) - alt + 1;
   int64_t onceki = INT64_MIN;
   for (int i = 1; i < PARALEL_PARCA; ++i) {
-    const int64_t sinir = int64_t(alt + genislik * i / PARALEL_PARCA);  // the first id of part i
+    const int64_t sinir = size_t(i) <= ilkler.size() ? ilkler[size_t(i - 1)] : onceki;
     if (sinir <= onceki) {
       v.emplace_back(1, 0);
       continue;
@@ -126,6 +126,28 @@ std::vector<std::pair<int64_t, int64_t>> esit_parcalar(int64_t alt, int64_t ust)
   }
   v.emplace_back(onceki, INT64_MAX);
   return v;
+}
+
+std::vector<std::pair<int64_t, int64_t>> esit_parcalar(int64_t alt, int64_t ust) {
+  if (ust < alt) ust = alt;
+  const __int128 genislik = __int128(ust) - alt + 1;
+  std::vector<int64_t> ilkler;
+  for (int i = 1; i < PARALEL_PARCA; ++i) ilkler.push_back(int64_t(alt + genislik * i / PARALEL_PARCA));
+  return sinirli_parcalar(ilkler);
+}
+
+std::optional<std::pair<int64_t, int64_t>> kimlik_araligi(sqlite3* db, const std::string& tablo) {
+  // One aggregate per statement: two in one would read the whole table.
+  const std::string sql =
+      "SELECT (SELECT min(rowid) FROM " + tablo + "), (SELECT max(rowid) FROM " + tablo + ")";
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr);
+  if (rc != SQLITE_OK) throw VeritabaniHatasi(rc, sqlite3_errmsg(db));
+  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> sahip(st, sqlite3_finalize);
+  rc = sqlite3_step(st);
+  if (rc != SQLITE_ROW) throw VeritabaniHatasi(rc, sqlite3_errmsg(db));
+  if (sqlite3_column_type(st, 0) == SQLITE_NULL) return std::nullopt;
+  return std::pair(sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1));
 }
 
 uint64_t paralel_okumalar() { return yan_yana.load(); }

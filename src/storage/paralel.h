@@ -11,6 +11,7 @@
 // snapshots (sqlite3_snapshot_get / _open, write-ahead log only) give that.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,11 +36,20 @@ constexpr int PARALEL_PARCA = 4;
 // of the program are registered on them.
 int paralel_oku(sqlite3* db, int parca, const std::function<int(int, sqlite3*)>& is, std::string& hata);
 
-// PARALEL_PARCA ranges of ids of about equal width over [alt, ust], for
-// "BETWEEN first AND second": the first open below, the last open above,
-// so that every id falls in exactly one (an empty range comes out as
-// (1, 0) where there are fewer ids than parts).
+// PARALEL_PARCA ranges of ids for "BETWEEN first AND second", part i
+// (from 1) beginning at ilkler[i-1] (ascending, PARALEL_PARCA - 1 of
+// them): the first open below, the last open above, so that every id falls
+// in exactly one (a part left without an id of its own comes out as the
+// empty range (1, 0)).
+std::vector<std::pair<int64_t, int64_t>> sinirli_parcalar(const std::vector<int64_t>& ilkler);
+
+// The same ranges of about equal width over [alt, ust].
 std::vector<std::pair<int64_t, int64_t>> esit_parcalar(int64_t alt, int64_t ust);
+
+// The smallest and largest rowid of table `tablo` (a fixed name, never a
+// request's value), none for an empty table. Database errors are thrown as
+// VeritabaniHatasi.
+std::optional<std::pair<int64_t, int64_t>> kimlik_araligi(sqlite3* db, const std::string& tablo);
 
 // How many calls of paralel_oku in this process ran their parts side by
 // side so far.
