@@ -3,7 +3,6 @@
 
 #include <sqlite3.h>
 
-#include <climits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -80,13 +79,10 @@ void _belge_satir(sqlite3* db, const std::string& belge_sql, const Json& p, cons
     if (rc != SQLITE_OK) throw VeritabaniHatasi(rc, sqlite3_errmsg(db));
     return std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>(ham, sqlite3_finalize);
   };
-  const bool aralikli = alt != INT64_MIN || ust != INT64_MAX;
-  auto belge = hazirla(belge_sql + (aralikli ? " AND b.id BETWEEN :pv_alt AND :pv_ust" : "") + " ORDER BY b.id");
+  auto belge = hazirla(belge_sql + " AND b.id BETWEEN :pv_alt AND :pv_ust ORDER BY b.id");
   _bagla(db, belge.get(), p);
-  if (aralikli) {
-    sqlite3_bind_int64(belge.get(), sqlite3_bind_parameter_index(belge.get(), ":pv_alt"), alt);
-    sqlite3_bind_int64(belge.get(), sqlite3_bind_parameter_index(belge.get(), ":pv_ust"), ust);
-  }
+  sqlite3_bind_int64(belge.get(), sqlite3_bind_parameter_index(belge.get(), ":pv_alt"), alt);
+  sqlite3_bind_int64(belge.get(), sqlite3_bind_parameter_index(belge.get(), ":pv_ust"), ust);
   int rc = sqlite3_step(belge.get());
   if (rc == SQLITE_DONE) return;
   if (rc != SQLITE_ROW) throw VeritabaniHatasi(rc, sqlite3_errmsg(db));
@@ -119,12 +115,6 @@ void _belge_satir(sqlite3* db, const std::string& belge_sql, const Json& p, cons
 }
 
 }  // namespace
-
-void belge_satir_akisi(Baglanti& con, const std::string& belge_sql, const Json& p, const std::string& satir_sutunlari,
-                       const std::function<void(const AkisSatiri& belge, const AkisSatiri& satir)>& satir,
-                       const std::function<void(const AkisSatiri& belge)>& belge_gelince) {
-  _belge_satir(con.ham(), belge_sql, p, satir_sutunlari, INT64_MIN, INT64_MAX, satir, belge_gelince);
-}
 
 void parcali_belge_satir_akisi(
     Baglanti& con, const std::string& sutunlar, const std::string& kosul, const std::string& aralik_kosulu,

@@ -182,7 +182,7 @@ TEST(Paralel, YeniGunlukteSirayla) {
 }
 
 // The documents and lines cut into parts come, part after part, exactly as
-// one stream gives them: every document once (with or without lines),
+// one stream over the company's documents would give them: every document once (with or without lines),
 // each with its own lines, in id order; read in turn outside a
 // transaction and side by side inside one.
 TEST(Paralel, ParcaliBelgeAkisiTekAkislaAyni) {
@@ -200,15 +200,19 @@ TEST(Paralel, ParcaliBelgeAkisiTekAkislaAyni) {
                    Json::array({bid, s + 1, i * 10 + s}));
   }
   con.commit();
-  const std::string belge_sql = "SELECT b.id, b.no FROM belge b WHERE b.firma_id=:fid";
   const Json p = {{"fid", fid}};
+  // What one stream gives: every document of the company in id order, then
+  // its lines (whose amounts grow with their order, as the index has them).
   std::vector<std::string> tek;
-  belge_satir_akisi(
-      con, belge_sql, p, "s.tutar",
-      [&](const AkisSatiri& b, const AkisSatiri& s) {
-        tek.push_back("s" + std::to_string(b.tam(0)) + ":" + std::to_string(s.tam(1)));
-      },
-      [&](const AkisSatiri& b) { tek.push_back("b" + std::to_string(b.tam(0)) + std::string(b.metin(1))); });
+  int64_t son = -1;
+  akis(con,
+       "SELECT b.id, b.no, s.tutar FROM belge b LEFT JOIN belge_satir s ON s.belge_id=b.id WHERE b.firma_id=:fid "
+       "ORDER BY b.id, s.rowid",
+       p, [&](const AkisSatiri& r) {
+         if (r.tam(0) != son) tek.push_back("b" + std::to_string(r.tam(0)) + std::string(r.metin(1)));
+         son = r.tam(0);
+         if (!r.bos(2)) tek.push_back("s" + std::to_string(r.tam(0)) + ":" + std::to_string(r.tam(2)));
+       });
   ASSERT_GT(tek.size(), 100u);
 
   for (const bool islem : {false, true})
