@@ -71,7 +71,7 @@ Json rapor_satis_analiz(Baglam& c) {
   struct Kayit {
     int64_t id;  // the document's account, or the line's item
     double miktar, tutar;
-    bool belge, iade, kimliksiz, miktar_var, tutar_var;
+    bool belge, iade, miktar_var, tutar_var;
   };
   struct Parca {
     std::vector<Kayit> kayitlar;
@@ -83,54 +83,42 @@ Json rapor_satis_analiz(Baglam& c) {
       p, "s.stok_id, s.miktar, s.tutar",
       [&](int i, const AkisSatiri&, const AkisSatiri& r) {
         Parca& x = parcalar[size_t(i)];
-        if (r.bos(1)) return;
-        x.kayitlar.push_back({r.tam(1), r.sayi(2), r.sayi(3), false, x.iade, false, !r.bos(2), !r.bos(3)});
+        if (r.bos(1)) return;  // a line without an item
+        x.kayitlar.push_back({r.tam(1), r.sayi(2), r.sayi(3), false, x.iade, !r.bos(2), !r.bos(3)});
       },
       [&](int i, const AkisSatiri& b) {
         Parca& x = parcalar[size_t(i)];
         x.iade = b.metin(1) != "satis";
-        x.kayitlar.push_back({b.bos(2) ? 0 : b.tam(2), 0, b.sayi(3), true, x.iade, b.bos(2), false, !b.bos(3)});
+        if (b.bos(2)) return;  // a document without an account
+        x.kayitlar.push_back({b.tam(2), 0, b.sayi(3), true, x.iade, false, !b.bos(3)});
       });
 
   std::unordered_map<int64_t, Toplam> cariler, urunler;
-  struct Iade {
-    int64_t id;
-    bool miktar_var, tutar_var;
-    double miktar, tutar;
-  };
-  std::vector<Iade> cari_iadeleri, urun_iadeleri;
   KimlikDizini<Toplam> cari(cariler), urun(urunler);
+  auto ekle = [](Toplam& t, const Kayit& k, double yon) {
+    if (k.miktar_var) t.miktar += yon * k.miktar, t.miktar_var = true;
+    if (k.tutar_var) t.tutar += yon * k.tutar, t.tutar_var = true;
+  };
+  std::vector<const Kayit*> iadeler;
   for (const Parca& x : parcalar)
     for (const Kayit& k : x.kayitlar) {
-      if (k.belge) {
-        if (k.kimliksiz) continue;
-        if (k.iade) {
-          cari_iadeleri.push_back({k.id, false, k.tutar_var, 0, k.tutar});
-          continue;
-        }
-        Toplam& t = cari[k.id];
-        ++t.adet;
-        if (k.tutar_var) t.tutar += k.tutar, t.tutar_var = true;
-        continue;
-      }
       if (k.iade) {
-        urun_iadeleri.push_back({k.id, k.miktar_var, k.tutar_var, k.miktar, k.tutar});
+        iadeler.push_back(&k);
         continue;
       }
-      Toplam& t = urun[k.id];
-      if (k.miktar_var) t.miktar += k.miktar, t.miktar_var = true;
-      if (k.tutar_var) t.tutar += k.tutar, t.tutar_var = true;
+      Toplam& t = k.belge ? cari[k.id] : urun[k.id];
+      if (k.belge) ++t.adet;
+      ekle(t, k, 1);
     }
-  for (const Iade& i : cari_iadeleri) {
-    Toplam& t = cari[i.id];
-    ++t.adet;
-    if (i.tutar_var) t.tutar += -i.tutar, t.tutar_var = true;
-  }
-  for (const Iade& i : urun_iadeleri) {
-    Toplam& t = urun[i.id];
-    if (i.miktar_var) t.miktar += -i.miktar, t.miktar_var = true;
-    if (i.tutar_var) t.tutar += -i.tutar, t.tutar_var = true;
-  }
+  // The returns of the accounts first, then those of the items, each in
+  // the order of the documents.
+  for (const bool belge : {true, false})
+    for (const Kayit* k : iadeler) {
+      if (k->belge != belge) continue;
+      Toplam& t = belge ? cari[k->id] : urun[k->id];
+      if (belge) ++t.adet;
+      ekle(t, *k, -1);
+    }
   Json cr = _ilk(c.con, cariler, "SELECT id, kod, unvan FROM cari WHERE id IN (SELECT value FROM json_each(?))", 100,
                  [](Json& r, const Toplam& t) {
                    r["adet"] = t.adet;
