@@ -226,25 +226,17 @@ Json _en_cok_satan(Baglanti& con, const Json& p) {
 // ---- The tiles, one function each. `p` binds :fid, :g (today), :ay and
 // ---- :yil (this month and year) with their ends :ay_son and :yil_son.
 
-// A SUM over the rows of several groups, from the groups' own SUMs: NULL
-// when every one is NULL, a whole number while every one is whole, else a
-// floating sum.
+// A SUM over the rows of several groups, from the groups' own SUMs (as
+// SQLite adds them, storage/hareket_toplam.h): NULL when every one is
+// NULL, a whole number while every one is whole, else a floating sum.
 struct Toplam {
-  bool var = false, tam = true;
-  int64_t t = 0;
-  double d = 0;
+  SqlToplami t;
   void ekle(const Json& v) {
-    if (!v.is_number()) return;
-    var = true;
-    int64_t n = 0;
-    if (tam && v.is_number_integer() && !__builtin_add_overflow(t, v.get<int64_t>(), &n)) {
-      t = n;
-      return;
-    }
-    if (tam) d = double(t), tam = false;
-    d += v.get<double>();
+    if (v.is_number_integer()) t.tam_ekle(v.get<int64_t>());
+    else if (v.is_number()) t.ekle(v.get<double>());
   }
-  Json deger() const { return !var ? Json(nullptr) : tam ? Json(t) : Json(d); }
+  bool var() const { return t.adet > 0; }
+  Json deger() const { return !var() ? Json(nullptr) : t.yaklasik ? Json(t.deger()) : Json(t.tam); }
 };
 
 // The sales and purchases of the invoices per day (the columns of SATIS_TOP
@@ -278,7 +270,7 @@ Json _donem_toplamlari(const std::vector<Gun>& gunler, const Json& p) {
     if (d.ay == ay) ay_satis.ekle(d.satis), ay_alis.ekle(d.alis);
     if (d.tarih == g) bugun.ekle(d.satis);
   }
-  auto al = [](const Toplam& t) { return t.var ? _kurus(t.deger()) : Json(0); };
+  auto al = [](const Toplam& t) { return t.var() ? _kurus(t.deger()) : Json(0); };
   return Json{{"bugun_satis", al(bugun)}, {"ay_satis", al(ay_satis)}, {"ay_alis", al(ay_alis)},
               {"yil_satis", al(yil_satis)}};
 }
