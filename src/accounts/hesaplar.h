@@ -135,6 +135,9 @@ void firma_varsayilanlari(Baglanti& con, int64_t fid);
 // ---------------------------------------------------------------------------
 // Route handlers.
 Yanit r_kurulum(Baglam& c);          // POST /api/kurulum
+// Before the set-up's body is read: Hata("Kurulum zaten yapılmış", 403)
+// once a user exists, so that no body is taken in for a set-up made.
+void kurulum_on_denetimi(Baglanti& con);
 Yanit r_giris(Baglam& c);            // POST /api/giris
 Yanit r_giris_firmalar(Baglam& c);   // GET  /api/giris-firmalar
 Yanit r_cikis(Baglam& c);            // POST /api/cikis

@@ -38,6 +38,10 @@ Json ham_alan(const Json& g, const char* ad) {
 
 }  // namespace
 
+void kurulum_on_denetimi(Baglanti& con) {
+  if (kullanici_var(con)) throw Hata("Kurulum zaten yapılmış", 403);
+}
+
 // POST /api/kurulum: the first company with its defaults, its administrator
 // and a session of that administrator on it, while no user exists.
 Yanit r_kurulum(Baglam& c) {

@@ -68,7 +68,9 @@ Yanit r_stokhar_ekle(Baglam& c) {
     const double fark = miktar_yuvarla(miktar - stok_miktar(c.con, fid, *sid));
     if (fark == 0) throw Hata("Sayılan miktar mevcut stokla aynı; düzeltme gerekmiyor");
     tur = fark > 0 ? "sayim_fazla" : "sayim_eksik";
-    miktar = std::fabs(fark);
+    // The difference is a stored quantity like any other: within the
+    // bound, even when earlier movements brought the stock past it.
+    miktar = sinirla(std::fabs(fark), "Sayım farkı", MIKTAR_SINIRI);
   } else if (!_elle_tur(tur)) {
     throw Hata("Geçersiz hareket türü");
   } else if (miktar <= 0) {

@@ -13,6 +13,7 @@
 
 #include "reports/kimlik_dizini.h"
 #include "reports/raporlar.h"
+#include "storage/hareket_toplam.h"
 #include "storage/akis.h"
 #include "storage/paralel.h"
 #include "storage/yardimci.h"
@@ -40,8 +41,7 @@ struct Maliyetler {
 // Net quantity and net sales of the period per item (and one group of the
 // lines without an item), sales less sales returns.
 struct Satis {
-  double miktar = 0, satis = 0;
-  bool miktar_var = false, satis_var = false;
+  SqlToplami miktar, satis;  // as SQL's SUM adds them
 };
 struct Satislar {
   std::unordered_map<int64_t, Satis> stoklar;
@@ -92,7 +92,7 @@ std::pair<Maliyetler, Satislar> _maliyet_ve_satislar(Baglanti& con, const Json& 
       });
 
   struct Alim {
-    double t = 0, m = 0;
+    SqlToplami t, m;
   };
   std::unordered_map<int64_t, Alim> alimlar;
   Maliyetler m;
@@ -106,8 +106,8 @@ std::pair<Maliyetler, Satislar> _maliyet_ve_satislar(Baglanti& con, const Json& 
         case ALIS:
           if (!r.stoksuz) {
             Alim& a = alim[r.stok_id];
-            a.t += r.tutar;
-            a.m += r.miktar;
+            if (r.tutar_var) a.t.ekle(r.tutar);
+            if (r.miktar_var) a.m.ekle(r.miktar);
           } else if (r.donemde) {
             m.hizmet += r.tutar;
           }
@@ -117,8 +117,8 @@ std::pair<Maliyetler, Satislar> _maliyet_ve_satislar(Baglanti& con, const Json& 
           break;
         case SATIS: {
           Satis& t = r.stoksuz ? (s.hizmetler ? *s.hizmetler : s.hizmetler.emplace()) : stok_satisi[r.stok_id];
-          if (r.miktar_var) t.miktar += r.miktar, t.miktar_var = true;
-          if (r.tutar_var) t.satis += r.tutar, t.satis_var = true;
+          if (r.miktar_var) t.miktar.ekle(r.miktar);
+          if (r.tutar_var) t.satis.ekle(r.tutar);
           break;
         }
         default:
@@ -128,11 +128,11 @@ std::pair<Maliyetler, Satislar> _maliyet_ve_satislar(Baglanti& con, const Json& 
   for (const double t : hizmet_iadeleri) m.hizmet += -t;
   for (const Kayit* i : iadeler) {
     Satis& x = i->stoksuz ? (s.hizmetler ? *s.hizmetler : s.hizmetler.emplace()) : stok_satisi[i->stok_id];
-    if (i->miktar_var) x.miktar += -i->miktar, x.miktar_var = true;
-    if (i->tutar_var) x.satis += -i->tutar, x.satis_var = true;
+    if (i->miktar_var) x.miktar.ekle(-i->miktar);
+    if (i->tutar_var) x.satis.ekle(-i->tutar);
   }
   for (const auto& [sid, x] : alimlar)
-    if (x.m != 0) m.birim[sid] = x.t / x.m;
+    if (x.m.adet > 0 && x.m.deger() != 0) m.birim[sid] = x.t.deger() / x.m.deger();
   return {std::move(m), std::move(s)};
 }
 
@@ -169,7 +169,7 @@ std::vector<SatisSatiri> _satis_satirlari(const Satislar& satislar, const std::u
   std::vector<Ham> hamlar;
   hamlar.reserve(satislar.stoklar.size() + 1);
   auto ekle = [&](Json sid, const Json* kart, const Satis& x) {
-    hamlar.push_back({{std::move(sid), kart, &x}, x.satis_var ? x.satis : -HUGE_VAL});
+    hamlar.push_back({{std::move(sid), kart, &x}, x.satis.adet > 0 ? x.satis.deger() : -HUGE_VAL});
   };
   for (const auto& [sid, x] : satislar.stoklar) {
     auto it = kartlar.find(sid);
@@ -214,8 +214,9 @@ Json rapor_karzarar(Baglam& c) {
       auto it = m.birim.find(h.stok_id.get<int64_t>());
       u = it != m.birim.end() ? it->second : h.kart ? _sayi((*h.kart)["alis_fiyat"]) : 0.0;
     }
-    const double maliyet = stoklu ? para(u * (x.miktar_var ? x.miktar : 0.0)) : 0.0;
-    const double satis = x.satis_var ? para(x.satis) : 0.0;
+    const double miktar = x.miktar.deger();
+    const double maliyet = stoklu ? para(u * miktar) : 0.0;
+    const double satis = x.satis.adet > 0 ? para(x.satis.deger()) : 0.0;
     const double kar = para(satis - maliyet);
     Json r = Json::object();
     r.get_ref<Json::object_t&>().reserve(10);
@@ -223,8 +224,8 @@ Json rapor_karzarar(Baglam& c) {
     r["kod"] = h.kart ? (*h.kart)["kod"] : Json(nullptr);
     r["ad"] = h.kart && !(*h.kart)["ad"].is_null() ? (*h.kart)["ad"] : Json("Hizmet / Diğer satırlar");
     r["alis_fiyat"] = h.kart ? (*h.kart)["alis_fiyat"] : Json(nullptr);
-    // Sums of quantities carry no float noise in the answer.
-    r["miktar"] = x.miktar_var ? Json(miktar_yuvarla(x.miktar)) : Json(nullptr);
+    // The net quantity as the sum gives it, unrounded.
+    r["miktar"] = x.miktar.adet > 0 ? Json(miktar) : Json(nullptr);
     r["satis"] = satis;
     r["birim_maliyet"] = para(u);
     r["maliyet"] = maliyet;

@@ -24,10 +24,6 @@
 
 namespace {
 
-// Money sums without float noise: a real number to cents; a whole number
-// (the 0 of no rows, or a sum of whole amounts) as it is.
-Json _kurus(const Json& v) { return v.is_number_float() ? Json(para(v)) : v; }
-
 // The texts that begin with `onek` lie in [onek, onek with its last byte
 // raised by one): an index range for substr(tarih, 1, n) = onek.
 std::string _onek_sonu(std::string onek) {
@@ -71,7 +67,7 @@ std::vector<CariBakiye> _cari_bakiyeleri(Baglanti& con, const Json& p) {
 // the id of one row of each group), and each summed by a plain aggregate
 // over its own range of the index.
 struct HesapToplam {
-  double giris = 0, cikis = 0;
+  SqlToplami giris, cikis;  // the groups' sums added as SQL's SUM adds values
   bool var = false;  // the kind has at least one movement
 };
 struct HesapToplamlari {
@@ -99,8 +95,8 @@ HesapToplamlari _hesap_toplamlari(Baglanti& con, const Json& p) {
     if (!t) return;
     t->var = true;
     const std::string_view tur = r.metin(1);
-    if (tur == "tahsilat" || tur == "gelir" || tur == "acilis" || tur == "cek_tahsil") t->giris += r.sayi(2);
-    else if (tur == "odeme" || tur == "gider" || tur == "cek_odeme" || tur == "virman") t->cikis += r.sayi(2);
+    if (tur == "tahsilat" || tur == "gelir" || tur == "acilis" || tur == "cek_tahsil") t->giris.ekle(r.sayi(2));
+    else if (tur == "odeme" || tur == "gider" || tur == "cek_odeme" || tur == "virman") t->cikis.ekle(r.sayi(2));
   });
   akis(con,
        "SELECT hedef_tur, TOTAL(tutar) FROM finans WHERE firma_id=:fid AND tur='virman' "
@@ -109,7 +105,7 @@ HesapToplamlari _hesap_toplamlari(Baglanti& con, const Json& p) {
          HesapToplam* t = h.tur(r.metin(0));
          if (!t) return;
          t->var = true;
-         t->giris += r.sayi(1);
+         t->giris.ekle(r.sayi(1));
        });
   return h;
 }
@@ -195,15 +191,15 @@ Json _kritik(Baglanti& con, int64_t fid) {
 
 // This year's best-selling stock items by net amount of their sales lines.
 Json _en_cok_satan(Baglanti& con, const Json& p) {
-  std::unordered_map<int64_t, std::pair<double, double>> m;  // id -> (miktar, tutar)
+  std::unordered_map<int64_t, std::pair<SqlToplami, SqlToplami>> m;  // id -> (miktar, tutar)
   akis(con,
        "SELECT s.stok_id, s.miktar, s.tutar FROM belge b CROSS JOIN belge_satir s ON s.belge_id=b.id WHERE " + F_KOSUL +
            " AND b.yon='satis' AND b.tarih>=:yil AND b.tarih<:yil_son AND substr(b.tarih,1,4)=:yil "
            "AND s.stok_id IS NOT NULL",
        p, [&](const AkisSatiri& r) {
          auto& x = m[r.tam(0)];
-         x.first += r.sayi(1);
-         x.second += r.sayi(2);
+         if (!r.bos(1)) x.first.ekle(r.sayi(1));
+         if (!r.bos(2)) x.second.ekle(r.sayi(2));
        });
   Json idler = Json::array();
   for (const auto& [id, _] : m) idler.push_back(id);
@@ -213,12 +209,14 @@ Json _en_cok_satan(Baglanti& con, const Json& p) {
   while (auto r = q.satir()) adlar[(*r)["id"].get<int64_t>()] = (*r)["ad"];
   std::vector<std::pair<double, int64_t>> sira;
   for (const auto& [id, x] : m)
-    if (adlar.count(id)) sira.emplace_back(-x.second, id);
+    if (adlar.count(id)) sira.emplace_back(-x.second.deger(), id);
   std::sort(sira.begin(), sira.end());
   Json rows = Json::array();
   for (size_t i = 0; i < sira.size() && i < 5; ++i) {
     const int64_t id = sira[i].second;
-    rows.push_back({{"id", id}, {"ad", adlar[id]}, {"miktar", miktar_yuvarla(m[id].first)}, {"tutar", para(m[id].second)}});
+    // Both sums unrounded, NULL when no line had a value.
+    auto deger = [](const SqlToplami& t) { return t.adet > 0 ? Json(t.deger()) : Json(nullptr); };
+    rows.push_back({{"id", id}, {"ad", adlar[id]}, {"miktar", deger(m[id].first)}, {"tutar", deger(m[id].second)}});
   }
   return rows;
 }
@@ -270,23 +268,23 @@ Json _donem_toplamlari(const std::vector<Gun>& gunler, const Json& p) {
     if (d.ay == ay) ay_satis.ekle(d.satis), ay_alis.ekle(d.alis);
     if (d.tarih == g) bugun.ekle(d.satis);
   }
-  auto al = [](const Toplam& t) { return t.var() ? _kurus(t.deger()) : Json(0); };
+  auto al = [](const Toplam& t) { return t.var() ? t.deger() : Json(0); };
   return Json{{"bugun_satis", al(bugun)}, {"ay_satis", al(ay_satis)}, {"ay_alis", al(ay_alis)},
               {"yil_satis", al(yil_satis)}};
 }
 
 // A cash or bank total: the whole number 0 for a kind without movements,
 // as a sum over no rows.
-Json _hesap_toplami(const HesapToplam& h) { return h.var ? Json(para(h.giris - h.cikis)) : Json(0); }
+Json _hesap_toplami(const HesapToplam& h) { return h.var ? Json(h.giris.deger() - h.cikis.deger()) : Json(0); }
 
 // The portfolio's cheques and notes, and the counts of active cards.
 // {cek_alinan, cek_verilen, cari_sayi, stok_sayi}
 Json _portfoy_ve_kartlar(Baglanti& con, const Json& p) {
   return Json{
       {"cek_alinan",
-       _kurus(tek(con, "SELECT SUM(tutar) FROM cek WHERE firma_id=:fid AND yon='alinan' AND durum='portfoy'", p))},
+       tek(con, "SELECT SUM(tutar) FROM cek WHERE firma_id=:fid AND yon='alinan' AND durum='portfoy'", p)},
       {"cek_verilen",
-       _kurus(tek(con, "SELECT SUM(tutar) FROM cek WHERE firma_id=:fid AND yon='verilen' AND durum='portfoy'", p))},
+       tek(con, "SELECT SUM(tutar) FROM cek WHERE firma_id=:fid AND yon='verilen' AND durum='portfoy'", p)},
       {"cari_sayi", tek(con, "SELECT COUNT(*) FROM cari WHERE firma_id=:fid AND aktif=1", p)},
       {"stok_sayi", tek(con, "SELECT COUNT(*) FROM stok WHERE firma_id=:fid AND aktif=1", p)}};
 }

@@ -9,6 +9,7 @@
 
 #include "reports/kimlik_dizini.h"
 #include "reports/raporlar.h"
+#include "storage/hareket_toplam.h"
 #include "storage/akis.h"
 #include "storage/paralel.h"
 #include "storage/yardimci.h"
@@ -18,8 +19,7 @@ namespace {
 struct Toplam {
   int64_t id = 0;
   int64_t adet = 0;
-  double miktar = 0, tutar = 0;
-  bool miktar_var = false, tutar_var = false;
+  SqlToplami miktar, tutar;  // as SQL's SUM adds them
 };
 
 // The groups of highest `tutar` first, at most `n` of those whose card
@@ -40,7 +40,7 @@ Json _ilk(Baglanti& con, std::unordered_map<int64_t, Toplam>& m, const std::stri
       const int64_t id = (*r)["id"].get<int64_t>();  // read before the row is moved away
       kartlar[id] = std::move(*r);
     }
-  auto sira = [](const Toplam& t) { return t.tutar_var ? t.tutar : -HUGE_VAL; };
+  auto sira = [](const Toplam& t) { return t.tutar.adet > 0 ? t.tutar.deger() : -HUGE_VAL; };
   std::sort(v.begin(), v.end(), [&](const Toplam& a, const Toplam& b) { return sira(a) > sira(b); });
   Json rows = Json::array();
   for (const Toplam& t : v) {
@@ -96,8 +96,8 @@ Json rapor_satis_analiz(Baglam& c) {
   std::unordered_map<int64_t, Toplam> cariler, urunler;
   KimlikDizini<Toplam> cari(cariler), urun(urunler);
   auto ekle = [](Toplam& t, const Kayit& k, double yon) {
-    if (k.miktar_var) t.miktar += yon * k.miktar, t.miktar_var = true;
-    if (k.tutar_var) t.tutar += yon * k.tutar, t.tutar_var = true;
+    if (k.miktar_var) t.miktar.ekle(yon * k.miktar);
+    if (k.tutar_var) t.tutar.ekle(yon * k.tutar);
   };
   std::vector<const Kayit*> iadeler;
   for (const Parca& x : parcalar)
@@ -122,12 +122,12 @@ Json rapor_satis_analiz(Baglam& c) {
   Json cr = _ilk(c.con, cariler, "SELECT id, kod, unvan FROM cari WHERE id IN (SELECT value FROM json_each(?))", 100,
                  [](Json& r, const Toplam& t) {
                    r["adet"] = t.adet;
-                   r["toplam"] = t.tutar_var ? Json(para(t.tutar)) : Json(nullptr);
+                   r["toplam"] = t.tutar.adet > 0 ? Json(t.tutar.deger()) : Json(nullptr);
                  });
   Json ur = _ilk(c.con, urunler, "SELECT id, kod, ad FROM stok WHERE id IN (SELECT value FROM json_each(?))", 100,
                  [](Json& r, const Toplam& t) {
-                   r["miktar"] = t.miktar_var ? Json(miktar_yuvarla(t.miktar)) : Json(nullptr);
-                   r["tutar"] = t.tutar_var ? Json(para(t.tutar)) : Json(nullptr);
+                   r["miktar"] = t.miktar.adet > 0 ? Json(t.miktar.deger()) : Json(nullptr);
+                   r["tutar"] = t.tutar.adet > 0 ? Json(t.tutar.deger()) : Json(nullptr);
                  });
 
   Json s = Json::object();

@@ -8,6 +8,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -173,11 +175,14 @@ class _Kurucu {
     return true;
   }
   template <class E>
-  bool parse_error(std::size_t, const std::string&, const E&) {
+  bool parse_error(std::size_t, const std::string&, const E& e) {
     hatali_ = true;
+    // 406: a number too large for a double, which JSON itself allows.
+    tasma_ = e.id == 406;
     return false;
   }
   bool hatali() const { return hatali_; }
+  bool tasma() const { return tasma_; }
   bool cok_buyuk() const { return deger_ > EN_COK_DEGER; }
 
  private:
@@ -212,7 +217,66 @@ class _Kurucu {
   size_t deger_ = 0;
   int derinlik_ = 0;
   bool hatali_ = false;
+  bool tasma_ = false;
 };
+
+// The body with every number literal that no double can hold (1e309)
+// written as the largest double of its sign, so that such a number reaches
+// the handlers as a value past every bound, refused there by name like any
+// other too large amount. Strings are left as they are.
+std::string _tasanlari_sinirla(std::string_view g) {
+  std::string o;
+  o.reserve(g.size());
+  size_t i = 0;
+  while (i < g.size()) {
+    const char c = g[i];
+    if (c == '"') {
+      const size_t bas = i++;
+      while (i < g.size() && g[i] != '"') i += g[i] == '\\' ? 2 : 1;
+      i = std::min(i + 1, g.size());
+      o.append(g.substr(bas, i - bas));
+      continue;
+    }
+    if (c != '-' && !(c >= '0' && c <= '9')) {
+      o.push_back(c);
+      ++i;
+      continue;
+    }
+    size_t son = i + 1;
+    while (son < g.size() && (std::isdigit(static_cast<unsigned char>(g[son])) || g[son] == '.' || g[son] == 'e' ||
+                              g[son] == 'E' || g[son] == '+' || g[son] == '-'))
+      ++son;
+    const std::string_view sayi = g.substr(i, son - i);
+    double d = 0;
+    const auto r = std::from_chars(sayi.data(), sayi.data() + sayi.size(), d);
+    bool tasar = false;
+    if (r.ec == std::errc::result_out_of_range) {
+      // Out of range either way: too large when its decimal exponent (the
+      // digits before the point, less leading zeros, plus the exponent)
+      // is positive; a too small one reads as zero and stays.
+      const size_t e = sayi.find_first_of("eE");
+      const std::string_view govde = sayi.substr(sayi[0] == '-' ? 1 : 0, e == std::string_view::npos ? std::string_view::npos : e - (sayi[0] == '-' ? 1 : 0));
+      const std::string_view tam = govde.substr(0, govde.find('.'));
+      const size_t ilk = tam.find_first_not_of('0');
+      int64_t us = ilk == std::string_view::npos ? 0 : static_cast<int64_t>(tam.size() - ilk);
+      if (e != std::string_view::npos) {
+        int64_t ek = 0;
+        std::string_view u = sayi.substr(e + 1);
+        const bool eksi = !u.empty() && u[0] == '-';
+        if (!u.empty() && (u[0] == '-' || u[0] == '+')) u.remove_prefix(1);
+        for (char h : u) ek = std::min<int64_t>(ek * 10 + (h - '0'), 1'000'000'000);
+        us += eksi ? -ek : ek;
+      }
+      tasar = us > 0;
+    }
+    if (tasar)
+      o.append(sayi[0] == '-' ? "-1.7976931348623157e308" : "1.7976931348623157e308");
+    else
+      o.append(sayi);
+    i = son;
+  }
+  return o;
+}
 
 }  // namespace
 
@@ -295,7 +359,15 @@ Json govde_coz(const std::string& govde) {
   if (!utf8_gecerli(govde) || govde.rfind("\xEF\xBB\xBF", 0) == 0) throw Hata("Geçersiz veri");
   Json j;
   _Kurucu sax(j);
-  const bool tamam = Json::sax_parse(govde, &sax, nlohmann::detail::input_format_t::json, true);
+  bool tamam = Json::sax_parse(govde, &sax, nlohmann::detail::input_format_t::json, true);
+  if (!tamam && sax.tasma() && !sax.cok_buyuk()) {
+    j = Json();
+    _Kurucu yeniden(j);
+    tamam = Json::sax_parse(_tasanlari_sinirla(govde), &yeniden, nlohmann::detail::input_format_t::json, true);
+    if (yeniden.cok_buyuk()) throw Hata("İstek çok büyük", 413);
+    if (!tamam || yeniden.hatali()) throw Hata("Geçersiz veri");
+    return j;
+  }
   if (sax.cok_buyuk()) throw Hata("İstek çok büyük", 413);
   if (!tamam || sax.hatali()) throw Hata("Geçersiz veri");
   return j;
@@ -329,23 +401,29 @@ std::optional<std::string> Isleyici::token(const std::optional<std::string>& cer
 }
 
 std::optional<Gonderi> Isleyici::on_denetim(IstekBasi& bas, uint64_t uzunluk, bool govde_var) const {
-  if (uzunluk > govde_siniri(bas)) {
-    Gonderi c = _hata(413, "İstek çok büyük");
+  auto kapatan = [](int kod, const char* mesaj) {
+    Gonderi c = _hata(kod, mesaj);
     c.kapat = true;
     return c;
-  }
+  };
+  const std::string yol = yol_ayir(bas.hedef);
+  const bool api = yol.rfind("/api/", 0) == 0;
+  // A GET's body is read past and dropped; a route's limit waits for the
+  // caller's session below.
+  if ((bas.metod == "GET" || !api) && uzunluk > govde_siniri(bas)) return kapatan(413, "İstek çok büyük");
   // Only names of this computer may address the server, so that a page
   // elsewhere cannot reach the books through DNS rebinding.
-  if (!host_uygun(bas.host, ayar_.lan, ayar_.makine_adlari)) {
-    Gonderi c = _hata(403, "Geçersiz istek");
-    c.kapat = true;
-    return c;
+  if (!host_uygun(bas.host, ayar_.lan, ayar_.makine_adlari)) return kapatan(403, "Geçersiz istek");
+  if (!api) {
+    // Nothing outside "/api/" takes a body: a write there is answered
+    // from its head.
+    if (bas.metod != "GET" && govde_var) return kapatan(404, "Bulunamadı");
+    return std::nullopt;
   }
-  const std::string yol = yol_ayir(bas.hedef);
-  if (yol.rfind("/api/", 0) != 0) return std::nullopt;
   // A request that is refused here is not read at all: a write without the
-  // guard header or to no route, and a body for a route whose rights the
-  // caller's session does not give.
+  // guard header or to no route, a body for a route whose rights the
+  // caller's session does not give or that the route refuses from the head
+  // alone, and a body past what the caller may send.
   std::optional<Gonderi> c;
   if (bas.metod != "GET" && !_yazma_var(bas))
     c = _hata(403, "Geçersiz istek");
@@ -353,6 +431,7 @@ std::optional<Gonderi> Isleyici::on_denetim(IstekBasi& bas, uint64_t uzunluk, bo
     c = _hata(404, "Bulunamadı");
   else if (govde_var)
     c = yetki_denetimi(bas);
+  if (!c && bas.metod != "GET" && uzunluk > govde_siniri(bas)) c = _hata(413, "İstek çok büyük");
   if (c) c->kapat = true;
   return c;
 }
@@ -360,8 +439,10 @@ std::optional<Gonderi> Isleyici::on_denetim(IstekBasi& bas, uint64_t uzunluk, bo
 uint64_t Isleyici::govde_siniri(const IstekBasi& bas) const {
   if (bas.metod == "GET") return EN_BUYUK_JSON;
   const std::string yol = yol_ayir(bas.hedef);
-  if (yol.rfind("/api/", 0) != 0) return EN_BUYUK_JSON;
+  if (yol.rfind("/api/", 0) != 0) return ANONIM_GOVDE_SINIRI;
   const Rota* r = _rota_bul(bas.metod, yol, nullptr);
+  // Without a session (none read, or none given) only a small form.
+  if (!bas.kul || !bas.kul->is_object()) return ANONIM_GOVDE_SINIRI;
   return r && r->ham ? EN_BUYUK_GOVDE : EN_BUYUK_JSON;
 }
 
@@ -457,10 +538,10 @@ std::optional<Gonderi> Isleyici::yetki_denetimi(IstekBasi& bas) const {
   if (!rota) return std::nullopt;
   const auto tok = token(bas.cerez);
   Json kul;
+  std::optional<OduncBaglanti> odunc;
   if (tok) {
     // A route open to all is left to the dispatcher when the session
     // cannot be read here: it answers the failure itself.
-    std::optional<OduncBaglanti> odunc;
     if (auto c = _odunc_al(db_, odunc, bas.metod, yol)) {
       if (rota->yetki == Yetki::acik) return std::nullopt;
       return c;
@@ -480,6 +561,22 @@ std::optional<Gonderi> Isleyici::yetki_denetimi(IstekBasi& bas) const {
   }
   bas.kul = kul;
   if (auto h = _yetki_yok(*rota, kul)) return _hata(h->kod, h->mesaj);
+  if (rota->on_denetim) {
+    // A failure to read is left to the dispatcher, which answers it.
+    if (!odunc && _odunc_al(db_, odunc, bas.metod, yol)) return std::nullopt;
+    try {
+      rota->on_denetim(**odunc);
+    } catch (const Hata& h) {
+      return _hata(h.kod, h.mesaj);
+    } catch (const std::exception& e) {
+      std::cerr << "Ön denetim yapılamadı (" << bas.metod << " " << yol << "): " << e.what() << std::endl;
+      try {
+        (*odunc)->rollback();
+      } catch (const std::exception&) {
+        (*odunc)->kapat();
+      }
+    }
+  }
   return std::nullopt;
 }
 

@@ -54,10 +54,22 @@ inline constexpr int ADRES_OTURUMLU_PAYI = EN_COK_BAGLANTI / 2;
 inline constexpr int ADRES_ANONIM_PAYI = 32;
 inline constexpr int ADRES_ANONIM_BUYUK_PAYI = 4;
 inline constexpr uint64_t ANONIM_BUYUK_GOVDE = 64 * 1024;
+// The body a request without a session may carry at all: a sign-in or a
+// set-up form is a few hundred bytes. A larger one is refused from its
+// head, before any of it is read (a route open to all would otherwise
+// parse it whole for anyone on the network).
+inline constexpr uint64_t ANONIM_GOVDE_SINIRI = 64 * 1024;
 // A JSON body is read whole into memory and then into a tree several
 // times its size: 32 MiB holds a card import of 50,000 rows. Only the
 // raw-body routes take up to EN_BUYUK_GOVDE.
 inline constexpr uint64_t EN_BUYUK_JSON = 32ull << 20;
+
+// The bytes of request bodies held and parsed at one time, across every
+// connection: a JSON body becomes a tree several times its size, so the
+// bodies under way together are held to this. A request whose body would
+// pass it waits up to BUTCE_BEKLEMESI for room, then gets 503.
+inline constexpr uint64_t AYRISTIRMA_BUTCESI = 64ull << 20;
+inline constexpr std::chrono::milliseconds BUTCE_BEKLEMESI{3000};
 
 // What the server is told by start-up.
 struct SunucuAyar {
@@ -79,6 +91,8 @@ struct SunucuAyar {
   int adres_oturumlu_payi = ADRES_OTURUMLU_PAYI;
   int adres_anonim_payi = ADRES_ANONIM_PAYI;
   int adres_anonim_buyuk_payi = ADRES_ANONIM_BUYUK_PAYI;
+  uint64_t ayristirma_butcesi = AYRISTIRMA_BUTCESI;
+  std::chrono::milliseconds butce_beklemesi = BUTCE_BEKLEMESI;
 };
 
 // The request as the HTTP layer read it, body aside.
@@ -138,8 +152,10 @@ class Isleyici {
   // none; outside "/api/" always none. On a route it sets bas.kul to the
   // session read (null for none).
   std::optional<Gonderi> yetki_denetimi(IstekBasi& bas) const;
-  // The largest body this request may carry: EN_BUYUK_GOVDE on a raw-body
-  // route, EN_BUYUK_JSON elsewhere (a GET's body is read and dropped).
+  // The largest body this request may carry: EN_BUYUK_JSON for a GET (its
+  // body is read and dropped); ANONIM_GOVDE_SINIRI outside "/api/" and for a
+  // caller without a session (bas.kul, as on_denetim read it); else
+  // EN_BUYUK_GOVDE on a raw-body route and EN_BUYUK_JSON elsewhere.
   uint64_t govde_siniri(const IstekBasi& bas) const;
   // Whether the request goes to a raw-body route, whose body is written to
   // a file rather than kept in memory.

@@ -204,7 +204,13 @@ void program(int argc, char** argv) {
   }
 
   // 10. The database.
-  _db = std::make_unique<Veritabani>(ARGS->veri);
+  try {
+    _db = std::make_unique<Veritabani>(ARGS->veri);
+  } catch (const VeritabaniHatasi& e) {
+    // The library's text goes to the log; the user reads a sentence.
+    std::cerr << "Veritabanı açılamadı (" << ARGS->veri << "): " << e.what() << std::endl;
+    throw veritabani_acilis_hatasi(ARGS->veri, e);
+  }
   DB = _db.get();
   // 11. What a backup cut short left behind goes; then the start-up backup
   //     check, waited for; it prints its own failure.

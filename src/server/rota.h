@@ -9,6 +9,9 @@
 enum class Yetki { acik, giris, oturum, yonetici };
 
 using RotaIsleyici = Yanit (*)(Baglam&);
+// A refusal a route can give from the request's head alone, before its
+// body is read (a set-up already made, say): throws Hata, or returns.
+using OnDenetim = void (*)(Baglanti&);
 
 struct Rota {
   std::string metod;       // "GET", "POST", "PUT" or "DELETE"
@@ -17,6 +20,7 @@ struct Rota {
   Yetki yetki;
   bool ham;                // raw body: not parsed as JSON
   RotaIsleyici isleyici;
+  OnDenetim on_denetim = nullptr;  // run before a body is read, when given
 };
 
 // What a subsystem hides from a cashier in the answer of one of its own

@@ -19,8 +19,8 @@ std::vector<KasiyerSuzgeci> KASIYER_SUZGECLERI;
 namespace {
 
 void rota(const char* metod, const std::string& desen, Yetki yetki, RotaIsleyici isleyici,
-          bool ham = false) {
-  ROTALAR.push_back(Rota{metod, desen, std::regex("^" + desen + "$"), yetki, ham, isleyici});
+          bool ham = false, OnDenetim on_denetim = nullptr) {
+  ROTALAR.push_back(Rota{metod, desen, std::regex("^" + desen + "$"), yetki, ham, isleyici, on_denetim});
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ void rotalari_kaydet() {
   rota("POST", "/api/sohbet/okundu", Yetki::giris, r_sohbet_okundu);
 
   // Set-up, sign-in, companies and users.
-  rota("POST", "/api/kurulum", Yetki::acik, r_kurulum);
+  rota("POST", "/api/kurulum", Yetki::acik, r_kurulum, false, kurulum_on_denetimi);
   rota("POST", "/api/giris", Yetki::acik, r_giris);
   rota("GET", "/api/giris-firmalar", Yetki::acik, r_giris_firmalar);
   rota("POST", "/api/cikis", Yetki::acik, r_cikis);

@@ -32,6 +32,9 @@
 #include <thread>
 
 #include <sqlite3.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "backup/yedek_ic.h"
 #include "istek/ayarlar.h"
@@ -292,6 +295,25 @@ class SureliAkis {
   saat::duration ayarli_{};  // the socket's receive time-out as last set
 };
 
+// Gives the memory that a large body or answer took back to the system.
+// glibc keeps freed memory in its arenas (one per thread that ever
+// allocated), so a burst of large requests would leave the process
+// hundreds of MB larger for good. At most once a second: a trim walks every
+// arena. Elsewhere the allocator returns large blocks by itself.
+void _bellegi_geri_ver() {
+#if defined(__GLIBC__)
+  static std::atomic<int64_t> son{0};
+  const int64_t simdi = saat::now().time_since_epoch().count();
+  int64_t onceki = son.load(std::memory_order_relaxed);
+  if (simdi - onceki < std::chrono::duration_cast<saat::duration>(std::chrono::seconds(1)).count()) return;
+  if (!son.compare_exchange_strong(onceki, simdi)) return;
+  ::malloc_trim(0);
+#endif
+}
+
+// Bodies and answers from this size on are worth a trim afterwards.
+constexpr size_t BUYUK_ISTEK = 1u << 20;
+
 bool _esit_harfsiz(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -543,6 +565,46 @@ struct Sunucu::Ic {
     }
   };
 
+  // The program-wide budget of body bytes held and parsed at once
+  // (SunucuAyar::ayristirma_butcesi).
+  std::mutex butce_mu;
+  std::condition_variable butce_cv;
+  uint64_t butce_kullanilan = 0;
+
+  // Takes `n` bytes of the budget, waiting up to the set time for room; a
+  // body larger than the whole budget waits for it to be empty. False when
+  // no room came.
+  bool butce_al(uint64_t n) {
+    n = std::min(n, ayar.ayristirma_butcesi);
+    std::unique_lock<std::mutex> k(butce_mu);
+    if (!butce_cv.wait_for(k, ayar.butce_beklemesi,
+                           [&] { return butce_kullanilan + n <= ayar.ayristirma_butcesi; }))
+      return false;
+    butce_kullanilan += n;
+    return true;
+  }
+  void butce_birak(uint64_t n) {
+    n = std::min(n, ayar.ayristirma_butcesi);
+    {
+      std::lock_guard<std::mutex> k(butce_mu);
+      butce_kullanilan -= n;
+    }
+    butce_cv.notify_all();
+  }
+  // Bytes of the budget held until the request's body and tree are gone.
+  struct ButceTutucu {
+    Ic* ic = nullptr;
+    uint64_t n = 0;
+    ButceTutucu() = default;
+    ButceTutucu(const ButceTutucu&) = delete;
+    ButceTutucu& operator=(const ButceTutucu&) = delete;
+    ~ButceTutucu() { birak(); }
+    void birak() {
+      if (ic) ic->butce_birak(n);
+      ic = nullptr;
+    }
+  };
+
   // Serves the requests of one connection one after another.
   void hizmet(tcp::socket& s, Durum& durum) {
     boost::system::error_code ec;
@@ -642,6 +704,23 @@ struct Sunucu::Ic {
         pay.oturumlu = oturumlu;
         pay.buyuk = buyuk;
       }
+      // A body that is kept and parsed takes its share of the budget first:
+      // its declared length, or the most a chunked one may bring.
+      ButceTutucu butce;
+      if (!p.is_done() && metod != "GET" && !isl.ham_mi(bas)) {
+        const uint64_t n = p.content_length().value_or(isl.govde_siniri(bas));
+        if (!butce_al(n)) {
+          static const Gonderi dolu = [] {
+            Gonderi c = Isleyici::json(Json{{"hata", "Sunucu şu an çok meşgul, lütfen biraz sonra yeniden deneyin."}}, 503);
+            c.kapat = true;
+            return c;
+          }();
+          reddet(a, s, durum, dolu, ip, satir);
+          return;
+        }
+        butce.ic = this;
+        butce.n = n;
+      }
       const bool surdur = istek.keep_alive();
       std::string govde;
       // A raw body (a restore of a whole database) goes to a file of its
@@ -711,13 +790,16 @@ struct Sunucu::Ic {
         if (ec) return;
       }
       pay.birak();
+      const bool buyuk_govde = govde.size() >= BUYUK_ISTEK;
       const Gonderi c = isl.isle(bas, std::move(govde));
+      butce.birak();
       // The raw body's file goes before the answer: a client that has its
       // answer finds nothing of its request left behind.
       ham_dosya.reset();
       // While stopping, the answer says that the connection ends with it.
       const bool kapat = !surdur || c.kapat || bitiyor.load();
       yaz(a, c, kapat, ip, satir);
+      if (buyuk_govde || c.govde.size() >= BUYUK_ISTEK) _bellegi_geri_ver();
       if (kapat) return;
     }
   }

@@ -100,10 +100,44 @@ Veritabani::Veritabani(std::string yol_) : yol(std::move(yol_)) {
   }
 }
 
+Hata veritabani_acilis_hatasi(const std::string& yol, const VeritabaniHatasi& e) {
+  const std::string ad = "'" + yol + "'";
+  const char* const DOKUNULMADI = "; dosyaya dokunulmadı.";
+  std::error_code ec;
+  if (fs::is_directory(dosya_yolu(yol), ec))
+    return Hata(ad + " bir klasör, veritabanı dosyası değil. --veri ile bir dosyanın yolunu verin.");
+  switch (e.kod & 0xff) {
+    case SQLITE_NOTADB:
+      return Hata(ad + " bir veritabanı dosyası değil" + DOKUNULMADI +
+                  " Polvarine'i kendi veri dosyasıyla başlatın (--veri).");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return Hata(ad + " başka bir program tarafından kilitli tutuluyor" + DOKUNULMADI +
+                  " O programı kapatıp yeniden deneyin.");
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_AUTH:
+      return Hata(ad + " açılamıyor ya da yazılamıyor (dosyanın ve klasörünün izinlerini denetleyin)" + DOKUNULMADI);
+    case SQLITE_CORRUPT:
+      return Hata(ad + " bozuk" + DOKUNULMADI + " Bir yedekten geri yükleyin.");
+    case SQLITE_FULL:
+      return Hata(ad + " açılamadı: diskte yer kalmadı. Yer açıp yeniden deneyin.");
+    case SQLITE_IOERR:
+      return Hata(ad + " okunurken ya da yazılırken disk hatası oluştu. Diski denetleyip yeniden deneyin.");
+    default:
+      return Hata(ad + " veritabanı olarak açılamadı" + DOKUNULMADI);
+  }
+}
+
 DosyaTuru dosya_turu(sqlite3* h) {
-  if (_sutun(h, "SELECT name FROM sqlite_master WHERE type='table'").empty()) return DosyaTuru::bos;
+  // Empty only when nothing at all is in it: no schema object of any kind
+  // and neither a user version nor an application id in its header.
   const std::vector<std::string> kimlik = _sutun(h, "PRAGMA application_id");
   const int64_t id = kimlik.empty() ? 0 : std::stoll(kimlik[0]);
+  const std::vector<std::string> surum = _sutun(h, "PRAGMA user_version");
+  if (_sutun(h, "SELECT 1 FROM sqlite_master LIMIT 1").empty() && id == 0 && (surum.empty() || surum[0] == "0"))
+    return DosyaTuru::bos;
   if (id == UYGULAMA_KIMLIGI) return DosyaTuru::bizim;
   if (id != 0) return DosyaTuru::yabanci;
   const std::vector<std::string> meta = _sutun(h, "SELECT name FROM pragma_table_info('meta')");

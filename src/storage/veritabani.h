@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "storage/baglanti.h"
+#include "storage/hata.h"
 #include "storage/havuz.h"
 #include "storage/json.h"
 
@@ -15,7 +16,8 @@
 // application_id): the ASCII letters "PLVR".
 inline constexpr int32_t UYGULAMA_KIMLIGI = 0x504C5652;
 
-// What an open SQLite file is to this program. `bos`: it has no table yet.
+// What an open SQLite file is to this program. `bos`: nothing is in it, no
+// schema object of any kind, user_version and application_id both 0.
 // `bizim`: its header carries UYGULAMA_KIMLIGI, or it carries no id (a file
 // of an older version) and its tables `meta` (columns anahtar and deger,
 // holding the key 'surum') and `firma` (columns id and unvan) are this
@@ -27,6 +29,14 @@ inline DosyaTuru dosya_turu(Baglanti& con) { return dosya_turu(con.ham()); }
 // Writes UYGULAMA_KIMLIGI into the file's header (inside the open
 // transaction, when there is one).
 void kimlik_yaz(Baglanti& con);
+
+// What start-up tells the user when the file `yol` cannot be opened as a
+// database (`e`, from Veritabani's constructor): a Turkish sentence for a
+// folder given as the file, a file that is no database, one locked by
+// another program, one that cannot be read or written, a damaged one, a
+// full or failing disk. The library's own text is not in it: start-up
+// writes it to the log.
+Hata veritabani_acilis_hatasi(const std::string& yol, const VeritabaniHatasi& e);
 
 class Veritabani {
  public:

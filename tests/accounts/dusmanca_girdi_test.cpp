@@ -130,7 +130,10 @@ TEST_P(DusmancaHesap, Govde) {
         continue;
       }
       ++ret;
-      EXPECT_TRUE(c.durum == 400 || c.durum == 401 || c.durum == 404 || c.durum == 429) << ne << ": " << c.durum;
+      // 413: a body past what a caller without a session may send.
+      EXPECT_TRUE(c.durum == 400 || c.durum == 401 || c.durum == 404 || c.durum == 429 ||
+                  (c.durum == 413 && tok_.empty()))
+          << ne << ": " << c.durum;
       const std::string m = j.value("hata", "");
       EXPECT_TRUE(!m.empty() && m.find("Beklenmeyen hata") == std::string::npos &&
                   m.find("Kayıt kurallara uymuyor") == std::string::npos)

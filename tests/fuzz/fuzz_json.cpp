@@ -54,7 +54,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* veri, size_t boyut) {
   sart(yazi.find('\n') == std::string::npos, "cevap tek satır değil");
   // The body's own tree builder agrees with the library's parser, member
   // order and repeated keys included.
-  sart(json_metni(Json::parse(s)) == yazi, "gövde okuyucusu kütüphaneden farklı okudu: " + yazi.substr(0, 300));
+  // A number no double holds the library refuses; the body reader takes it
+  // as the largest double of its sign.
+  Json kutuphane;
+  try {
+    kutuphane = Json::parse(s);
+  } catch (const nlohmann::json::out_of_range& e) {
+    sart(e.id == 406, std::string("kütüphanenin beklenmeyen reddi: ") + e.what());
+    kutuphane = nullptr;
+  }
+  if (!kutuphane.is_null() || j.is_null())
+    sart(json_metni(kutuphane) == yazi, "gövde okuyucusu kütüphaneden farklı okudu: " + yazi.substr(0, 300));
   Json geri;
   try {
     geri = govde_coz(yazi);

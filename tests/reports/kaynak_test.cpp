@@ -111,7 +111,7 @@ TEST_F(Kaynak, OzetToplamlariGorunumlerleAyni) {
   for (const char* ht : {"kasa", "banka"}) {
     const Json g = tek_deger("SELECT SUM(giris)-SUM(cikis) FROM v_hesap_hareket WHERE firma_id=? AND hesap_tur=?",
                              Json::array({fid, ht}));
-    EXPECT_EQ(o[ht].get<double>(), para(g)) << ht;
+    EXPECT_EQ(o[ht], g) << ht;  // exactly as the database gives it
   }
   double alacak = 0, borc = 0;
   for (const Json& r : satirlar_al("SELECT SUM(borc)-SUM(alacak) AS b FROM v_cari_hareket WHERE firma_id=? "

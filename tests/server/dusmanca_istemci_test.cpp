@@ -168,11 +168,18 @@ TEST(DusmancaIstemci, SunucuHepHizmetVerirBellekSinirli) {
        }},
       {"uzun kullanıcı adları",
        [](uint16_t p) {
+         // As long as a body without a session may be: the limiter keeps
+         // no more of a name than it needs. Past that, the body is refused.
          for (int i = 0; i < 10; ++i) {
            Istemci k(p);
-           const Json g = {{"kullanici_adi", std::string(2u << 20, static_cast<char>('a' + i))}, {"sifre", "x"}};
+           const Json g = {{"kullanici_adi", std::string(60u << 10, static_cast<char>('a' + i))}, {"sifre", "x"}};
            const int kod = k.istek("POST", "/api/giris", g.dump(), {{YAZMA_BASLIGI, "1"}}).durum;
            EXPECT_TRUE(kod == 401 || kod == 429) << kod;
+         }
+         {
+           Istemci k(p);
+           const Json g = {{"kullanici_adi", std::string(2u << 20, 'z')}, {"sifre", "x"}};
+           EXPECT_EQ(k.istek("POST", "/api/giris", g.dump(), {{YAZMA_BASLIGI, "1"}}).durum, 413);
          }
          EXPECT_LT(GIRIS_SINIRI.anahtar_baytlari(), 4096u);
          return std::vector<Soket>{};

@@ -1,6 +1,8 @@
 // Reading requests: path, query, cookies, bodies and path numbers.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "istek/baglam.h"
 #include "server/isleyici.h"
 #include "storage/hata.h"
@@ -67,7 +69,6 @@ TEST(Istek, GovdeCozme) {
       "{\"a\": 1",          // cut inside an object
       "{\"a\": \"\xff\"}",  // invalid UTF-8
       "\"\\ud800\"",        // lone surrogate escape
-      "1e400",              // beyond a double
       "\xEF\xBB\xBF{}",     // byte order mark
       "{} x",
       " ",
@@ -80,6 +81,19 @@ TEST(Istek, GovdeCozme) {
       EXPECT_EQ(h.mesaj, "Geçersiz veri");
       EXPECT_EQ(h.kod, 400);
     }
+  }
+  // A number beyond a double reads as the largest double of its sign, past
+  // every bound the handlers check; in a text it stays as written.
+  {
+    const Json j = govde_coz("{\"tutar\": 1e400, \"b\": [-2E+309, 1e-400, \"1e400\", 12.5], \"c\": \"\\\"9e999\"}");
+    EXPECT_EQ(j["tutar"].get<double>(), std::numeric_limits<double>::max());
+    EXPECT_EQ(j["b"][0].get<double>(), -std::numeric_limits<double>::max());
+    EXPECT_EQ(j["b"][1].get<double>(), 0.0);
+    EXPECT_EQ(j["b"][2], "1e400");
+    EXPECT_EQ(j["b"][3].get<double>(), 12.5);
+    EXPECT_EQ(j["c"], "\"9e999");
+    EXPECT_EQ(govde_coz("1e400").get<double>(), std::numeric_limits<double>::max());
+    EXPECT_THROW(govde_coz("{\"a\": 1e400"), Hata);  // still cut short
   }
   // Deep nesting is refused before a tree is built; a moderate depth passes.
   EXPECT_THROW(govde_coz(std::string(100000, '[') + std::string(100000, ']')), Hata);

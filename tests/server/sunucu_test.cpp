@@ -228,7 +228,7 @@ TEST_F(SunucuTest, BuyukGovdeOkunmadanReddedilir) {
                          Durum{"GET", "/api/deneme/yanki", EN_BUYUK_JSON},
                          Durum{"PUT", "/api/firmalar/1", EN_BUYUK_JSON},
                          Durum{"DELETE", "/api/k/cari/1", EN_BUYUK_JSON},
-                         Durum{"POST", "/index.html", EN_BUYUK_JSON}, Durum{"GET", "/", EN_BUYUK_JSON}}) {
+                         Durum{"GET", "/", EN_BUYUK_JSON}}) {
     const std::string bas = std::string(d.metod) + " " + d.yol + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
                             YAZMA_BASLIGI + ": 1\r\nCookie: " + CEREZ + "=" + tok + "\r\nContent-Length: ";
     {
@@ -242,6 +242,29 @@ TEST_F(SunucuTest, BuyukGovdeOkunmadanReddedilir) {
     // Exactly the limit passes: the server waits for the body.
     Istemci i(s.port());
     EXPECT_EQ(i.ham(bas + std::to_string(d.sinir) + "\r\n\r\n", 300), "") << d.metod << " " << d.yol;
+  }
+  // Without a session a small form at most, on the routes open to all and
+  // on those that then refuse the caller alike; outside "/api/" no body is
+  // taken at all.
+  struct Anonim {
+    const char* satir;
+    uint64_t uzunluk;
+    const char* durum;  // the status line's start, or "" to wait for the body
+  };
+  for (const Anonim& d : {Anonim{"POST /api/giris", ANONIM_GOVDE_SINIRI + 1, "HTTP/1.1 413 "},
+                          Anonim{"POST /api/giris", 2'000'000, "HTTP/1.1 413 "},
+                          Anonim{"POST /api/giris", ANONIM_GOVDE_SINIRI, ""},
+                          Anonim{"POST /index.html", 10, "HTTP/1.1 404 "}}) {
+    Istemci i(s.port());
+    const std::string ham = i.ham(std::string(d.satir) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + YAZMA_BASLIGI +
+                                      ": 1\r\nContent-Length: " + std::to_string(d.uzunluk) + "\r\n\r\n",
+                                  *d.durum ? 3000 : 300);
+    if (*d.durum) {
+      EXPECT_EQ(ham.rfind(d.durum, 0), 0u) << d.satir << " " << d.uzunluk << ": " << ham;
+      EXPECT_TRUE(i.kapandi());
+    } else {
+      EXPECT_EQ(ham, "") << d.satir << " " << d.uzunluk;
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -271,12 +272,22 @@ TEST(Tukenme, BirAdresPayiniAsamaz) {
     Soket dene = Soket::baglan(s.port(), SALDIRAN);
     if (!dene.gecerli()) GTEST_SKIP() << "127.0.0.2 bağlanamıyor";
   }
-  // Anonymous bodies that never come, large and small.
-  auto gonder = [&](uint64_t uzunluk, int adet) {
+  // Anonymous bodies that never come, of unknown length (chunked) and small.
+  // A declared length past the anonymous limit is refused from its head.
+  {
+    Soket k = Soket::baglan(s.port(), SALDIRAN);
+    k.gonder(_istek_basi("POST /api/giris", ANONIM_GOVDE_SINIRI + 1));
+    EXPECT_EQ(_durum_satiri(_cevap(k, 3000)), "HTTP/1.1 413 Payload Too Large");
+  }
+  auto gonder = [&](std::optional<uint64_t> uzunluk, int adet) {
     std::vector<Soket> v;
     for (int i = 0; i < adet; ++i) {
       v.push_back(Soket::baglan(s.port(), SALDIRAN));
-      v.back().gonder(_istek_basi("POST /api/giris", uzunluk) + "{");
+      if (uzunluk)
+        v.back().gonder(_istek_basi("POST /api/giris", *uzunluk) + "{");
+      else
+        v.back().gonder(std::string("POST /api/giris HTTP/1.1\r\nHost: 127.0.0.1\r\n") + YAZMA_BASLIGI +
+                        ": 1\r\nTransfer-Encoding: chunked\r\n\r\n1\r\n{\r\n");
     }
     return v;
   };
@@ -292,7 +303,7 @@ TEST(Tukenme, BirAdresPayiniAsamaz) {
     }
     return n;
   };
-  std::vector<Soket> buyukler = gonder(ANONIM_BUYUK_GOVDE + 1, ADRES_ANONIM_BUYUK_PAYI + 3);
+  std::vector<Soket> buyukler = gonder(std::nullopt, ADRES_ANONIM_BUYUK_PAYI + 3);
   EXPECT_EQ(reddedilen(buyukler), 3);
   std::vector<Soket> kucukler = gonder(100, ADRES_ANONIM_PAYI - ADRES_ANONIM_BUYUK_PAYI + 5);
   EXPECT_EQ(reddedilen(kucukler), 5);
