@@ -65,10 +65,12 @@ inline constexpr uint64_t ANONIM_GOVDE_SINIRI = 64 * 1024;
 inline constexpr uint64_t EN_BUYUK_JSON = 32ull << 20;
 
 // The bytes of request bodies held and parsed at one time, across every
-// connection: a JSON body becomes a tree several times its size, so the
-// bodies under way together are held to this. A request whose body would
-// pass it waits up to BUTCE_BEKLEMESI for room, then gets 503.
-inline constexpr uint64_t AYRISTIRMA_BUTCESI = 64ull << 20;
+// connection: a JSON body of many small values becomes a tree ten times
+// its size or more, so the bodies under way together are held to this. A
+// body larger than the budget (up to EN_BUYUK_JSON) waits until it has the
+// budget alone. A request whose body would pass it waits up to
+// BUTCE_BEKLEMESI for room, then gets 503.
+inline constexpr uint64_t AYRISTIRMA_BUTCESI = 16ull << 20;
 inline constexpr std::chrono::milliseconds BUTCE_BEKLEMESI{3000};
 
 // What the server is told by start-up.

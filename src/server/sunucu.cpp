@@ -295,22 +295,6 @@ class SureliAkis {
   saat::duration ayarli_{};  // the socket's receive time-out as last set
 };
 
-// Gives the memory that a large body or answer took back to the system.
-// glibc keeps freed memory in its arenas (one per thread that ever
-// allocated), so a burst of large requests would leave the process
-// hundreds of MB larger for good. At most once a second: a trim walks every
-// arena. Elsewhere the allocator returns large blocks by itself.
-void _bellegi_geri_ver() {
-#if defined(__GLIBC__)
-  static std::atomic<int64_t> son{0};
-  const int64_t simdi = saat::now().time_since_epoch().count();
-  int64_t onceki = son.load(std::memory_order_relaxed);
-  if (simdi - onceki < std::chrono::duration_cast<saat::duration>(std::chrono::seconds(1)).count()) return;
-  if (!son.compare_exchange_strong(onceki, simdi)) return;
-  ::malloc_trim(0);
-#endif
-}
-
 // Bodies and answers from this size on are worth a trim afterwards.
 constexpr size_t BUYUK_ISTEK = 1u << 20;
 
@@ -423,6 +407,62 @@ std::vector<std::string> makine_adlari() {
 
 struct Sunucu::Ic {
   Ic(Veritabani& db_, SunucuAyar a) : db(db_), ayar(hazirla(std::move(a))), acc(ioc) {}
+  ~Ic() {
+    {
+      std::lock_guard<std::mutex> k(birak_mu);
+      birak_dur = true;
+    }
+    birak_cv.notify_all();
+    if (birakici.joinable()) birakici.join();
+  }
+  Ic(const Ic&) = delete;
+  Ic& operator=(const Ic&) = delete;
+
+  // Gives the memory that large bodies and answers took back to the
+  // system once a burst of them is over (quiet for BIRAKMA_SESSIZLIGI).
+  // glibc keeps freed memory in its arenas, one per thread that ever
+  // allocated, so a burst would otherwise leave the process hundreds of MB
+  // larger for good; a trim walks every arena, so it runs on a thread of
+  // its own, never on a request's. Elsewhere the allocator returns large
+  // blocks by itself.
+  static constexpr std::chrono::milliseconds BIRAKMA_SESSIZLIGI{200};
+  std::mutex birak_mu;
+  std::condition_variable birak_cv;
+  bool birak_bekliyor = false, birak_dur = false;
+  saat::time_point birak_son{};
+  std::thread birakici;
+  void buyuk_istek_bitti() {
+#if defined(__GLIBC__)
+    {
+      std::lock_guard<std::mutex> k(birak_mu);
+      birak_son = saat::now();
+      birak_bekliyor = true;
+      if (!birakici.joinable()) {
+        try {
+          birakici = std::thread([this] { bellegi_birak(); });
+        } catch (const std::exception&) {
+          birak_bekliyor = false;
+        }
+      }
+    }
+    birak_cv.notify_all();
+#endif
+  }
+  void bellegi_birak() {
+#if defined(__GLIBC__)
+    std::unique_lock<std::mutex> k(birak_mu);
+    for (;;) {
+      birak_cv.wait(k, [&] { return birak_bekliyor || birak_dur; });
+      while (!birak_dur && saat::now() < birak_son + BIRAKMA_SESSIZLIGI)
+        birak_cv.wait_until(k, birak_son + BIRAKMA_SESSIZLIGI);
+      if (birak_dur) return;
+      birak_bekliyor = false;
+      k.unlock();
+      ::malloc_trim(0);
+      k.lock();
+    }
+#endif
+  }
 
   static SunucuAyar hazirla(SunucuAyar a) {
     if (a.lan && a.makine_adlari.empty()) a.makine_adlari = makine_adlari();
@@ -799,7 +839,7 @@ struct Sunucu::Ic {
       // While stopping, the answer says that the connection ends with it.
       const bool kapat = !surdur || c.kapat || bitiyor.load();
       yaz(a, c, kapat, ip, satir);
-      if (buyuk_govde || c.govde.size() >= BUYUK_ISTEK) _bellegi_geri_ver();
+      if (buyuk_govde || c.govde.size() >= BUYUK_ISTEK) buyuk_istek_bitti();
       if (kapat) return;
     }
   }

@@ -109,6 +109,26 @@ TEST_F(StokHareket, CountWritesTheDifference) {
   EXPECT_EQ(hata_metni(c), "Sayılan miktar mevcut stokla aynı; düzeltme gerekmiyor");
 }
 
+// Movements each within the bound can bring the stock past it; a count
+// whose difference would pass it is refused, and nothing is stored.
+TEST_F(StokHareket, CountDifferencePastTheBoundIsRefused) {
+  const int64_t buyuk = stok("Çok");
+  for (int i = 0; i < 30; ++i) ekle_id({{"stok_id", buyuk}, {"tur", "giris"}, {"miktar", MIKTAR_SINIRI}});
+  const Json once = satir("SELECT count(*) AS n, SUM(miktar) AS m FROM stok_hareket", nullptr);
+  for (const Json& sayim : {Json(0), Json(MIKTAR_SINIRI)}) {
+    Cevap c = ekle({{"stok_id", buyuk}, {"tur", "sayim"}, {"miktar", sayim}});
+    EXPECT_EQ(c.durum, 400) << c.govde;
+    EXPECT_EQ(hata_metni(c), "Sayım farkı çok büyük (en fazla 1.000.000.000)");
+    EXPECT_EQ(satir("SELECT count(*) AS n, SUM(miktar) AS m FROM stok_hareket", nullptr), once);
+  }
+  // A difference of the bound itself is taken.
+  const int64_t sinirda = stok("Sınırda");
+  ekle_id({{"stok_id", sinirda}, {"tur", "giris"}, {"miktar", MIKTAR_SINIRI}});
+  const int64_t id = ekle_id({{"stok_id", sinirda}, {"tur", "sayim"}, {"miktar", 0}});
+  EXPECT_EQ(hareket(id)["tur"], "sayim_eksik");
+  EXPECT_EQ(hareket(id)["miktar"], MIKTAR_SINIRI);
+}
+
 TEST_F(StokHareket, RefusalsComeInTheOrderOfTheChecks) {
   const int64_t baska = s.oturum_olustur().firma_id.value();
   const int64_t el_stok = stok("Başka", baska);

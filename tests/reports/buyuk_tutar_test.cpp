@@ -157,6 +157,28 @@ TEST_F(BuyukTutar, SiniriAsanDegerReddedilirHicbirSeyYazilmaz) {
   EXPECT_EQ(r.json()["eklenen"], 1);
   EXPECT_NE(r.json()["hatalar"].dump().find("Satış fiyatı" + PARA), std::string::npos) << r.govde;
   EXPECT_EQ(tek_deger("SELECT count(*) FROM stok WHERE ad='Aşan'"), 0);
+  // A number that JSON allows but no double holds is past every bound
+  // too: refused by its field's name, as above.
+  const std::string sonra = sayilar();
+  const std::pair<std::string, std::string> tasanlar[] = {
+      {"{\"tur\":\"tahsilat\",\"cari_id\":" + std::to_string(c) + ",\"tutar\":1e309,\"hesap_tur\":\"kasa\",\"hesap_id\":" +
+           std::to_string(k) + "}",
+       "Tutar" + PARA},
+      {"{\"tur\":\"gider\",\"tutar\":-1E+400,\"hesap_tur\":\"kasa\",\"hesap_id\":" + std::to_string(k) + "}",
+       "Tutar" + PARA},
+  };
+  for (const auto& [govde, mesaj] : tasanlar) {
+    SCOPED_TRACE(govde);
+    Cevap t = s.istek("POST", "/api/finans", govde,
+                      {{"X-PV-Istek", "1"}, {"Cookie", "hv_oturum=" + o.token}, {"Content-Type", "application/json"}});
+    EXPECT_EQ(t.durum, 400) << t.govde;
+    EXPECT_EQ(hata_metni(t), mesaj);
+  }
+  Cevap t = s.istek("POST", "/api/stokhareket",
+                    "{\"stok_id\":" + S + ",\"tur\":\"giris\",\"miktar\":1e309}",
+                    {{"X-PV-Istek", "1"}, {"Cookie", "hv_oturum=" + o.token}, {"Content-Type", "application/json"}});
+  EXPECT_EQ(hata_metni(t), "Miktar" + MIKTAR);
+  EXPECT_EQ(sayilar(), sonra);
 }
 
 TEST_F(BuyukTutar, SinirdakiTutarlarlaRaporlarCevaplar) {

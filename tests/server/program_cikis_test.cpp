@@ -88,13 +88,39 @@ TEST_F(ProgramCikis, OnPortDoluysaBir) {
   EXPECT_EQ(cikti, "");
 }
 
+// The line of the start-up failure that the user reads.
+std::string _baslatma_satiri(const std::string& hata) {
+  const size_t i = hata.find("Program başlatılamadı: ");
+  if (i == std::string::npos) return "";
+  return hata.substr(i, hata.find('\n', i) - i);
+}
+
 TEST_F(ProgramCikis, VeritabaniOlmayanDosyaBirVeDokunulmaz) {
   fs::create_directories(fs::path(veri).parent_path());
   std::string icerik = "Bu bir veritabanı değil.\n" + std::string(5000, 'x');
   dosya_yaz(veri, icerik);
   EXPECT_EQ(calistir(arg(serbest_port())), 1);
-  EXPECT_NE(hata.find("Program başlatılamadı: "), std::string::npos) << hata;
+  // A sentence of ours; the library's words only in the log line before it.
+  EXPECT_EQ(_baslatma_satiri(hata), "Program başlatılamadı: Hata: '" + veri +
+                                        "' bir veritabanı dosyası değil; dosyaya dokunulmadı. Polvarine'i kendi veri "
+                                        "dosyasıyla başlatın (--veri).")
+      << hata;
+  EXPECT_NE(hata.find("Veritabanı açılamadı (" + veri + "): file is not a database"), std::string::npos) << hata;
   EXPECT_EQ(dosya_oku(veri), icerik);
+  EXPECT_EQ(cikti, "");
+  std::vector<std::string> kalan;
+  for (const auto& d : fs::directory_iterator(fs::path(veri).parent_path()))
+    kalan.push_back(d.path().filename().string());
+  EXPECT_EQ(kalan, std::vector<std::string>{"halvoren.db"});
+}
+
+TEST_F(ProgramCikis, KlasorVeriOlarakBir) {
+  fs::create_directories(veri);  // a folder where the file should be
+  EXPECT_EQ(calistir(arg(serbest_port())), 1);
+  EXPECT_EQ(_baslatma_satiri(hata), "Program başlatılamadı: Hata: '" + veri +
+                                        "' bir klasör, veritabanı dosyası değil. --veri ile bir dosyanın yolunu verin.")
+      << hata;
+  EXPECT_TRUE(fs::is_empty(veri));
   EXPECT_EQ(cikti, "");
 }
 
@@ -108,6 +134,11 @@ TEST_F(ProgramCikis, BaskaPrograminVeritabaniBirVeDokunulmaz) {
       {"aynı adlı tablolar, WAL kipinde",
        "PRAGMA journal_mode=WAL; CREATE TABLE meta(k,v); CREATE TABLE firma(x); CREATE TABLE orders(id);"
        "INSERT INTO orders VALUES(7);"},
+      // Not empty either: a schema object of another kind, or a mark in
+      // the header.
+      {"yalnız bir görünüm", "CREATE VIEW v AS SELECT 1 AS x;"},
+      {"yalnız user_version", "PRAGMA user_version=7;"},
+      {"yalnız application_id", "PRAGMA application_id=1234;"},
   };
   for (const auto& [ne, sql] : DOSYALAR) {
     SCOPED_TRACE(ne);

@@ -339,3 +339,39 @@ TEST(Tukenme, BirAdresPayiniAsamaz) {
 }
 
 }  // namespace
+
+// The bodies parsed at once share one budget of bytes across every client:
+// past it a request waits for room, and gets 503 when none comes in time.
+TEST(Tukenme, AyristirmaButcesiniAsamaz) {
+  SunucuAyar a;
+  a.ayristirma_butcesi = 1000;
+  a.butce_beklemesi = milliseconds(400);
+  TestSunucu s(a, {test_rota("POST", "/api/deneme/yaz", Yetki::giris, r_yaz)});
+  const std::string tok = s.oturum_hazirla();
+  const std::string govde = "{\"deger\":\"" + std::string(700, 'x') + "\"}";
+  // One body holds 712 bytes of the budget while it arrives.
+  Soket ilk = Soket::baglan(s.port());
+  ilk.gonder(_istek_basi("POST /api/deneme/yaz", govde.size(), tok) + govde.substr(0, 10));
+  std::this_thread::sleep_for(milliseconds(100));  // let the server read the head and take its share
+  {
+    Soket k = Soket::baglan(s.port());
+    const auto t0 = saat::now();
+    k.gonder(_istek_basi("POST /api/deneme/yaz", govde.size(), tok) + govde);
+    const std::string c = _cevap(k, 3000);
+    EXPECT_EQ(_durum_satiri(c), "HTTP/1.1 503 Service Unavailable") << c;
+    EXPECT_NE(c.find("Sunucu şu an çok meşgul"), std::string::npos) << c;
+    EXPECT_GE(_sn(t0), 0.3);  // it waited for room first
+  }
+  // A small one fits beside it; once the first is in, a large one fits too.
+  {
+    Soket k = Soket::baglan(s.port());
+    const std::string g = "{\"deger\":\"y\"}";
+    k.gonder(_istek_basi("POST /api/deneme/yaz", g.size(), tok) + g);
+    EXPECT_EQ(_durum_satiri(_cevap(k, 3000)), "HTTP/1.1 200 OK");
+  }
+  ilk.gonder(govde.substr(10));
+  EXPECT_EQ(_durum_satiri(_cevap(ilk, 3000)), "HTTP/1.1 200 OK");
+  Soket k = Soket::baglan(s.port());
+  k.gonder(_istek_basi("POST /api/deneme/yaz", govde.size(), tok) + govde);
+  EXPECT_EQ(_durum_satiri(_cevap(k, 3000)), "HTTP/1.1 200 OK");
+}
