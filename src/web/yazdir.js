@@ -245,11 +245,12 @@ async function belgeYazdir(b, secenek) {
     '</div>' + (b.teslim_adresi ? '<div class="kutu"><h3>Teslim Adresi</h3><div class="satir">' + esc(b.teslim_adresi) + '</div></div>' : '') +
     '</div>';
   const iskontoVar = fiyatli && satirlar.some(s => Number(s.iskonto_oran));
-  const kalem = '<table class="kalem"><thead><tr><th class="orta">#</th><th>Kod</th><th>Açıklama</th>' +
+  const kodVar = satirlar.some(s => s.stok_kod);
+  const kalem = '<table class="kalem"><thead><tr><th class="orta">#</th>' + (kodVar ? '<th>Kod</th>' : '') + '<th>Açıklama</th>' +
     '<th class="sag">Miktar</th>' + (fiyatli ? '<th class="sag">Birim Fiyat</th>' : '') + (iskontoVar ? '<th class="sag">İsk.%</th>' : '') +
     (fiyatli ? '<th class="sag">KDV%</th><th class="sag">Tutar</th>' : '') + '</tr></thead><tbody>' +
     satirlar.map((s, i) => '<tr><td class="orta soluk">' + (i + 1) + '</td>' +
-      '<td class="nowrap">' + esc(s.stok_kod || '') + '</td>' +
+      (kodVar ? '<td class="nowrap">' + esc(s.stok_kod || '') + '</td>' : '') +
       '<td>' + esc(s.aciklama || s.stok_ad || '') + '</td>' +
       '<td class="sag nowrap">' + esc(miktar(s.miktar)) + ' ' + esc(s.birim || '') + '</td>' +
       (fiyatli ? '<td class="sag nowrap">' + esc(para(s.fiyat)) + '</td>' : '') +

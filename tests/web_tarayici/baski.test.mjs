@@ -146,6 +146,7 @@ await senaryo('baski', {}, async ({ program, t, adim }) => {
   bak(/Sevk Tarihi/.test(irsMetin), 'irsaliyede sevk tarihi yok');
   bak(!/Ödenecek/.test(irsMetin) && !/Yalnız:/.test(irsMetin), 'fiyatsız irsaliyede "Ödenecek" ya da yazıyla tutar basılmamalı');
   bak(/Teslim Eden/.test(irsMetin) && /Teslim Alan/.test(irsMetin), 'irsaliyede teslim imzaları');
+  bak(!/\bKod\b/.test(irsMetin), 'stoksuz satırların boş Kod kolonu basılmamalı');
   const tek = await belge({ tur: 'teklif', yon: 'satis', cari_id: cari('C001').id, vade: bugun,
     satirlar: [{ aciklama: 'Fotokopi kağıdı A4 80 g', miktar: 100, birim: 'Koli', fiyat: 600, kdv_oran: 20 }] });
   const pt = await yazdirVeBas(t, ana, `belgeYazdir(${tek.id}, { otomatik: false })`, 'teklif');
