@@ -370,7 +370,7 @@ function _yazKolon(k) {
       default: return String(v);
     }
   };
-  return { ad: k.ad, baslik: k.baslik, sag: sagMi(k), bicim: bicim };
+  return { ad: k.ad, baslik: k.baslik, sag: sagMi(k), nowrap: k.tur === 'tarih' || /\b(nowrap|mono)\b/.test(k.sinif || ''), bicim: bicim };
 }
 // Dip satırı, yazdırma için: toplamı olan kolonların toplamı, ilk kolonda "Toplam".
 function _yazAlt(kolonlar, satirlar, ozel) {

@@ -33,7 +33,9 @@ function paraYuvarla(x, hane) {
 const YAZDIR_CSS = `
 @page { size: A4; margin: 12mm 12mm 14mm 12mm;
   @bottom-right { content: "Sayfa " counter(page) " / " counter(pages); font-family: "Segoe UI", system-ui, Arial, sans-serif;
-    font-size: 8pt; color: #6b7280; } }
+    font-size: 8pt; color: #6b7280; }
+  @bottom-left { font-family: "Segoe UI", system-ui, Arial, sans-serif; font-size: 7.5pt; color: #9ca3af; }
+  @top-right { font-family: "Segoe UI", system-ui, Arial, sans-serif; font-size: 8pt; color: #6b7280; vertical-align: bottom; } }
 * { box-sizing: border-box; }
 html, body { margin: 0; padding: 0; }
 body { font-family: "Segoe UI", system-ui, -apple-system, Roboto, Arial, sans-serif; font-size: 10.5pt;
@@ -49,6 +51,7 @@ body { font-family: "Segoe UI", system-ui, -apple-system, Roboto, Arial, sans-se
   body { background: #fff; }
   .arac-cubugu { display: none; }
   .sayfa { width: auto; min-height: 0; margin: 0; padding: 0; box-shadow: none; }
+  .dip { display: none; }
 }
 .ust { display: flex; justify-content: space-between; align-items: flex-start; gap: 10mm;
   border-bottom: 2.5pt solid #1e3a5f; padding-bottom: 4mm; margin-bottom: 5mm; }
@@ -71,7 +74,18 @@ table.kalem { width: 100%; border-collapse: collapse; font-size: 9.5pt; }
 /* Birden çok sayfaya taşan tabloda başlık her sayfada yinelenir, satır ikiye bölünmez. */
 table.kalem thead, table.liste thead { display: table-header-group; }
 table.kalem tr, table.liste tr { break-inside: avoid; }
+/* Dip (toplam) satırı tablonun sonunda bir kez basılır; her sayfada yinelenmez ve son satırlardan ayrılmaz. */
+table.kalem tfoot, table.liste tfoot { display: table-row-group; break-before: avoid; }
+table.kalem tfoot tr, table.liste tfoot tr { break-before: avoid; }
+/* Ekstre: sık satırlar; işlem adı dar kolonda kırılır, açıklama kalan yeri alır. */
+table.kalem.ekstre { font-size: 8pt; }
+table.kalem.ekstre th { padding: 1.4mm 1.2mm; font-size: 7.5pt; }
+table.kalem.ekstre td { padding: .9mm 1.2mm; }
+table.kalem.ekstre td.nowrap, table.kalem.ekstre td.islem { width: 1%; }
+table.kalem.ekstre td.islem { white-space: nowrap; }
 .alt, .imzalar { break-inside: avoid; }
+/* İmzalar ve dip satırı kendinden önceki bloktan ayrılıp tek başına yeni bir sayfaya düşmez. */
+.imzalar, .dip { break-before: avoid; }
 table.kalem th { background: #1e3a5f; color: #fff; font-weight: 600; padding: 1.8mm 2mm; text-align: left; font-size: 8.5pt; }
 table.kalem th.sag { text-align: right; } table.kalem th.orta { text-align: center; }
 table.kalem td { padding: 1.6mm 2mm; border-bottom: .6pt solid #e5e7eb; vertical-align: top; }
@@ -88,12 +102,15 @@ table.kalem tfoot td { font-weight: 700; border-top: 1pt solid #1e3a5f; border-b
 .toplam tr.buyuk td { font-size: 12pt; font-weight: 800; color: #fff; background: #1e3a5f; }
 .yaziyla { border: .8pt dashed #94a3b8; border-radius: 2mm; padding: 2.5mm 3.5mm; font-size: 9.5pt; margin-bottom: 3mm; }
 .not { font-size: 9pt; color: #374151; white-space: pre-wrap; margin-bottom: 3mm; }
-.imzalar { display: flex; gap: 10mm; margin-top: 12mm; }
-.imza { flex: 1; border-top: .8pt solid #94a3b8; padding-top: 2mm; text-align: center; font-size: 9pt; color: #374151; height: 22mm; }
-.dip { margin-top: 8mm; font-size: 7.5pt; color: #9ca3af; text-align: center; }
+.imzalar { display: flex; gap: 10mm; margin-top: 6mm; }
+.imza { flex: 1; border-top: .8pt solid #94a3b8; padding-top: 1.5mm; text-align: center; font-size: 9pt; color: #374151; height: 15mm; }
+.dip { margin-top: 4mm; font-size: 7.5pt; color: #9ca3af; text-align: center; }
 table.liste { width: 100%; border-collapse: collapse; font-size: 9pt; }
 table.liste th { text-align: left; border-bottom: 1.2pt solid #1e3a5f; padding: 1.5mm 1.5mm; font-size: 8.5pt; }
 table.liste th.sag { text-align: right; }
+table.liste th.nowrap { white-space: nowrap; }
+/* Tek satırda kalan kolonlar içerikleri kadar yer alır; kalan genişlik metin kolonlarınındır. */
+table.liste th.nowrap, table.liste td.nowrap { width: 1%; }
 table.liste td { padding: 1.2mm 1.5mm; border-bottom: .5pt solid #e5e7eb; }
 table.liste tfoot td { font-weight: 700; border-top: 1pt solid #1e3a5f; border-bottom: 0; }
 h2.liste-baslik { margin: 0 0 3mm 0; font-size: 14pt; color: #1e3a5f; }
@@ -115,7 +132,10 @@ function yazdirPencere(baslik, govde, secenek) {
   const d = w.document;
   d.open();
   d.write('<!DOCTYPE html><html lang="tr"><head><meta charset="utf-8"><title>' + esc(baslik) +
-    ' · Polvarine</title><style>' + YAZDIR_CSS + (ayar.css || '') + '</style></head><body' +
+    ' · Polvarine</title><style>' + YAZDIR_CSS + (ayar.css || '') + '</style>' +
+    (ayar.dip === false ? '' : '<style>@page { @bottom-left { content: ' + _cssMetin(_dipMetni()) + '; } }' +
+      (ayar.devam ? '@page { @top-right { content: ' + _cssMetin(ayar.devam) + '; } } @page :first { @top-right { content: none; } }' : '') + '</style>') +
+    '</head><body' +
     (ayar.sinif ? ' class="' + esc(ayar.sinif) + '"' : '') + '>' +
     '<div class="arac-cubugu"><button type="button" class="ana" id="yzYazdir">Yazdır</button>' +
     '<button type="button" id="yzKapat">Kapat</button></div>' +
@@ -152,12 +172,23 @@ function firmaBlok(f) {
     '</div></div>';
 }
 
-// Her basılı sayfanın dip satırı.
-function dipNot() {
+// Dip satırının metni.
+function _dipMetni() {
   const s = new Date();
   const iki = (n) => String(n).padStart(2, '0');
-  return '<div class="dip">' + esc('Polvarine ile hazırlanmıştır · ' + iki(s.getDate()) + '.' + iki(s.getMonth() + 1) + '.' +
-    s.getFullYear() + ' ' + iki(s.getHours()) + ':' + iki(s.getMinutes())) + '</div>';
+  return 'Polvarine ile hazırlanmıştır · ' + iki(s.getDate()) + '.' + iki(s.getMonth() + 1) + '.' +
+    s.getFullYear() + ' ' + iki(s.getHours()) + ':' + iki(s.getMinutes());
+}
+// Her basılı sayfanın dip satırı. Ekranda belgenin sonunda görünür; kâğıtta
+// sayfanın alt kenar boşluğuna her sayfada basılır (yazdirPencere'nin @page
+// kuralı), böylece akışta yer tutmaz ve tek başına bir sayfaya düşemez.
+function dipNot() {
+  return '<div class="dip">' + esc(_dipMetni()) + '</div>';
+}
+// Bir metin CSS dizgisi olarak ("..."): ters bölü, tırnak, satır sonu ve açılı
+// ayraçlar kaçışlı yazılır (stil öğesinin dışına taşamaz).
+function _cssMetin(t) {
+  return '"' + String(t == null ? '' : t).replace(/[\\"]/g, '\\$&').replace(/[<>\n\r]/g, (c) => '\\' + c.charCodeAt(0).toString(16) + ' ') + '"';
 }
 
 // Belge satırlarının KDV kırılımı: artan oranla oran başına bir öğe; o orandaki
@@ -190,13 +221,18 @@ const _TEVKIFAT_METIN = (pay, payda) => pay + '/' + payda;
 async function belgeYazdir(b, secenek) {
   if (typeof b !== 'object' || b === null) b = await apiGet('/belge/' + encodeURIComponent(b));
   const f = (typeof S !== 'undefined' && S.firma) || {};
+  const irsaliye = b.tur === 'irsaliye', teklif = b.tur === 'teklif';
+  const satirlar = b.satirlar || [];
+  // Fiyatsız irsaliye yalnız malı ve miktarını taşır: fiyat kolonları, toplamlar ve yazıyla tutar basılmaz.
+  const fiyatli = !irsaliye || satirlar.some(s => Number(s.fiyat));
   let baslik = (b.etiket || '').toLocaleUpperCase('tr-TR');
   if (b.tur === 'fatura' && Number(b.proforma)) baslik = 'PROFORMA ' + baslik;
   const hucre = (k, v) => v ? '<tr><td>' + esc(k) + '</td><td>' + esc(v) + '</td></tr>' : '';
+  const zaman = tarihTR(b.tarih) + (b.saat ? ' ' + b.saat : '');
   const ust = '<div class="ust">' + firmaBlok(f) +
     '<div class="belge-baslik"><h1>' + esc(baslik) + '</h1><table>' +
-    hucre('Belge No', b.no) + hucre('Tarih', tarihTR(b.tarih) + (b.saat ? ' ' + b.saat : '')) +
-    hucre('Vade', b.vade ? tarihTR(b.vade) : '') +
+    hucre('Belge No', b.no) + hucre('Tarih', irsaliye ? tarihTR(b.tarih) : zaman) + (irsaliye ? hucre('Sevk Tarihi', zaman) : '') +
+    hucre(teklif ? 'Geçerlilik' : 'Vade', b.vade ? tarihTR(b.vade) : '') +
     (b.durum === 'iptal' ? '<tr><td></td><td class="kirmizi">İPTAL EDİLDİ</td></tr>' : '') +
     '</table></div></div>';
   const yer = [b.cari_ilce, b.cari_il].filter(Boolean).join(' / ');
@@ -208,53 +244,67 @@ async function belgeYazdir(b, secenek) {
     cs([b.cari_tel ? 'Tel: ' + b.cari_tel : '', b.cari_eposta || ''].filter(Boolean).join('  ·  ')) +
     '</div>' + (b.teslim_adresi ? '<div class="kutu"><h3>Teslim Adresi</h3><div class="satir">' + esc(b.teslim_adresi) + '</div></div>' : '') +
     '</div>';
-  const satirlar = b.satirlar || [];
-  const iskontoVar = satirlar.some(s => Number(s.iskonto_oran));
-  const kalem = '<table class="kalem"><thead><tr><th class="orta">#</th><th>Kod</th><th>Açıklama</th>' +
-    '<th class="sag">Miktar</th><th class="sag">Birim Fiyat</th>' + (iskontoVar ? '<th class="sag">İsk.%</th>' : '') +
-    '<th class="sag">KDV%</th><th class="sag">Tutar</th></tr></thead><tbody>' +
+  const iskontoVar = fiyatli && satirlar.some(s => Number(s.iskonto_oran));
+  const kodVar = satirlar.some(s => s.stok_kod);
+  const kalem = '<table class="kalem"><thead><tr><th class="orta">#</th>' + (kodVar ? '<th>Kod</th>' : '') + '<th>Açıklama</th>' +
+    '<th class="sag">Miktar</th>' + (fiyatli ? '<th class="sag">Birim Fiyat</th>' : '') + (iskontoVar ? '<th class="sag">İsk.%</th>' : '') +
+    (fiyatli ? '<th class="sag">KDV%</th><th class="sag">Tutar</th>' : '') + '</tr></thead><tbody>' +
     satirlar.map((s, i) => '<tr><td class="orta soluk">' + (i + 1) + '</td>' +
-      '<td class="nowrap">' + esc(s.stok_kod || '') + '</td>' +
+      (kodVar ? '<td class="nowrap">' + esc(s.stok_kod || '') + '</td>' : '') +
       '<td>' + esc(s.aciklama || s.stok_ad || '') + '</td>' +
       '<td class="sag nowrap">' + esc(miktar(s.miktar)) + ' ' + esc(s.birim || '') + '</td>' +
-      '<td class="sag nowrap">' + esc(para(s.fiyat)) + '</td>' +
+      (fiyatli ? '<td class="sag nowrap">' + esc(para(s.fiyat)) + '</td>' : '') +
       (iskontoVar ? '<td class="sag">' + esc(Number(s.iskonto_oran) ? miktar(s.iskonto_oran) : '') + '</td>' : '') +
-      '<td class="sag">' + esc(miktar(s.kdv_oran)) + '</td>' +
-      '<td class="sag nowrap">' + esc(para(s.tutar)) + '</td></tr>').join('') +
+      (fiyatli ? '<td class="sag">' + esc(miktar(s.kdv_oran)) + '</td>' +
+      '<td class="sag nowrap">' + esc(para(s.tutar)) + '</td>' : '') + '</tr>').join('') +
     '</tbody></table>';
   const t = (k, v, sinif) => '<tr' + (sinif ? ' class="' + sinif + '"' : '') + '><td>' + esc(k) + '</td><td>' + esc(v) + '</td></tr>';
-  let toplam = '<table class="toplam">' + t('Ara Toplam', tl(b.ara_toplam));
-  if (Number(b.iskonto_toplam)) toplam += t('İskonto', '− ' + tl(b.iskonto_toplam));
-  toplam += t('KDV Matrahı', tl(paraYuvarla(Number(b.genel_toplam) - Number(b.kdv_toplam))), 'ara');
-  kdvKirilim(satirlar).forEach(k => { toplam += t('KDV %' + miktar(k.oran) + ' (' + para(k.matrah) + ')', tl(k.kdv)); });
-  toplam += t('KDV Toplam', tl(b.kdv_toplam));
-  toplam += t('Genel Toplam', tl(b.genel_toplam), 'ara');
-  if (Number(b.tevkifat_tutar)) {
-    toplam += t('KDV Tevkifatı (' + _TEVKIFAT_METIN(b.tevkifat_pay, b.tevkifat_payda) + ')', '− ' + tl(b.tevkifat_tutar));
+  let toplam = '';
+  if (fiyatli) {
+    toplam = '<table class="toplam">' + t('Ara Toplam', tl(b.ara_toplam));
+    if (Number(b.iskonto_toplam)) toplam += t('İskonto', '− ' + tl(b.iskonto_toplam));
+    toplam += t('KDV Matrahı', tl(paraYuvarla(Number(b.genel_toplam) - Number(b.kdv_toplam))), 'ara');
+    kdvKirilim(satirlar).forEach(k => { toplam += t('KDV %' + miktar(k.oran) + ' (' + para(k.matrah) + ')', tl(k.kdv)); });
+    toplam += t('KDV Toplam', tl(b.kdv_toplam));
+    toplam += t('Genel Toplam', tl(b.genel_toplam), 'ara');
+    if (Number(b.tevkifat_tutar)) {
+      toplam += t('KDV Tevkifatı (' + _TEVKIFAT_METIN(b.tevkifat_pay, b.tevkifat_payda) + ')', '− ' + tl(b.tevkifat_tutar));
+    }
+    toplam += t(teklif ? 'Teklif Tutarı' : 'Ödenecek Tutar', tl(b.odenecek), 'buyuk') + '</table>';
   }
-  toplam += t('Ödenecek Tutar', tl(b.odenecek), 'buyuk') + '</table>';
   const notlar = [b.aciklama, b.tur === 'fatura' ? f.fatura_notu : ''].filter(Boolean);
   const alt = '<div class="alt"><div class="sol">' +
-    '<div class="yaziyla"><b>Yalnız:</b> ' + esc(yaziyla(b.odenecek)) + '</div>' +
+    (fiyatli ? '<div class="yaziyla"><b>Yalnız:</b> ' + esc(yaziyla(b.odenecek)) + '</div>' : '') +
     notlar.map(n => '<div class="not">' + esc(n) + '</div>').join('') +
     (f.iban && b.tur === 'fatura' && (b.yon === 'satis' || b.yon === 'alis_iade') ? '<div class="not">IBAN: ' + esc(f.iban) + '</div>' : '') +
     '</div>' + toplam + '</div>';
-  const imza = '<div class="imzalar"><div class="imza">Teslim Eden</div><div class="imza">Teslim Alan</div></div>';
-  return yazdirPencere(b.etiket + ' ' + (b.no || ''), ust + kutular + kalem + alt + imza + dipNot(), secenek);
+  // Teklif bir teslim belgesi değildir: teslim imzaları yalnız fatura, irsaliye ve siparişte.
+  const imza = teklif ? '' : '<div class="imzalar"><div class="imza">Teslim Eden</div><div class="imza">Teslim Alan</div></div>';
+  const ad = b.etiket + ' ' + (b.no || '');
+  const ayar = Object.assign({ devam: b.no ? ad.trim() + ' (devam)' : '' }, secenek || {});
+  return yazdirPencere(ad, ust + kutular + kalem + alt + imza + dipNot(), ayar);
 }
 
-// Herhangi bir tabloyu yazdırır: kolonlar {ad, baslik, sag, bicim} listesi (bicim
-// satırdan hücre metnini verir); alt, isteğe bağlı, kolon adından metne dip satırı.
+// Herhangi bir tabloyu yazdırır: kolonlar {ad, baslik, sag, nowrap, bicim} listesi
+// (bicim satırdan hücre metnini verir); alt, isteğe bağlı, kolon adından metne dip satırı.
 function tabloYazdir(baslik, kolonlar, satirlar, alt, secenek) {
   const f = (typeof S !== 'undefined' && S.firma) || {};
-  const hucre = (k, r) => esc(k.bicim ? k.bicim(r) : (r[k.ad] == null ? '' : r[k.ad]));
-  const sinif = (k) => k.sag ? ' class="sag"' : '';
   const govde = '<div class="ust">' + firmaBlok(f) + '</div><h2 class="liste-baslik">' + esc(baslik) + '</h2>' +
-    '<table class="liste"><thead><tr>' + kolonlar.map(k => '<th' + sinif(k) + '>' + esc(k.baslik) + '</th>').join('') +
-    '</tr></thead><tbody>' + satirlar.map(r => '<tr>' + kolonlar.map(k => '<td' + sinif(k) + '>' + hucre(k, r) + '</td>').join('') + '</tr>').join('') +
-    '</tbody>' + (alt ? '<tfoot><tr>' + kolonlar.map(k => '<td' + sinif(k) + '>' + esc(alt[k.ad] == null ? '' : alt[k.ad]) + '</td>').join('') + '</tr></tfoot>' : '') +
-    '</table>' + dipNot();
+    listeTablosu(kolonlar, satirlar, alt) + dipNot();
   return yazdirPencere(baslik, govde, secenek);
+}
+
+// Basılı liste tablosu (table.liste): her satırda boş kalan kolon (dip satırında
+// da boşsa) basılmaz; sağa dayalı (sayı, tutar) ve nowrap kolonlar tek satırda kalır.
+function listeTablosu(kolonlar, satirlar, alt) {
+  const metin = (k, r) => { const v = k.bicim ? k.bicim(r) : r[k.ad]; return v == null ? '' : String(v); };
+  const dip = (k) => alt && alt[k.ad] != null ? String(alt[k.ad]) : '';
+  const kol = kolonlar.filter((k, i) => i === 0 || dip(k) !== '' || satirlar.some(r => metin(k, r).trim() !== ''));
+  const sinif = (k) => { const c = [k.sag ? 'sag' : '', k.sag || k.nowrap ? 'nowrap' : ''].filter(Boolean).join(' '); return c ? ' class="' + c + '"' : ''; };
+  return '<table class="liste"><thead><tr>' + kol.map(k => '<th' + sinif(k) + '>' + esc(k.baslik) + '</th>').join('') +
+    '</tr></thead><tbody>' + satirlar.map(r => '<tr>' + kol.map(k => '<td' + sinif(k) + '>' + esc(metin(k, r)) + '</td>').join('') + '</tr>').join('') +
+    '</tbody>' + (alt ? '<tfoot><tr>' + kol.map(k => '<td' + (k.sag ? sinif(k) : '') + '>' + esc(dip(k)) + '</td>').join('') + '</tr></tfoot>' : '') +
+    '</table>';
 }
 
 // Bir dönemin yazısı; uç tarihler (1900 öncesi, 2999 sonrası) açık uç sayılır.
@@ -308,7 +358,7 @@ const FIS_CSS = `
 @page { size: 80mm 200mm; margin: 3mm; @bottom-right { content: none; } }
 body.fis { background: #e5e7eb; font-size: 9pt; }
 body.fis .sayfa { width: 80mm; min-height: 0; padding: 4mm 3mm; margin: 6mm auto; font-family: "DejaVu Sans Mono", Consolas, "Courier New", monospace; }
-@media print { body.fis .sayfa { width: auto; padding: 0; margin: 0; } }
+@media print { html, body.fis { background: #fff; } body.fis .sayfa { width: auto; padding: 0; margin: 0; background: #fff; } }
 .fis-firma { text-align: center; margin-bottom: 2mm; }
 .fis-firma .unvan { font-weight: 700; font-size: 11pt; }
 .fis-firma .satir { font-size: 8pt; }
@@ -358,45 +408,62 @@ function fisYazdir(b, o) {
   if (alinan > 0 && alinan >= Number(b.odenecek)) toplam += top('Alınan', tl(alinan)) + top('Para üstü', tl(paraYuvarla(alinan - Number(b.odenecek))));
   const dip = '<div class="fis-dip">' + 'Bizi tercih ettiğiniz için teşekkür ederiz.' + '<br>Bu bir bilgi fişidir.</div>';
   return yazdirPencere('Satış fişi ' + (b.no || ''), firma + '<div class="fis-cizgi"></div>' + bilgi + '<div class="fis-cizgi"></div>' + kalem +
-    '<div class="fis-cizgi"></div>' + toplam + dip, { css: FIS_CSS, sinif: 'fis', otomatik: o.otomatik !== false, hazir: _fisBoyu });
+    '<div class="fis-cizgi"></div>' + toplam + dip, { css: FIS_CSS, sinif: 'fis', dip: false, otomatik: o.otomatik !== false, hazir: _fisBoyu });
 }
 
 /* ---------- Etiket sayfası ---------- */
 
 const ETIKET_CSS = `
-@page { size: A4; margin: 8mm 7mm; @bottom-right { content: none; } }
-body.etiketler .sayfa { padding: 8mm 7mm; }
-@media print { body.etiketler .sayfa { padding: 0; } }
-.etiket-izgara { display: grid; grid-template-columns: repeat(var(--sutun, 3), 1fr); gap: 0; }
-.etiket { height: var(--yuk, 37mm); border: .4pt dashed #cbd5e1; padding: 2mm 3mm; display: flex; flex-direction: column;
+@page { size: A4; margin: 0; @bottom-right { content: none; } }
+body.etiketler .sayfa { width: 210mm; min-height: 0; padding: 0; background: transparent; box-shadow: none; }
+.etiket-yaprak { display: grid; grid-template-columns: repeat(var(--sutun), var(--en)); grid-auto-rows: var(--yuk);
+  padding: var(--ust) var(--sol) 0; break-after: page; background: #fff; }
+.etiket-yaprak:last-child { break-after: auto; }
+.etiket { width: var(--en); height: var(--yuk); border: .4pt dashed #cbd5e1; padding: 1.5mm 3mm; display: flex; flex-direction: column;
   justify-content: space-between; overflow: hidden; break-inside: avoid; }
-.etiket .e-firma { font-size: 6.5pt; color: #6b7280; white-space: nowrap; overflow: hidden; text-overflow: ellipsis; }
-.etiket .e-ad { font-size: 9pt; font-weight: 700; line-height: 1.15; max-height: 2.3em; overflow: hidden; }
-.etiket .e-alt { display: flex; align-items: flex-end; justify-content: space-between; gap: 2mm; }
+.etiket .e-firma { flex: none; font-size: 6.5pt; color: #6b7280; white-space: nowrap; overflow: hidden; text-overflow: ellipsis; }
+.etiket .e-ad { flex: none; font-size: 9pt; font-weight: 700; line-height: 1.15; overflow: hidden; overflow-wrap: anywhere;
+  display: -webkit-box; -webkit-box-orient: vertical; -webkit-line-clamp: 2; }
+.etiket .e-alt { flex: none; display: flex; align-items: flex-end; justify-content: space-between; gap: 2mm; min-width: 0; }
 .etiket .e-fiyat { font-size: 14pt; font-weight: 800; white-space: nowrap; }
-.etiket .e-kod { font-size: 7pt; color: #374151; font-family: monospace; }
-.etiket svg.barkod { height: 15mm; width: auto; max-width: 36mm; display: block; }
+.etiket .e-kod { font-size: 7pt; color: #374151; font-family: monospace; white-space: nowrap; }
+.etiket svg.barkod { height: var(--barkod); width: auto; max-width: 36mm; min-width: 0; display: block; }
+@media screen { body.etiketler .sayfa { margin: 8mm auto; } .etiket-yaprak { box-shadow: 0 2px 12px rgba(0,0,0,.18); min-height: 297mm; }
+  .etiket-yaprak + .etiket-yaprak { margin-top: 8mm; } }
+@media print { .etiket { border-color: transparent; } }
 `;
 
 // Etiket sayfası (A4, varsayılan 3 sütun × 8 satır, 70 × 37 mm): ogeler
 // [{stok, adet}]; her etikette ürün adı, satış fiyatı ve barkod (geçerli EAN
-// ise çizgileriyle, değilse kod olarak). o: {sutun, yukseklik (mm), fiyatYok, otomatik}.
+// ise çizgileriyle, değilse kod olarak). o: {sutun, yukseklik (mm), satir
+// (yaprağın satır sayısı; verilmezse A4'e sığan kadar), fiyatYok, otomatik}.
+// Yaprak kenardan kenara A4 genişliğindedir: etiketin eni 210 / sütun mm, satırlar
+// dikeyde ortalanır (üst ve alt boşluk eşit); her yaprak kendi sayfasına basılır.
 function etiketYazdir(ogeler, o) {
   o = o || {};
   const f = (typeof S !== 'undefined' && S.firma) || {};
-  let h = '';
+  const sutun = Math.max(1, Math.min(6, Math.trunc(Number(o.sutun) || 3)));
+  const yuk = Math.max(15, Math.min(100, Number(o.yukseklik) || 37));
+  const sigan = Math.max(1, Math.floor((297 + 1e-6) / yuk));
+  const satir = Math.max(1, Math.min(sigan, Math.trunc(Number(o.satir) || sigan)));
+  const ust = Math.max(0, (297 - satir * yuk) / 2);
+  const tekler = [];
   (ogeler || []).forEach((x) => {
     const s = x.stok || {};
     const svg = s.barkod ? barkodSvg(s.barkod, { modul: 2, yukseklik: 44 }) : '';
     const tek = '<div class="etiket"><div class="e-firma">' + esc(f.unvan || '') + '</div>' +
-      '<div class="e-ad">' + esc(s.ad || '') + '</div><div class="e-alt"><div>' +
+      '<div class="e-ad" title="' + esc(s.ad || '') + '">' + esc(s.ad || '') + '</div><div class="e-alt"><div>' +
       (o.fiyatYok ? '' : '<div class="e-fiyat">' + esc(tl(s.satis_fiyat)) + '</div>') +
       '<div class="e-kod">' + esc(svg ? (s.kod || '') : (s.barkod || s.kod || '')) + '</div></div>' + svg + '</div></div>';
-    for (let i = 0; i < Math.max(0, Math.min(500, Math.trunc(Number(x.adet) || 0))); i++) h += tek;
+    for (let i = 0; i < Math.max(0, Math.min(500, Math.trunc(Number(x.adet) || 0))); i++) tekler.push(tek);
   });
-  const css = ETIKET_CSS + '.etiket-izgara { --sutun: ' + Math.max(1, Math.min(6, Math.trunc(Number(o.sutun) || 3))) + '; --yuk: ' +
-    Math.max(15, Math.min(100, Number(o.yukseklik) || 37)) + 'mm; }';
-  return yazdirPencere('Etiketler', '<div class="etiket-izgara">' + h + '</div>', { css: css, sinif: 'etiketler', otomatik: o.otomatik !== false });
+  const yaprak = sutun * satir;
+  let h = '';
+  for (let i = 0; i < tekler.length || i === 0; i += yaprak) h += '<div class="etiket-yaprak">' + tekler.slice(i, i + yaprak).join('') + '</div>';
+  const mm = (x) => (Math.round(x * 1000) / 1000) + 'mm';
+  const css = ETIKET_CSS + 'body.etiketler { --sutun: ' + sutun + '; --en: ' + mm(210 / sutun) + '; --yuk: ' + mm(yuk) + '; --ust: ' + mm(ust) +
+    '; --sol: 0mm; --barkod: ' + mm(Math.max(6, Math.min(15, yuk - 16))) + '; }';
+  return yazdirPencere('Etiketler', h, { css: css, sinif: 'etiketler', dip: false, otomatik: o.otomatik !== false });
 }
 
 // Ekstre yazıcıları: cari ve kasa/banka ekstresi.
@@ -416,14 +483,18 @@ function cariEkstreYazdir(v, secenek) {
     '<tr><td>Devir</td><td>' + esc(bakiyeMetin(v.devir)) + '</td></tr><tr><td>Dönem borç</td><td>' + esc(tl(v.toplam_borc)) + '</td></tr>' +
     '<tr><td>Dönem alacak</td><td>' + esc(tl(v.toplam_alacak)) + '</td></tr><tr class="ara"><td><b>Bakiye</b></td><td><b>' + esc(bakiyeMetin(v.bakiye)) + '</b></td></tr></table></div></div>';
   var bos = function (x) { return Number(x) ? para(x) : ''; };
-  var satir = '<tr><td class="nowrap">' + esc(tarihTR(v.bas)) + '</td><td></td><td class="kalin">Devir</td><td></td><td></td><td></td><td></td><td class="sag nowrap">' + esc(bakiyeMetin(v.devir)) + '</td></tr>' +
-    (v.satirlar || []).map(function (r) {
-      return '<tr><td class="nowrap">' + esc(tarihTR(r.tarih)) + '</td><td class="nowrap">' + esc(r.belge_no || '') + '</td><td>' + esc(r.islem || '') + '</td>' +
-        '<td>' + esc(r.aciklama || '') + '</td><td class="nowrap">' + esc(r.vade ? tarihTR(r.vade) : '') + '</td>' +
+  var l = v.satirlar || [];
+  // Hiçbir satırında vade olmayan dönemde Vade kolonu basılmaz; yeri açıklamanındır.
+  var vadeli = l.some(function (r) { return !!r.vade; });
+  var vade = function (r) { return vadeli ? '<td class="nowrap">' + esc(r && r.vade ? tarihTR(r.vade) : '') + '</td>' : ''; };
+  var satir = '<tr><td class="nowrap">' + esc(tarihTR(v.bas)) + '</td><td></td><td class="kalin">Devir</td><td></td>' + vade(null) + '<td></td><td></td><td class="sag nowrap">' + esc(bakiyeMetin(v.devir)) + '</td></tr>' +
+    l.map(function (r) {
+      return '<tr><td class="nowrap">' + esc(tarihTR(r.tarih)) + '</td><td class="nowrap">' + esc(r.belge_no || '') + '</td><td class="islem">' + esc(r.islem || '') + '</td>' +
+        '<td>' + esc(r.aciklama || '') + '</td>' + vade(r) +
         '<td class="sag nowrap">' + esc(bos(r.borc)) + '</td><td class="sag nowrap">' + esc(bos(r.alacak)) + '</td><td class="sag nowrap">' + esc(bakiyeMetin(r.bakiye)) + '</td></tr>';
     }).join('');
-  var tablo_ = '<table class="kalem"><thead><tr><th>Tarih</th><th>Belge No</th><th>İşlem</th><th>Açıklama</th><th>Vade</th><th class="sag">Borç</th><th class="sag">Alacak</th><th class="sag">Bakiye</th></tr></thead>' +
-    '<tbody>' + satir + '</tbody><tfoot><tr><td colspan="5">Dönem toplamı (' + esc((v.satirlar || []).length) + ' hareket)</td><td class="sag nowrap">' + esc(para(v.toplam_borc)) + '</td>' +
+  var tablo_ = '<table class="kalem ekstre"><thead><tr><th>Tarih</th><th>Belge No</th><th>İşlem</th><th>Açıklama</th>' + (vadeli ? '<th>Vade</th>' : '') + '<th class="sag">Borç</th><th class="sag">Alacak</th><th class="sag">Bakiye</th></tr></thead>' +
+    '<tbody>' + satir + '</tbody><tfoot><tr><td colspan="' + (vadeli ? 5 : 4) + '">Dönem toplamı (' + esc(l.length) + ' hareket)</td><td class="sag nowrap">' + esc(para(v.toplam_borc)) + '</td>' +
     '<td class="sag nowrap">' + esc(para(v.toplam_alacak)) + '</td><td class="sag nowrap">' + esc(bakiyeMetin(v.bakiye)) + '</td></tr></tfoot></table>';
   var not = '<div class="alt"><div class="sol"><div class="not">' + esc(tarihTR(v.bit) + ' tarihi itibarıyla bakiyeniz ' + bakiyeMetin(v.bakiye) + ' olarak görünmektedir. ' +
     'Mutabık değilseniz lütfen bizimle iletişime geçin.') + '</div></div></div>';
@@ -447,7 +518,7 @@ function hesapEkstreYazdir(v, secenek) {
         '<td>' + esc(r.cari_unvan || '') + '</td><td>' + esc(r.aciklama || '') + '</td>' +
         '<td class="sag nowrap">' + esc(bos(r.giris)) + '</td><td class="sag nowrap">' + esc(bos(r.cikis)) + '</td><td class="sag nowrap' + (Number(r.bakiye) < 0 ? ' kirmizi' : '') + '">' + esc(para(r.bakiye)) + '</td></tr>';
     }).join('');
-  var t = '<table class="kalem"><thead><tr><th>Tarih</th><th>İşlem</th><th>Belge No</th><th>Cari</th><th>Açıklama</th><th class="sag">Giriş</th><th class="sag">Çıkış</th><th class="sag">Bakiye</th></tr></thead>' +
+  var t = '<table class="kalem ekstre"><thead><tr><th>Tarih</th><th>İşlem</th><th>Belge No</th><th>Cari</th><th>Açıklama</th><th class="sag">Giriş</th><th class="sag">Çıkış</th><th class="sag">Bakiye</th></tr></thead>' +
     '<tbody>' + satir + '</tbody><tfoot><tr><td colspan="5">Dönem toplamı (' + esc((v.satirlar || []).length) + ' hareket)</td><td class="sag nowrap">' + esc(para(v.toplam_giris)) + '</td>' +
     '<td class="sag nowrap">' + esc(para(v.toplam_cikis)) + '</td><td class="sag nowrap">' + esc(para(v.bakiye)) + '</td></tr></tfoot></table>';
   var ozet = '<div class="alt"><div class="sol"></div><table class="toplam"><tr><td>Devir</td><td>' + esc(tl(v.devir)) + '</td></tr>' +

@@ -132,12 +132,16 @@ await senaryo('raporlar', { genislik: 1366, yukseklik: 768, indirmeDizini }, asy
   await yazdirmaPenceresi(t, ana);
   await t.kosul('return !!document.querySelector("h1") && document.querySelector("h1").textContent === "CARİ HESAP EKSTRESİ"', 'ekstre başlığı');
   const yaz = await t.js(`return { unvan: document.querySelector('.kutu .unvan').textContent, firma: document.querySelector('.firma .unvan').textContent,
+    kolon: [...document.querySelectorAll('table.kalem thead th')].map(c => c.textContent.trim()),
     satir: [...document.querySelectorAll('table.kalem tbody tr')].map(tr => [...tr.cells].map(c => c.textContent.trim())),
     dip: [...document.querySelectorAll('table.kalem tfoot td')].map(c => c.textContent.trim()) }`);
   esit(yaz.unvan, 'Öztürk Kırtasiye', 'basılı cari');
   esit(yaz.firma, 'Deneme Ticaret', 'basılı firma');
   esit(yaz.satir.length, 3, 'basılı satırlar: devir ve iki hareket');
-  esit(yaz.satir[2][1] + '|' + yaz.satir[2][5] + '|' + yaz.satir[2][7], fatura.no + '|1.200,00|' + TL(700) + ' (B)', 'basılı fatura satırı');
+  // Hareketlerin hiçbirinde vade yok: Vade kolonu basılmaz.
+  esit(yaz.kolon.join('|'), 'Tarih|Belge No|İşlem|Açıklama|Borç|Alacak|Bakiye', 'basılı kolonlar');
+  const kol = (ad) => yaz.kolon.indexOf(ad);
+  esit(yaz.satir[2][kol('Belge No')] + '|' + yaz.satir[2][kol('Borç')] + '|' + yaz.satir[2][kol('Bakiye')], fatura.no + '|1.200,00|' + TL(700) + ' (B)', 'basılı fatura satırı');
   esit(yaz.dip.slice(-3).join('|'), '1.200,00|500,00|' + TL(700) + ' (B)', 'basılı dip satırı');
   await t.ekran('61-ekstre-baski');
   await t.pencereKapat();

@@ -24,7 +24,7 @@ async function sayfaEtiket(kap, p) {
     '<div class="e-liste"></div></div></div>' +
     '<div class="e-yan"><div class="kart"><div class="kart-bas"><h3>Sayfa</h3></div><div class="kart-govde">' +
     '<div class="form tek"><div class="alan"><label for="eSutun">Etiket düzeni</label><select id="eSutun" class="e-sutun">' +
-    '<option value="3:37">A4, 3 × 8 (70 × 37 mm)</option><option value="3:33.9">A4, 3 × 8 (70 × 33,9 mm)</option><option value="4:25.4">A4, 4 × 10 (52,5 × 25,4 mm)</option><option value="2:42.3">A4, 2 × 7 (105 × 42,3 mm)</option></select></div>' +
+    '<option value="3:37:8">A4, 3 × 8 (70 × 37 mm)</option><option value="3:33.9:8">A4, 3 × 8 (70 × 33,9 mm)</option><option value="4:25.4:10">A4, 4 × 10 (52,5 × 25,4 mm)</option><option value="2:42.3:7">A4, 2 × 7 (105 × 42,3 mm)</option></select></div>' +
     '<label class="secenek"><input type="checkbox" class="e-fiyat" checked> <span>Satış fiyatı yazılsın</span></label></div>' +
     '<div class="e-onizleme"></div>' +
     '<button type="button" class="btn ana-btn e-yazdir" style="width:100%;justify-content:center;margin-top:12px">🖨 Etiketleri Yazdır</button></div></div>' +
@@ -103,7 +103,7 @@ async function sayfaEtiket(kap, p) {
   $('.e-yazdir', el).onclick = function () {
     if (!_ETIKET.ogeler.length) { bildir('Önce etiketlenecek ürünleri ekleyin', 'hata'); araG.focus(); return; }
     var d = $('.e-sutun', el).value.split(':');
-    etiketYazdir(_ETIKET.ogeler, { sutun: Number(d[0]), yukseklik: Number(d[1]), fiyatYok: !$('.e-fiyat', el).checked });
+    etiketYazdir(_ETIKET.ogeler, { sutun: Number(d[0]), yukseklik: Number(d[1]), satir: Number(d[2]), fiyatYok: !$('.e-fiyat', el).checked });
   };
   var denet = $('.e-denet', el), sonuc = $('.e-denet-sonuc', el);
   denet.addEventListener('input', function () {

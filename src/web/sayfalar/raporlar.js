@@ -116,7 +116,8 @@ var _RAPOR_CIZ = {
           return Object.assign({}, r, { _tev: ilk && tev[r.yon] !== undefined ? tev[r.yon] : null });
         }),
         bos: 'Bu dönemde fatura yok'
-      }]
+      }],
+      yazdir: function () { return _kdvYazdir(v); }
     };
   },
   karzarar: function (v) {
@@ -381,12 +382,33 @@ function _raporYazdir(r, son) {
   });
   return yazdirPencere(bas, govde + dipNot());
 }
-function _yazTablo(k, satirlar, alt) {
-  var sinif = function (x) { return x.sag ? ' class="sag"' : ''; };
-  return '<table class="liste"><thead><tr>' + k.map(function (x) { return '<th' + sinif(x) + '>' + esc(x.baslik) + '</th>'; }).join('') + '</tr></thead><tbody>' +
-    satirlar.map(function (r) { return '<tr>' + k.map(function (x) { return '<td' + sinif(x) + '>' + esc(x.bicim(r)) + '</td>'; }).join('') + '</tr>'; }).join('') +
-    '</tbody>' + (alt ? '<tfoot><tr>' + k.map(function (x) { return '<td' + sinif(x) + '>' + esc(alt[x.ad] == null ? '' : alt[x.ad]) + '</td>'; }).join('') + '</tr></tfoot>' : '') + '</table>';
+// KDV raporunun çıktısı: oran tablosu (yön ve oran başına matrah ve KDV), ardından
+// ekrandaki sonuçlar: hesaplanan, indirilecek, tevkifatlar ve ödenecek (ya da
+// devreden) KDV. Tevkifat oran satırlarına değil kendi satırına yazılır; iade
+// faturalarının tevkifatı farka girmediğinden ayrıca bilgi olarak basılır.
+function _kdvYazdir(v) {
+  var f = (typeof S !== 'undefined' && S.firma) || {};
+  var tev = v.tevkifat || {};
+  var bas = 'KDV Raporu (' + _donemMetni(v.bas, v.bit) + ')';
+  var kol = [{ ad: 'yon', baslik: 'Yön', bicim: function (r) { return YON_AD[r.yon] || r.yon; } },
+    { ad: 'kdv_oran', baslik: 'KDV %', sag: true, bicim: function (r) { return miktar(r.kdv_oran); } },
+    { ad: 'adet', baslik: 'Fatura', sag: true, bicim: function (r) { return miktar(r.adet); } },
+    { ad: 'matrah', baslik: 'Matrah', sag: true, bicim: function (r) { return para(r.matrah); } },
+    { ad: 'kdv', baslik: 'KDV', sag: true, bicim: function (r) { return para(r.kdv); } }];
+  var t = function (k, val, sinif) { return '<tr' + (sinif ? ' class="' + sinif + '"' : '') + '><td>' + esc(k) + '</td><td>' + esc(val) + '</td></tr>'; };
+  var fark = Number(v.fark) || 0;
+  var sonuc = '<table class="toplam">' + t('Hesaplanan KDV', tl(v.hesaplanan)) + t('Tevkifat (satış)', '− ' + tl(v.satis_tevkifat)) +
+    t('İndirilecek KDV', '− ' + tl(v.indirilecek)) + t('Tevkifat (alış)', '+ ' + tl(v.alis_tevkifat)) +
+    t(fark >= 0 ? 'Ödenecek KDV' : 'Devreden KDV', tl(Math.abs(fark)), 'buyuk') + '</table>';
+  var iade = ['satis_iade', 'alis_iade'].filter(function (y) { return Number(tev[y]); }).map(function (y) {
+    return '<div class="not">Tevkifat (' + esc((YON_AD[y] || y).toLocaleLowerCase('tr-TR')) + '): ' + esc(tl(tev[y])) + ' — farka girmez.</div>';
+  }).join('');
+  var govde = '<div class="ust">' + firmaBlok(f) + '</div><h2 class="liste-baslik">' + esc(bas) + '</h2>' +
+    ((v.satirlar || []).length ? listeTablosu(kol, v.satirlar) : '<div class="not">Bu dönemde fatura yok.</div>') +
+    '<div class="alt"><div class="sol">' + iade + '</div>' + sonuc + '</div>';
+  return yazdirPencere(bas, govde + dipNot());
 }
+function _yazTablo(k, satirlar, alt) { return listeTablosu(k, satirlar, alt); }
 
 /* ---------- Ekstre yazdırma ---------- */
 
