@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "istek/ayarlar.h"
+#include "server/isleyici.h"
 #include "ortak/bellek.h"
 #include "ortak/gecici.h"
 #include "ortak/soket.h"
@@ -125,16 +126,21 @@ TEST_F(DusmancaGovde, BuyukIsteklerdenSonraBellekGeriVerilir) {
   // A signed-in body of many small values: a tree of a hundred MB or more,
   // built and freed by each request.
   std::string govde = "{\"unvan\": \"Deneme Ltd\"";
-  for (int i = 0; i < 450'000; ++i) govde += ",\"a" + std::to_string(i) + "\":[1,\"x\"]";
+  for (int i = 0; i < 400'000; ++i) govde += ",\"a" + std::to_string(i) + "\":[1,\"x\"]";
   govde += "}";
-  std::vector<std::thread> isler;
-  for (int i = 0; i < 4; ++i)
-    isler.emplace_back([&] {
-      const std::string c = gonder(static_cast<uint16_t>(port), nullptr,
-                                   basi("PUT /api/firmalar/1", govde.size(), "Cookie: " + cerez + "\r\n"), govde);
-      EXPECT_EQ(kod(c), 200) << c.substr(0, 300);
-    });
-  for (std::thread& t : isler) t.join();
+  ASSERT_LE(2 * govde.size(), AYRISTIRMA_BUTCESI);
+  // Two at a time, as many as the budget of bodies parsed at once takes
+  // together (a third would wait for room), twice.
+  for (int tur = 0; tur < 2; ++tur) {
+    std::vector<std::thread> isler;
+    for (int i = 0; i < 2; ++i)
+      isler.emplace_back([&] {
+        const std::string c = gonder(static_cast<uint16_t>(port), nullptr,
+                                     basi("PUT /api/firmalar/1", govde.size(), "Cookie: " + cerez + "\r\n"), govde);
+        EXPECT_EQ(kod(c), 200) << c.substr(0, 300);
+      });
+    for (std::thread& t : isler) t.join();
+  }
   const long tepe_kb = durum_kb(pid, "VmHWM");
   // At rest the process is back near where it began.
   long simdi_kb = 0;
