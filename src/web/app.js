@@ -279,6 +279,7 @@ async function yonlendir(zorla) {
   if (!zorla && hash === sonHash) return;
   sonHash = hash;
   var sayac = ++rotaSayac;
+  sayfaDinleyicileriniKaldir();
   _yanKapat();
   $('#kulAcilir').hidden = true;
   var c = rotaCoz(hash);
@@ -334,6 +335,7 @@ window.addEventListener('hashchange', function () { yonlendir(); });
 /* ---------- Giriş ve kurulum ---------- */
 
 function girisGoster() {
+  sayfaDinleyicileriniKaldir();
   $('#uygulama').hidden = true;
   $('#giris').hidden = false;
   _baslikYaz('');

@@ -173,6 +173,22 @@ function _girdiBicimle(el) {
 }
 if (typeof document !== 'undefined') document.addEventListener('focusout', function (e) { _girdiBicimle(e.target); });
 
+/* ---------- Sayfanın dinleyicileri ---------- */
+
+// Bir sayfanın belgeye ya da pencereye bağladığı dinleyiciler (kısayollar,
+// okuyucu): kabuk her sayfa değişiminde ve yeniden çizimde hepsini kaldırır,
+// böylece gezilen sayfaların tuşları birikmez.
+var _sayfaDinleyicileri = [];
+function sayfaDinle(hedef, olay, fn, secenek) {
+  hedef.addEventListener(olay, fn, secenek);
+  _sayfaDinleyicileri.push([hedef, olay, fn, secenek]);
+}
+function sayfaDinleyicileriniKaldir() {
+  var l = _sayfaDinleyicileri;
+  _sayfaDinleyicileri = [];
+  l.forEach(function (d) { d[0].removeEventListener(d[1], d[2], d[3]); });
+}
+
 function _iki(n) { return (n < 10 ? '0' : '') + n; }
 // Date -> "YYYY-AA-GG" (yerel saat).
 function isoTarih(d) {
