@@ -234,7 +234,7 @@ function _sayfaBaslik(anahtar) {
 }
 // Sayfa başlığını yazar; pencere başlığı ürün adıyla biter.
 function _baslikYaz(metin) {
-  $('#baslik').textContent = metin || 'Polvarine';
+  $('#baslik').textContent = $('#baslik').title = metin || 'Polvarine';
   document.title = metin ? metin + ' — Polvarine' : 'Polvarine';
 }
 

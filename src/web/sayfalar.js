@@ -37,14 +37,18 @@ function turAd(tur, yon) {
 // Üst çubuktaki sayfa başlığını yazar; pencere başlığı ürün adıyla biter.
 function baslik(metin) {
   var h = $('#baslik');
-  if (h) h.textContent = metin;
+  if (h) { h.textContent = metin; h.title = metin || ''; }
   document.title = metin ? metin + ' — Polvarine' : 'Polvarine';
 }
 
 // Gösterge kutusu: ad, değer (güvenli HTML), isteğe bağlı not ve renk.
+// Değerin yazı boyu kutunun genişliğine ve değerin uzunluğuna göre küçülür
+// (--n karakter; biçem dosyasında), en küçük boyda da sığmayan değer satır
+// kırar: en büyük tutar da kutunun içinde kalır. Not satır kırar.
 function kpi(ad, degerHtml, alt, renk) {
+  var metin = String(degerHtml).replace(/<[^>]*>/g, '').replace(/&[a-z#0-9]+;/gi, '_').trim();
   return '<div' + (renk ? ' style="--renk:' + esc(renk) + '"' : '') + '><div class="kpi-ad">' + esc(ad) + '</div>' +
-    '<div class="kpi-deger">' + degerHtml + '</div>' + (alt ? '<div class="kpi-alt">' + esc(alt) + '</div>' : '') + '</div>';
+    '<div class="kpi-deger" style="--n:' + Math.max(8, metin.length) + '">' + degerHtml + '</div>' + (alt ? '<div class="kpi-alt" title="' + esc(alt) + '">' + esc(alt) + '</div>' : '') + '</div>';
 }
 
 // ISO tarih ve saat ("2025-03-01T14:05:09" ya da boşluklu) -> "01.03.2025 14:05".

@@ -87,7 +87,12 @@ function _posSepetCiz(ts) {
         '<div class="ps-tutar mono">' + esc(para(brut)) + '</div><button type="button" class="btn mini ps-sil" title="Sepetten çıkar">✕</button></div>';
     }).join('');
     var v = $('.pos-satir.vurgu', satirKap);
-    if (v) v.scrollIntoView({ block: 'nearest' });
+    if (v) {
+      // tek sütunda ödeme alanı ekranın altına yapışır: satır onun üstünde görünsün
+      var alt = $('.pos-alt', el);
+      v.style.scrollMarginBottom = alt && getComputedStyle(alt).position === 'sticky' ? alt.offsetHeight + 8 + 'px' : '';
+      v.scrollIntoView({ block: 'nearest' });
+    }
   }
   $('.pos-toplam', el).textContent = tl(h.t.odenecek);
   _posUstu(ts, h.t.odenecek);
@@ -114,7 +119,7 @@ function _posSepetOlaylari(ts) {
     _posMiktar(i, n);
     _posSepetCiz(ts);
   });
-  satirKap.addEventListener('keydown', function (e) { if (e.key === 'Enter' && e.target.classList.contains('ps-m')) { e.preventDefault(); e.target.blur(); ts.araG.focus(); } });
+  satirKap.addEventListener('keydown', function (e) { if (e.key === 'Enter' && e.target.classList.contains('ps-m')) { e.preventDefault(); e.target.blur(); ts.araG.focus({ preventScroll: true }); } });
   $('.pos-alinan-g', el).addEventListener('input', function () { _posUstu(ts, _posHesap().t.odenecek); });
   $('.pos-bosalt', el).onclick = async function () {
     if (!_POS.sepet.length) return;
@@ -145,7 +150,7 @@ async function _posOkut(ts) {
     }
     if (l.length) { araG.value = ''; _posEkleCiz(ts, l[0], adet); _posUrunYukle(ts, ''); }
     else { bildir('Bu barkod ya da adla ürün bulunamadı: ' + v, 'hata'); araG.select(); }
-  } catch (h) { bildir(h.message, 'hata'); } finally { ts.okutuluyor = false; araG.focus(); }
+  } catch (h) { bildir(h.message, 'hata'); } finally { ts.okutuluyor = false; araG.focus({ preventScroll: true }); }
 }
 
 async function _posSat(ts, odeme) {
@@ -252,7 +257,8 @@ async function sayfaPos(kap, p) {
     kdvVars: S.firma && S.firma.varsayilan_kdv !== undefined && S.firma.varsayilan_kdv !== null ? Number(S.firma.varsayilan_kdv) : 20
   };
   // Her işlemden sonra odak aramaya döner: okuyucunun sonraki barkodu oraya düşer.
-  ts.aramaya = function () { if (sy.gecerli() && !document.querySelector('#modalKatman .modal-arka')) ts.araG.focus(); };
+  // Odak kaydırmadan geçer: tek sütunda yeni eklenen satır görünür kalır.
+  ts.aramaya = function () { if (sy.gecerli() && !document.querySelector('#modalKatman .modal-arka')) ts.araG.focus({ preventScroll: true }); };
   ts.secici = cariSecici($('.pos-cari', el), { cari: _POS.cari, tur: 'musteri', yerTutucu: 'Müşteri (boşsa Perakende Müşteri)', degisti: function (c) { _POS.cari = c; if (c) ts.aramaya(); } });
   _posHesapSecimi(ts);
   _posSepetOlaylari(ts);
@@ -262,7 +268,7 @@ async function sayfaPos(kap, p) {
     _posOkut(ts);
   });
   // Müşteri, alınan ya da miktar kutusuna düşen okutma da sepete gider.
-  okuyucuDinle(sy, function (kod) { ts.araG.value = kod; ts.araG.focus(); _posOkut(ts); }, function (h) { return h === ts.araG; });
+  okuyucuDinle(sy, function (kod) { ts.araG.value = kod; ts.araG.focus({ preventScroll: true }); _posOkut(ts); }, function (h) { return h === ts.araG; });
   ara(ts.araG, function (v) { if (!/^\d{6,}$/.test(v)) _posUrunYukle(ts, v); }, 200);
   var otoK = $('.pos-fis-oto input', el);
   otoK.checked = lsAl('pv_pos_fis', '1') === '1';
