@@ -685,10 +685,15 @@ function _kolonOncelik(kolonlar) {
 }
 // Tablo kutusunu sığdırır (yukarıdaki kural) ve kayma gölgelerini günceller;
 // kutunun boyu değişince yeniden.
+// (Sığdırma bir sonraki karede yapılır: gözcünün içinde düzeni değiştirmek
+// tarayıcının "ResizeObserver loop" hatasını doğurur.)
 var _tabloGozcu = typeof ResizeObserver === 'function' ? new ResizeObserver(function (l) {
   l.forEach(function (g) {
-    if (!document.contains(g.target)) { _tabloGozcu.unobserve(g.target); return; }
-    if (g.target._genislik !== g.contentRect.width) tabloSigdir(g.target);
+    var tk = g.target;
+    if (!document.contains(tk)) { _tabloGozcu.unobserve(tk); return; }
+    if (tk._genislik === tk.clientWidth || tk._bekliyor) return;
+    tk._bekliyor = true;
+    requestAnimationFrame(function () { tk._bekliyor = false; if (document.contains(tk)) tabloSigdir(tk); });
   });
 }) : null;
 function tabloSigdir(tk) {

@@ -4,7 +4,8 @@
 // görünür, yine de kayan tablo gölgesiyle belli; sayfa yana taşmaz; üst
 // başlık ve grafiğin ay adları kesilmez; çeklerin "Tahsil et"i ve bankanın
 // IBAN'ı kartında; bildirimler pencerenin düğmelerini örtmez; kasada
-// okutulan satır yapışkan ödeme alanının altında kalmaz. Önce bütün ölçümler
+// okutulan satır yapışkan ödeme alanının altında kalmaz; sayfalarda betik
+// hatası olmaz. Önce bütün ölçümler
 // ve görüntüler alınır, sonra hepsi birlikte denetlenir. Gerçek program ve
 // başsız chromium ile.
 import { senaryo, dogru, TUS } from './wd.mjs';
@@ -62,6 +63,10 @@ const OLC = `const para = arguments[0], sorun = [];
 await senaryo('dar_ekran', {}, async ({ program, t, adim }) => {
   adim('kurulum; büyük tutarlı belgeler, tahsilat, çekler, IBAN\'lı banka, kasiyerin satışı');
   await kurulumYap(t, program, { unvan: 'Ege Toptan Gıda Ltd.', ad: 'Can Demir', kadi: 'can', sifre: 'gizli123' });
+  // sayfadaki betik hataları (gezinme sayfayı yeniden yüklemez: toplayıcı baştan sona durur)
+  await t.js(`window.__hatalar = [];
+    window.addEventListener('error', e => window.__hatalar.push(String(e.message)));
+    window.addEventListener('unhandledrejection', e => window.__hatalar.push('söz: ' + String(e.reason && e.reason.message || e.reason)));`);
   const musteri = await apiCagir(t, '/k/cari', 'POST', { unvan: UZUN, tur: 'musteri', tel: '0532 111 22 33' });
   const tedarikci = await apiCagir(t, '/k/cari', 'POST', { unvan: 'Deniz Kağıt Ambalaj San. Tic. Ltd. Şti.', tur: 'tedarikci', tel: '0216 555 44 33' });
   dogru(musteri.id && tedarikci.id, 'cariler');
@@ -197,6 +202,7 @@ await senaryo('dar_ekran', {}, async ({ program, t, adim }) => {
     const r = v.getBoundingClientRect(), a = alt.getBoundingClientRect();
     return r.bottom <= a.top + 1 && r.top >= 0 ? [] : ['son eklenen satır ödeme alanının altında (' + Math.round(r.bottom - a.top) + ' px)'];`) }]);
 
+  olcumler.push(['betik hataları', { sorun: await t.js('return window.__hatalar || ["sayfa yeniden yüklendi: toplayıcı yok"]') }]);
   const hatalar = olcumler.filter(([, o]) => o.sorun.length).map(([ad, o]) => ad + ':\n    ' + o.sorun.join('\n    '));
   dogru(!hatalar.length, 'kesilen, taşan ya da görünmeyen yerler:\n' + hatalar.join('\n'));
 });
