@@ -89,27 +89,30 @@ function _sayfa(kap, p) {
 
 // Okuyucu (barkod tabancası): tuşları birkaç milisaniye arayla gelen ve
 // Enter ile biten en az OKUYUCU_EN_AZ rakam bir okutmadır, odak hangi yazı
-// alanında olursa olsun. Rakamlar düştükleri alandan geri alınır (alan
+// alanında olursa olsun (açık bir penceredekiler hariç). Tuşlar arası ortalama
+// OKUYUCU_ARALIK ms'yi, hiçbir ara OKUYUCU_KOPMA ms'yi geçmez: elle yazılan
+// bir tutar okutma sayılmaz. Rakamlar düştükleri alandan geri alınır (alan
 // okutmadan önceki metnine döner), Enter alana ulaşmaz ve okutuldu(kod)
 // çalışır. atla(alan) doğruysa o alan okutmayı kendisi karşılar.
-var OKUYUCU_ARALIK = 50, OKUYUCU_EN_AZ = 6;
+var OKUYUCU_ARALIK = 40, OKUYUCU_KOPMA = 120, OKUYUCU_EN_AZ = 6;
 function _yaziAlani(h) {
   return !!h && (h.tagName === 'TEXTAREA' || (h.tagName === 'INPUT' && /^(text|search|tel|number|email|url|password)$/i.test(h.type || 'text')));
 }
 function okuyucuDinle(sy, okutuldu, atla) {
-  var kod = '', son = 0, hedef = null, once = null;
+  var kod = '', ilk = 0, son = 0, hedef = null, once = null;
   sy.dinle(document, 'keydown', function (e) {
     var h = e.target, an = e.timeStamp;
-    if (e.ctrlKey || e.altKey || e.metaKey || !_yaziAlani(h) || (atla && atla(h))) { kod = ''; return; }
+    if (e.ctrlKey || e.altKey || e.metaKey || !_yaziAlani(h) || h.closest('#modalKatman') || (atla && atla(h))) { kod = ''; return; }
     if (/^[0-9]$/.test(e.key)) {
-      if (!kod || h !== hedef || an - son > OKUYUCU_ARALIK) {
-        kod = ''; hedef = h;
+      if (!kod || h !== hedef || an - son > OKUYUCU_KOPMA) {
+        kod = ''; hedef = h; ilk = an;
         once = { deger: h.value, bas: h.selectionStart, son: h.selectionEnd };
       }
       kod += e.key; son = an;
       return;
     }
-    var okutma = e.key === 'Enter' && kod.length >= OKUYUCU_EN_AZ && h === hedef && an - son <= OKUYUCU_ARALIK;
+    var okutma = e.key === 'Enter' && kod.length >= OKUYUCU_EN_AZ && h === hedef && an - son <= OKUYUCU_KOPMA &&
+      (an - ilk) / kod.length <= OKUYUCU_ARALIK;
     var k = kod;
     kod = '';
     if (!okutma) return;

@@ -84,7 +84,7 @@ await senaryo('kisayol_okutma', {}, async ({ program, t, adim }) => {
 
   adim('belge numarası alanına düşen okutma da satır ekler, alan eski metnine döner');
   await t.js('const g = document.querySelector("#bNo"); g.value = "A-1"; g.focus();');
-  await bekle(120); // kasiyerin okutmadan önceki duraklaması
+  await bekle(300); // kasiyerin okutmadan önceki duraklaması
   await t.klavye(peynir + TUS.Enter);
   await t.kosul(`return (() => { ${satirlar} })() === "Filtre Kahve 250 g × 1 | Ezine Peyniri 500 g × 1"`, 'başlık alanından okutma').catch(async (e) => { throw new Error(e.message + '\nsatırlar: ' + await t.js(satirlar)); });
   esit(await t.js('return document.querySelector("#bNo").value'), 'A-1', 'belge no okutmadan önceki metninde');
@@ -110,7 +110,7 @@ await senaryo('kisayol_okutma', {}, async ({ program, t, adim }) => {
   await t.odakBekle(odakta('#posAlinan'), true, 'odak alınanda');
   await t.klavye('500');
   await t.kosul('return document.querySelector(".pos-ustu").textContent === "Para üstü 500,00 ₺"', 'alınan 500');
-  await bekle(120); // kasiyerin okutmadan önceki duraklaması
+  await bekle(300); // kasiyerin okutmadan önceki duraklaması
   await t.klavye(kahve + TUS.Enter);
   await sepetBekle(t, 'Filtre Kahve 250 g × 1', '"Alınan"dayken okutma sepete girer');
   esit(await t.js('return document.querySelector("#posAlinan").value'), '500,00', '"Alınan" okutmadan önceki tutarında (odak gidince biçimlenir)');
@@ -119,12 +119,12 @@ await senaryo('kisayol_okutma', {}, async ({ program, t, adim }) => {
   adim('müşteri ve miktar kutusuna düşen okutma da sepete gider');
   await t.js('document.querySelector(".pos-cari .cs-ara").focus()');
   await t.klavye('Der');
-  await bekle(120);
+  await bekle(300);
   await t.klavye(peynir + TUS.Enter);
   await sepetBekle(t, 'Filtre Kahve 250 g × 1 | Ezine Peyniri 500 g × 1', 'müşteri kutusundan okutma');
   esit(await t.js('return document.querySelector(".pos-cari .cs-ara").value'), 'Der', 'müşteri kutusu okutmadan önceki metninde');
   await t.js('const g = document.querySelector(".pos-cari .cs-ara"); g.value = ""; g.dispatchEvent(new Event("input", { bubbles: true })); document.querySelector(".pos-satir .ps-m").focus();');
-  await bekle(120);
+  await bekle(300);
   await t.klavye(kahve + TUS.Enter);
   await sepetBekle(t, 'Filtre Kahve 250 g × 2 | Ezine Peyniri 500 g × 1', 'miktar kutusundan okutma');
 

@@ -56,7 +56,7 @@ function _posAlinanOku(v) {
   var n = sayi(v);
   if (!isFinite(n) || Math.abs(n) > 1e12) throw new Error('Alınan tutar çok büyük (en fazla 1.000.000.000.000)');
   if (n < 0) throw new Error('Alınan tutar eksi olamaz');
-  if (Math.abs(n * 100 - Math.round(n * 100)) > 1e-6 * Math.max(1, n)) throw new Error('Alınan tutar en çok iki ondalıklı olur');
+  if (Math.abs(Math.round(n * 100) / 100 - n) > 4 * Number.EPSILON * Math.max(1, n)) throw new Error('Alınan tutar en çok iki ondalıklı olur');
   return n;
 }
 
