@@ -708,16 +708,19 @@ function tabloSigdir(tk) {
   var basliklar = t.tHead && t.tHead.rows[0] ? [].slice.call(t.tHead.rows[0].cells) : [];
   var goster = function (i, acik) { [].forEach.call(t.rows, function (tr) { if (tr.cells[i]) tr.cells[i].hidden = !acik; }); };
   (t.dataset.gizli ? t.dataset.gizli.split(',') : []).forEach(function (i) { goster(Number(i), true); });
-  var gizli = [];
-  if (tk.clientWidth > 0) {
-    basliklar.map(function (th, i) { return { i: i, o: Number(th.dataset.o) || 0 }; })
+  var gizli = [], fazla = tk.clientWidth > 0 ? tk.scrollWidth - tk.clientWidth : 0;
+  if (fazla > 1) {
+    // taşan tablo sütunlarının en dar genişliğindedir: bir sütun kalkınca
+    // tablo onun kadar daralır; düzen yalnızca sığdığı sanılınca yeniden ölçülür
+    var en = basliklar.map(function (th) { return th.getBoundingClientRect().width; });
+    var sira = basliklar.map(function (th, i) { return { i: i, o: Number(th.dataset.o) || 0 }; })
       .filter(function (x) { return x.o > 0 && x.o < 9; })
-      .sort(function (a, b) { return a.o - b.o || b.i - a.i; })
-      .some(function (x) {
-        if (tk.scrollWidth <= tk.clientWidth + 1) return true;
-        goster(x.i, false); gizli.push(x.i);
-        return false;
-      });
+      .sort(function (a, b) { return a.o - b.o || b.i - a.i; });
+    for (var j = 0; j < sira.length && fazla > 1; j++) {
+      goster(sira[j].i, false); gizli.push(sira[j].i);
+      fazla -= en[sira[j].i];
+      if (fazla <= 1) fazla = tk.scrollWidth - tk.clientWidth;
+    }
   }
   t.dataset.gizli = gizli.join(',');
   _kaymaGolgesi(tk);
