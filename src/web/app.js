@@ -234,7 +234,7 @@ function _sayfaBaslik(anahtar) {
 }
 // Sayfa başlığını yazar; pencere başlığı ürün adıyla biter.
 function _baslikYaz(metin) {
-  $('#baslik').textContent = metin || 'Polvarine';
+  $('#baslik').textContent = $('#baslik').title = metin || 'Polvarine';
   document.title = metin ? metin + ' — Polvarine' : 'Polvarine';
 }
 
@@ -279,6 +279,7 @@ async function yonlendir(zorla) {
   if (!zorla && hash === sonHash) return;
   sonHash = hash;
   var sayac = ++rotaSayac;
+  sayfaDinleyicileriniKaldir();
   _yanKapat();
   $('#kulAcilir').hidden = true;
   var c = rotaCoz(hash);
@@ -334,6 +335,7 @@ window.addEventListener('hashchange', function () { yonlendir(); });
 /* ---------- Giriş ve kurulum ---------- */
 
 function girisGoster() {
+  sayfaDinleyicileriniKaldir();
   $('#uygulama').hidden = true;
   $('#giris').hidden = false;
   _baslikYaz('');

@@ -173,6 +173,22 @@ function _girdiBicimle(el) {
 }
 if (typeof document !== 'undefined') document.addEventListener('focusout', function (e) { _girdiBicimle(e.target); });
 
+/* ---------- Sayfanın dinleyicileri ---------- */
+
+// Bir sayfanın belgeye ya da pencereye bağladığı dinleyiciler (kısayollar,
+// okuyucu): kabuk her sayfa değişiminde ve yeniden çizimde hepsini kaldırır,
+// böylece gezilen sayfaların tuşları birikmez.
+var _sayfaDinleyicileri = [];
+function sayfaDinle(hedef, olay, fn, secenek) {
+  hedef.addEventListener(olay, fn, secenek);
+  _sayfaDinleyicileri.push([hedef, olay, fn, secenek]);
+}
+function sayfaDinleyicileriniKaldir() {
+  var l = _sayfaDinleyicileri;
+  _sayfaDinleyicileri = [];
+  l.forEach(function (d) { d[0].removeEventListener(d[1], d[2], d[3]); });
+}
+
 function _iki(n) { return (n < 10 ? '0' : '') + n; }
 // Date -> "YYYY-AA-GG" (yerel saat).
 function isoTarih(d) {
@@ -296,12 +312,17 @@ function bildir(mesaj, tur, sure) {
   d.appendChild(k);
   var kaldir = function () { if (d.parentNode) d.parentNode.removeChild(d); };
   k.onclick = kaldir;
+  // Açık bir pencere varken bildirim pencerenin içinde, düğmelerinin üstünde
+  // çıkar: hiçbir genişlikte düğmeleri örtmez; pencere kapanınca köşeye geçer.
+  var ust = typeof _modallar !== 'undefined' && _modallar.length ? _modallar[_modallar.length - 1] : null;
+  var azami = 5;
+  if (ust && ust.bildirimYeri) { kap = ust.bildirimYeri(); azami = 3; }
   // aynı iş iki kez bildirilirse (ör. iki kez basılan düğme) iki bildirim değil, tazelenmiş bir bildirim görünür
   $$('.bildirim', kap).forEach(function (x) {
     if (x.className === d.className && $('.bildirim-metin', x) && $('.bildirim-metin', x).textContent === m.textContent) x.remove();
   });
   kap.appendChild(d);
-  while (kap.children.length > 5) kap.removeChild(kap.firstChild);
+  while (kap.children.length > azami) kap.removeChild(kap.firstChild);
   setTimeout(kaldir, sure || (tur === 'hata' ? 7000 : 3500));
   return d;
 }
@@ -355,12 +376,24 @@ function modal(o) {
   kutu.appendChild(govde);
   var ayak = null;
   var m = { el: kutu, govde: govde, kapali: false };
+  m.bildirimYeri = function () {
+    var y = $('.modal-bildirimler', kutu);
+    if (!y) {
+      y = document.createElement('div');
+      y.className = 'modal-bildirimler';
+      y.setAttribute('aria-live', 'polite');
+      kutu.insertBefore(y, ayak && ayak.parentNode === kutu ? ayak : null);
+    }
+    return y;
+  };
   var oncekiOdak = document.activeElement;
   m.kapat = function () {
     if (m.kapali) return;
     m.kapali = true;
     document.removeEventListener('keydown', tus, true);
     if (arka.parentNode) arka.parentNode.removeChild(arka);
+    var ic = $('.modal-bildirimler', kutu), dis = $('#bildirimler');
+    if (ic && dis) [].slice.call(ic.children).forEach(function (b) { dis.appendChild(b); });
     _modallar = _modallar.filter(function (x) { return x !== m; });
     document.body.classList.toggle('modal-acik', _modallar.length > 0);
     if (o.kapaninca) o.kapaninca();
@@ -629,6 +662,78 @@ function _karsilastir(a, b) {
  * Ok tuşları satırlar arasında gezer, Enter satırı açar.
  * Verilen nesne: {ciz(satirlar), satirlar(), el}.
  */
+/* Dar kutuda tablo: tutar sütunu (son para sütunu) ve işlem düğmeleri hep
+ * görünür; tablo kutusuna sığmazsa daha az önemli sütunlar sırayla gizlenir
+ * (önce sıradan sütunlar sağdan sola, sonra öbür tutarlar, en son ilk sütun
+ * ve ad). Kolonun "oncelik"i bu sırayı değiştirir (büyük olan geç gizlenir,
+ * 9 hiç); "para: true" html ile çizilen bir tutar sütununu bildirir. Yine de
+ * yana kayan tablonun kayan kenarı gölgeyle belli olur. */
+var _TUTAR_TUR = { para: 1, tl: 1, bakiye: 1 };
+var _AD_KOLON = { unvan: 1, ad: 1, cari_unvan: 1 };
+function _kolonOncelik(kolonlar) {
+  var l = kolonlar.filter(function (k) { return !k.yalnizCsv; });
+  var tutar = function (k) { return !!(_TUTAR_TUR[k.tur] || k.para); };
+  var son = -1;
+  kolonlar.forEach(function (k, i) { if (!k.yalnizCsv && tutar(k)) son = i; });
+  if (son < 0) return null;
+  var o = {};
+  kolonlar.forEach(function (k, i) {
+    if (k.yalnizCsv) return;
+    o[i] = k.oncelik !== undefined ? k.oncelik : i === son || k.ad === '_islem' || k.ad === '_sec' ? 9 : tutar(k) ? 2 : _AD_KOLON[k.ad] ? 4 : k === l[0] ? 3 : 1;
+  });
+  return o;
+}
+// Tablo kutusunu sığdırır (yukarıdaki kural) ve kayma gölgelerini günceller;
+// kutunun boyu değişince yeniden.
+// (Sığdırma bir sonraki karede yapılır: gözcünün içinde düzeni değiştirmek
+// tarayıcının "ResizeObserver loop" hatasını doğurur.)
+var _tabloGozcu = typeof ResizeObserver === 'function' ? new ResizeObserver(function (l) {
+  l.forEach(function (g) {
+    var tk = g.target;
+    if (!document.contains(tk)) { _tabloGozcu.unobserve(tk); return; }
+    if (tk._genislik === tk.clientWidth || tk._bekliyor) return;
+    tk._bekliyor = true;
+    requestAnimationFrame(function () { tk._bekliyor = false; if (document.contains(tk)) tabloSigdir(tk); });
+  });
+}) : null;
+function tabloSigdir(tk) {
+  var t = tk && tk.querySelector('table');
+  if (!t) return;
+  if (!tk._gozleniyor) {
+    tk._gozleniyor = true;
+    if (_tabloGozcu) _tabloGozcu.observe(tk);
+    tk.addEventListener('scroll', function () { _kaymaGolgesi(tk); }, { passive: true });
+  }
+  tk._genislik = tk.clientWidth;
+  var basliklar = t.tHead && t.tHead.rows[0] ? [].slice.call(t.tHead.rows[0].cells) : [];
+  var goster = function (i, acik) { [].forEach.call(t.rows, function (tr) { if (tr.cells[i]) tr.cells[i].hidden = !acik; }); };
+  (t.dataset.gizli ? t.dataset.gizli.split(',') : []).forEach(function (i) { goster(Number(i), true); });
+  var gizli = [], fazla = tk.clientWidth > 0 ? tk.scrollWidth - tk.clientWidth : 0;
+  if (fazla > 1) {
+    // taşan tablo sütunlarının en dar genişliğindedir: bir sütun kalkınca
+    // tablo onun kadar daralır; düzen yalnızca sığdığı sanılınca yeniden ölçülür
+    var en = basliklar.map(function (th) { return th.getBoundingClientRect().width; });
+    var sira = basliklar.map(function (th, i) { return { i: i, o: Number(th.dataset.o) || 0 }; })
+      .filter(function (x) { return x.o > 0 && x.o < 9; })
+      .sort(function (a, b) { return a.o - b.o || b.i - a.i; });
+    for (var j = 0; j < sira.length && fazla > 1; j++) {
+      goster(sira[j].i, false); gizli.push(sira[j].i);
+      fazla -= en[sira[j].i];
+      if (fazla <= 1) fazla = tk.scrollWidth - tk.clientWidth;
+    }
+  }
+  t.dataset.gizli = gizli.join(',');
+  _kaymaGolgesi(tk);
+}
+// Yana kayan tablonun kayabileceği kenar(lar)ı: çerçevenin gölgesi.
+function _kaymaGolgesi(tk) {
+  var c = tk.parentNode;
+  if (!c || !c.classList || !c.classList.contains('tablo-cerceve')) return;
+  var fazla = tk.scrollWidth - tk.clientWidth;
+  c.classList.toggle('kayar-sol', fazla > 1 && tk.scrollLeft > 1);
+  c.classList.toggle('kayar-sag', fazla > 1 && tk.scrollLeft < fazla - 1);
+}
+
 function tablo(kap, o) {
   kap = typeof kap === 'string' ? $(kap) : kap;
   var durum = { satirlar: (o.satirlar || []).slice(), sira: o.sirala || null, secili: -1 };
@@ -653,11 +758,12 @@ function tablo(kap, o) {
       if (bd) bd.onclick = b.tik;
       return;
     }
-    var h = '<div class="tablo-kap"><table class="t"><thead><tr>';
+    var oncelik = _kolonOncelik(o.kolonlar);
+    var h = '<div class="tablo-cerceve"><div class="tablo-kap"><table class="t"><thead><tr>';
     o.kolonlar.forEach(function (k, i) {
       if (k.yalnizCsv) return;
       var sir = durum.sira && durum.sira.ad === k.ad ? (durum.sira.yon > 0 ? ' ▲' : ' ▼') : '';
-      h += '<th data-i="' + i + '" class="' + (sagMi(k) ? 'sag ' : '') + (k.sirala === false ? '' : 'siralanir') + (k.sinif ? ' ' + esc(k.sinif) : '') + '">' + esc(k.baslik) + '<span class="sira-ok">' + sir + '</span></th>';
+      h += '<th data-i="' + i + '"' + (oncelik ? ' data-o="' + oncelik[i] + '"' : '') + ' class="' + (sagMi(k) ? 'sag ' : '') + (k.sirala === false ? '' : 'siralanir') + (k.sinif ? ' ' + esc(k.sinif) : '') + '">' + esc(k.baslik) + '<span class="sira-ok">' + sir + '</span></th>';
     });
     h += '</tr></thead><tbody>';
     var sinir = o.limit ? Math.min(o.limit, l.length) : l.length;
@@ -682,9 +788,10 @@ function tablo(kap, o) {
       });
       h += '</tr></tfoot>';
     }
-    h += '</table></div>';
+    h += '</table></div></div>';
     if (o.limit && l.length > o.limit) h += '<div class="soluk tablo-not">İlk ' + esc(o.limit) + ' kayıt gösteriliyor (' + esc(l.length) + ' kayıt).</div>';
     kap.innerHTML = h;
+    tabloSigdir($('.tablo-kap', kap));
     $$('th.siralanir', kap).forEach(function (th) {
       th.onclick = function () {
         var k = o.kolonlar[Number(th.dataset.i)];

@@ -71,7 +71,7 @@ var KILAVUZ = [
     '<p><b>Yazdır</b> (<kbd>Ctrl</kbd> + <kbd>P</kbd>) tek sayfalık A4 çıktı hazırlar: firma bilgisi ve logo, müşteri bilgisi, satırlar, KDV dökümü, yazıyla tutar ve imza alanları.</p>' +
     '<div class="ipucu">Proforma fatura cari bakiyesini ve stoğu etkilemez; iptal edilen belge listede soluk görünür ve hiçbir toplama girmez.</div>' },
   { id: 'pos', baslik: 'Hızlı satış', govde:
-    '<p><b>Hızlı Satış</b> (<kbd>F3</kbd>) perakende satış içindir: solda ürün ızgarası ve arama, sağda sepet ve büyük yazılmış toplam. Barkod okutmak ürünü sepete ekler.</p>' +
+    '<p><b>Hızlı Satış</b> (<kbd>F3</kbd>) perakende satış içindir: solda ürün ızgarası ve arama, sağda sepet ve büyük yazılmış toplam. Barkod okutmak ürünü sepete ekler; imleç müşteri, miktar ya da "Alınan" kutusundayken okutulan barkod da sepete gider, kutudaki yazı değişmez.</p>' +
     '<p>Ödeme düğmeleri nakit, kredi kartı ya da veresiye (cari hesaba) seçer. Satış bir satış faturası ve ödendiyse tahsilat olarak kaydedilir; fiş yazdırılabilir.</p>' },
   { id: 'etiket', baslik: 'Etiket ve barkod', govde:
     '<p><b>Etiket ve Barkod</b> sayfası seçtiğiniz ürünler için raf ya da ürün etiketi basar: ad, fiyat ve EAN-13 barkod. Barkodu olmayan ürüne geçerli bir barkod üretilebilir.</p>' },

@@ -37,14 +37,18 @@ function turAd(tur, yon) {
 // Üst çubuktaki sayfa başlığını yazar; pencere başlığı ürün adıyla biter.
 function baslik(metin) {
   var h = $('#baslik');
-  if (h) h.textContent = metin;
+  if (h) { h.textContent = metin; h.title = metin || ''; }
   document.title = metin ? metin + ' — Polvarine' : 'Polvarine';
 }
 
 // Gösterge kutusu: ad, değer (güvenli HTML), isteğe bağlı not ve renk.
+// Değerin yazı boyu kutunun genişliğine ve değerin uzunluğuna göre küçülür
+// (--n karakter; biçem dosyasında), en küçük boyda da sığmayan değer satır
+// kırar: en büyük tutar da kutunun içinde kalır. Not satır kırar.
 function kpi(ad, degerHtml, alt, renk) {
+  var metin = String(degerHtml).replace(/<[^>]*>/g, '').replace(/&[a-z#0-9]+;/gi, '_').trim();
   return '<div' + (renk ? ' style="--renk:' + esc(renk) + '"' : '') + '><div class="kpi-ad">' + esc(ad) + '</div>' +
-    '<div class="kpi-deger">' + degerHtml + '</div>' + (alt ? '<div class="kpi-alt">' + esc(alt) + '</div>' : '') + '</div>';
+    '<div class="kpi-deger" style="--n:' + Math.max(8, metin.length) + '">' + degerHtml + '</div>' + (alt ? '<div class="kpi-alt" title="' + esc(alt) + '">' + esc(alt) + '</div>' : '') + '</div>';
 }
 
 // ISO tarih ve saat ("2025-03-01T14:05:09" ya da boşluklu) -> "01.03.2025 14:05".
@@ -69,14 +73,58 @@ function _git(h) {
 }
 
 // Sayfanın çizim alanı; gecerli() yol hâlâ çizimi başlatan yol mu diye bakar,
-// böylece geç gelen bir yanıt yeni sayfanın üstüne çizilmez.
+// böylece geç gelen bir yanıt yeni sayfanın üstüne çizilmez. dinle() belgeye
+// ya da pencereye sayfa açıkken geçerli bir dinleyici bağlar (sayfaDinle):
+// sayfa değişince kalkar; sayfa çoktan değiştiyse hiç bağlanmaz.
 function _sayfa(kap, p) {
   var el = kap || $('#icerik');
   var sayac = p && p.sayac !== undefined ? p.sayac : (typeof rotaSayac !== 'undefined' ? rotaSayac : 0);
-  return {
+  var sy = {
     el: el,
-    gecerli: function () { return (typeof rotaSayac === 'undefined' || rotaSayac === sayac) && document.contains(el); }
+    gecerli: function () { return (typeof rotaSayac === 'undefined' || rotaSayac === sayac) && document.contains(el); },
+    dinle: function (hedef, olay, fn, secenek) { if (sy.gecerli()) sayfaDinle(hedef, olay, fn, secenek); }
   };
+  return sy;
+}
+
+// Okuyucu (barkod tabancası): tuşları birkaç milisaniye arayla gelen ve
+// Enter ile biten en az OKUYUCU_EN_AZ rakam bir okutmadır, odak hangi yazı
+// alanında olursa olsun (açık bir penceredekiler hariç). Tuşlar arası ortalama
+// OKUYUCU_ARALIK ms'yi, hiçbir ara OKUYUCU_KOPMA ms'yi geçmez: elle yazılan
+// bir tutar okutma sayılmaz. Rakamlar düştükleri alandan geri alınır (alan
+// okutmadan önceki metnine döner), Enter alana ulaşmaz ve okutuldu(kod)
+// çalışır. atla(alan) doğruysa o alan okutmayı kendisi karşılar.
+var OKUYUCU_ARALIK = 40, OKUYUCU_KOPMA = 120, OKUYUCU_EN_AZ = 6;
+function _yaziAlani(h) {
+  return !!h && (h.tagName === 'TEXTAREA' || (h.tagName === 'INPUT' && /^(text|search|tel|number|email|url|password)$/i.test(h.type || 'text')));
+}
+function okuyucuDinle(sy, okutuldu, atla) {
+  var kod = '', ilk = 0, son = 0, hedef = null, once = null;
+  sy.dinle(document, 'keydown', function (e) {
+    var h = e.target, an = e.timeStamp;
+    if (e.ctrlKey || e.altKey || e.metaKey || !_yaziAlani(h) || h.closest('#modalKatman') || (atla && atla(h))) { kod = ''; return; }
+    if (/^[0-9]$/.test(e.key)) {
+      if (!kod || h !== hedef || an - son > OKUYUCU_KOPMA) {
+        kod = ''; hedef = h; ilk = an;
+        once = { deger: h.value, bas: h.selectionStart, son: h.selectionEnd };
+      }
+      kod += e.key; son = an;
+      return;
+    }
+    var okutma = e.key === 'Enter' && kod.length >= OKUYUCU_EN_AZ && h === hedef && an - son <= OKUYUCU_KOPMA &&
+      (an - ilk) / kod.length <= OKUYUCU_ARALIK;
+    var k = kod;
+    kod = '';
+    if (!okutma) return;
+    e.preventDefault();
+    e.stopImmediatePropagation();
+    if (h.value !== once.deger) {
+      h.value = once.deger;
+      try { if (once.bas !== null) h.setSelectionRange(once.bas, once.son); } catch (x) { /* seçimi olmayan alan */ }
+      h.dispatchEvent(new Event('input', { bubbles: true }));
+    }
+    okutuldu(k);
+  }, true);
 }
 
 function _hataKutusu(el, e) {

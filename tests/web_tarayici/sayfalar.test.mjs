@@ -1,6 +1,7 @@
 // Sayfaların ve yazdırmanın tarayıcısız parçaları (Node'da): belge
 // toplamları sunucunun kuralıyla, para yuvarlama, KDV kırılımı, yazıyla
-// tutar ve içe aktarmadaki sütun başlıklarının eşlenmesi.
+// tutar, içe aktarmadaki sütun başlıklarının eşlenmesi ve kasanın alınan
+// tutarı.
 import { readFileSync } from 'node:fs';
 import vm from 'node:vm';
 import assert from 'node:assert/strict';
@@ -89,5 +90,18 @@ assert.equal(bakiyeMetin(-5), '5,00 ₺ (A)');
 assert.equal(bakiyeMetin(0.004), '0,00 ₺');
 assert.equal(turAd('irsaliye', 'satis'), 'Sevk İrsaliyesi');
 assert.equal(turAd('fatura', 'alis_iade'), 'Alış İade Faturası');
+
+// Kasanın "Alınan" tutarı: boşsa sıfır; tutar sınırı, iki ondalık, eksi ve
+// okunamayan metin satışı durdurur (kutunun yanında hata).
+vm.runInContext(oku('sayfalar/pos_sepet.js'), ctx, { filename: 'pos_sepet.js' });
+const alinanOku = f('_posAlinanOku');
+for (const [girdi, beklenen] of [
+  ['', 0], ['  ', 0], ['500', 500], ['1.000,46', 1000.46], ['₺ 12 500', 12500], ['1.000.000.000.000,00', 1e12], ['999999999999,99', 999999999999.99], ['0,1', 0.1],
+  ['5008690000007040', /çok büyük/], ['1000000000000,01', /çok büyük/], ['1e13', /çok büyük/], ['inf', /çok büyük/],
+  ['12,345', /iki ondalık/], ['1000000000,005', /iki ondalık/], ['0,001', /iki ondalık/], ['-5', /eksi/], ['Derya', /Geçersiz sayı/],
+]) {
+  if (beklenen instanceof RegExp) assert.throws(() => alinanOku(girdi), beklenen, `_posAlinanOku(${JSON.stringify(girdi)})`);
+  else assert.equal(alinanOku(girdi), beklenen, `_posAlinanOku(${JSON.stringify(girdi)})`);
+}
 
 console.log('sayfalar: tamam');

@@ -105,6 +105,8 @@ function _bBaslikFormu(ed) {
       B.cari = c;
       if (c && !B.id && !vadeG.value && Number(c.vade_gun) > 0) { vadeG.value = gunEkle(tarihG.value || bugun(), Number(c.vade_gun)); B.vade = vadeG.value; }
       cariGoster(); _bKirlet(ed);
+      // seçilen cariden sonra satırların girildiği yere: okutma satır ekler
+      if (c && ed.hizli && ed.sy.gecerli()) ed.hizli.focus();
     }
   });
   if (!B.id && B.cari && !vadeG.value && Number(B.cari.vade_gun) > 0) { vadeG.value = gunEkle(tarihG.value || bugun(), Number(B.cari.vade_gun)); B.vade = vadeG.value; }
@@ -304,7 +306,7 @@ function _editorCiz(sy, B, kdvVars) {
   };
   ed.secici = _bBaslikFormu(ed);
   _bSatirOlaylari(ed);
-  var hizli = _bHizliEkle(ed);
+  var hizli = ed.hizli = _bHizliEkle(ed);
   _bBaglarCiz(ed);
   _bDugmeler(ed);
   _bSatirlariCiz(ed);
@@ -313,21 +315,18 @@ function _editorCiz(sy, B, kdvVars) {
     el: el, kaydet: function () { return _bKaydet(ed); }, yazdir: function () { return _bYazdir(ed); }, stokEkle: function (s) { _bStokEkle(ed, s); },
     kirli: function () { return ed.kirli; }, birak: function () { ed.kirli = false; }
   };
+  // Kısayollar: Ctrl+S kaydeder, Ctrl+P yazdırır.
+  sy.dinle(document, 'keydown', function (e) {
+    if (!(e.ctrlKey || e.metaKey) || e.altKey || document.querySelector('#modalKatman .modal-arka') || !$('.belge-kart', el)) return;
+    var k = e.key.toLowerCase();
+    if (k === 's') { e.preventDefault(); _bKaydet(ed); } else if (k === 'p') { e.preventDefault(); _bYazdir(ed); }
+  });
   setTimeout(function () {
     if (!sy.gecerli()) return;
     if (!B.cari) ed.secici.odak(); else if (!B.id) hizli.focus();
   }, 0);
 }
 
-// Düzenleyicinin kısayolları: Ctrl+S kaydeder, Ctrl+P yazdırır.
-document.addEventListener('keydown', function (e) {
-  var acikModal = document.querySelector('#modalKatman .modal-arka');
-  if (_BELGE && document.contains(_BELGE.el) && $('.belge-kart', _BELGE.el) && !acikModal && (e.ctrlKey || e.metaKey) && !e.altKey) {
-    var k = e.key.toLowerCase();
-    if (k === 's') { e.preventDefault(); _BELGE.kaydet(); return; }
-    if (k === 'p') { e.preventDefault(); _BELGE.yazdir(); return; }
-  }
-});
 
 // Kaydedilmemiş bir belgeden başka bir sayfaya geçerken sorar. Bu dinleyici
 // yönlendiriciden önce kaydolur: eski adresi geri koyar, böylece yönlendirici

@@ -176,18 +176,27 @@ function _bSatirOlaylari(ed) {
 function _bHizliEkle(ed) {
   var hizli = $('.b-hizli', ed.el);
   otoTamamla(hizli, _bStokAramasi(ed, function (s) { hizli.value = ''; _bStokEkle(ed, s); hizli.focus(); }));
-  hizli.addEventListener('keydown', async function (e) {
+  hizli.addEventListener('keydown', function (e) {
     if (e.key !== 'Enter' || e.defaultPrevented) return;
     e.preventDefault();
-    var v = hizli.value.trim();
-    if (!v) return;
-    try {
-      var l = await apiGet('/k/stok', { barkod: v });
-      if (l.length) { hizli.value = ''; _bStokEkle(ed, l[0]); hizli.focus(); }
-      else bildir('Bu barkod ya da kodla stok bulunamadı: ' + v, 'hata');
-    } catch (h) { bildir(h.message, 'hata'); }
+    _bBarkodEkle(ed, hizli);
   });
+  // Başlık alanlarına ya da bir hücreye düşen okutma da satır ekler; açıklama
+  // hücresi okutmayı kendisi karşılar.
+  okuyucuDinle(ed.sy, function (kod) { hizli.value = kod; hizli.focus(); _bBarkodEkle(ed, hizli); },
+    function (h) { return h === hizli || (h.dataset && h.dataset.k === 'aciklama'); });
   return hizli;
+}
+// Hızlı ekleme alanındaki barkod ya da kod o stoğu satır olarak ekler.
+async function _bBarkodEkle(ed, hizli) {
+  var v = hizli.value.trim();
+  if (!v) return;
+  try {
+    var l = await apiGet('/k/stok', { barkod: v });
+    if (!ed.sy.gecerli()) return;
+    if (l.length) { hizli.value = ''; _bStokEkle(ed, l[0]); hizli.focus(); }
+    else bildir('Bu barkod ya da kodla stok bulunamadı: ' + v, 'hata');
+  } catch (h) { bildir(h.message, 'hata'); }
 }
 
 /* ---------- Toplamlar ---------- */

@@ -85,7 +85,7 @@ async function sayfaPanel(kap, p) {
     kolonlar: [
       { ad: 'tarih', baslik: 'Tarih', tur: 'tarih' }, { ad: 'islem', baslik: 'İşlem' }, { ad: 'hesap_ad', baslik: 'Hesap' },
       { ad: 'cari_unvan', baslik: 'Cari' },
-      { ad: 'giris', baslik: 'Tutar', html: function (r) { var g = Number(r.giris) || 0, c = Number(r.cikis) || 0; return g ? '<span class="mono yesil">+' + esc(para(g)) + '</span>' : '<span class="mono kirmizi">−' + esc(para(c)) + '</span>'; } }
+      { ad: 'giris', baslik: 'Tutar', para: true, html: function (r) { var g = Number(r.giris) || 0, c = Number(r.cikis) || 0; return g ? '<span class="mono yesil">+' + esc(para(g)) + '</span>' : '<span class="mono kirmizi">−' + esc(para(c)) + '</span>'; } }
     ],
     satirlar: v.son_hareketler || [], bos: 'Kasa ve banka hareketi yok', tik: function (r) { _git('#/hesap/' + r.hesap_tur + '/' + r.hesap_id); }
   });

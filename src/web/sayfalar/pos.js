@@ -65,11 +65,12 @@ function _posEkleCiz(ts, s, adet) { _posEkle(s, adet, ts.kdvVars); _posSepetCiz(
 
 function _posUstu(ts, toplam) {
   var g = $('.pos-alinan-g', ts.el), u = $('.pos-ustu', ts.el), v = g.value.trim(), n = 0;
+  u.title = '';
   if (!v) { u.textContent = ''; return; }
-  try { n = sayi(v); } catch (e) { u.textContent = e.message; u.className = 'pos-ustu kirmizi'; return; }
+  try { n = _posAlinanOku(v); } catch (e) { u.textContent = e.message; u.className = 'pos-ustu kirmizi'; return; }
   var fark = r2(n - toplam);
   u.className = 'pos-ustu mono ' + (fark < 0 ? 'kirmizi' : 'yesil');
-  u.textContent = fark < 0 ? 'Eksik ' + tl(-fark) : 'Para üstü ' + tl(fark);
+  u.textContent = u.title = fark < 0 ? 'Eksik ' + tl(-fark) : 'Para üstü ' + tl(fark);
 }
 function _posSepetCiz(ts) {
   var el = ts.el, satirKap = ts.satirKap, h = _posHesap(), k = _posKalem();
@@ -86,7 +87,12 @@ function _posSepetCiz(ts) {
         '<div class="ps-tutar mono">' + esc(para(brut)) + '</div><button type="button" class="btn mini ps-sil" title="Sepetten çıkar">✕</button></div>';
     }).join('');
     var v = $('.pos-satir.vurgu', satirKap);
-    if (v) v.scrollIntoView({ block: 'nearest' });
+    if (v) {
+      // tek sütunda ödeme alanı ekranın altına yapışır: satır onun üstünde görünsün
+      var alt = $('.pos-alt', el);
+      v.style.scrollMarginBottom = alt && getComputedStyle(alt).position === 'sticky' ? alt.offsetHeight + 8 + 'px' : '';
+      v.scrollIntoView({ block: 'nearest' });
+    }
   }
   $('.pos-toplam', el).textContent = tl(h.t.odenecek);
   _posUstu(ts, h.t.odenecek);
@@ -113,7 +119,7 @@ function _posSepetOlaylari(ts) {
     _posMiktar(i, n);
     _posSepetCiz(ts);
   });
-  satirKap.addEventListener('keydown', function (e) { if (e.key === 'Enter' && e.target.classList.contains('ps-m')) { e.preventDefault(); e.target.blur(); ts.araG.focus(); } });
+  satirKap.addEventListener('keydown', function (e) { if (e.key === 'Enter' && e.target.classList.contains('ps-m')) { e.preventDefault(); e.target.blur(); ts.araG.focus({ preventScroll: true }); } });
   $('.pos-alinan-g', el).addEventListener('input', function () { _posUstu(ts, _posHesap().t.odenecek); });
   $('.pos-bosalt', el).onclick = async function () {
     if (!_POS.sepet.length) return;
@@ -144,7 +150,7 @@ async function _posOkut(ts) {
     }
     if (l.length) { araG.value = ''; _posEkleCiz(ts, l[0], adet); _posUrunYukle(ts, ''); }
     else { bildir('Bu barkod ya da adla ürün bulunamadı: ' + v, 'hata'); araG.select(); }
-  } catch (h) { bildir(h.message, 'hata'); } finally { ts.okutuluyor = false; araG.focus(); }
+  } catch (h) { bildir(h.message, 'hata'); } finally { ts.okutuluyor = false; araG.focus({ preventScroll: true }); }
 }
 
 async function _posSat(ts, odeme) {
@@ -163,7 +169,10 @@ async function _posSat(ts, odeme) {
     g.banka_id = bs ? Number(bs.value) : banka[0].id;
   }
   var alinanG = $('.pos-alinan-g', el), alinan = 0;
-  try { alinan = alinanG.value.trim() ? sayi(alinanG.value) : 0; } catch (e) { alinan = 0; }
+  try { alinan = _posAlinanOku(alinanG.value); } catch (e) {
+    if (odeme === 'nakit') { bildir(e.message, 'hata'); alinanG.focus(); return; }
+    alinan = 0;
+  }
   if (odeme === 'nakit' && alinan > 0 && alinan < h.t.odenecek) { bildir('Alınan tutar toplamdan az: ' + tl(r2(h.t.odenecek - alinan)) + ' eksik', 'hata'); alinanG.focus(); return; }
   ts.satiyor = true;
   var dugme = $('.pos-odeme [data-odeme="' + odeme + '"]', el);
@@ -213,7 +222,7 @@ function _posTuslar(ts) {
   // düğmeye basmaz, aramadakini okutur. Yazı alanları (müşteri, alınan,
   // miktar) kendi tuşlarını alır; boşluk düğmeye basmaya devam eder.
   var yonlendir = function (e) {
-    if (!sy.gecerli()) { document.removeEventListener('keydown', yonlendir, true); return; }
+    if (!sy.gecerli()) return;
     if (e.target === araG || e.ctrlKey || e.altKey || e.metaKey) return;
     if (document.querySelector('#modalKatman .modal-arka')) return;
     var h = e.target;
@@ -224,15 +233,14 @@ function _posTuslar(ts) {
     if (e.key === 'Enter') { e.preventDefault(); araG.focus(); _posOkut(ts); }
     else if (e.key.length === 1 && e.key !== ' ') araG.focus();
   };
-  document.addEventListener('keydown', yonlendir, true);
-  // sayfadan çıkınca dinleyici kendini kaldırır; sonra açılan satış ekranı kendi dinleyicisini kurar
+  sy.dinle(document, 'keydown', yonlendir, true);
   var tuslar = function (e) {
-    if (!sy.gecerli()) { document.removeEventListener('keydown', tuslar); return; }
+    if (!sy.gecerli()) return;
     if (document.querySelector('#modalKatman .modal-arka')) return;
     var o = { F8: 'nakit', F9: 'kart', F10: 'veresiye' }[e.key];
     if (o) { e.preventDefault(); _posSat(ts, o); }
   };
-  document.addEventListener('keydown', tuslar);
+  sy.dinle(document, 'keydown', tuslar);
 }
 
 // Hızlı satış: barkod ya da ad ile arama, ürün ızgarası, miktarı değişen
@@ -249,7 +257,8 @@ async function sayfaPos(kap, p) {
     kdvVars: S.firma && S.firma.varsayilan_kdv !== undefined && S.firma.varsayilan_kdv !== null ? Number(S.firma.varsayilan_kdv) : 20
   };
   // Her işlemden sonra odak aramaya döner: okuyucunun sonraki barkodu oraya düşer.
-  ts.aramaya = function () { if (sy.gecerli() && !document.querySelector('#modalKatman .modal-arka')) ts.araG.focus(); };
+  // Odak kaydırmadan geçer: tek sütunda yeni eklenen satır görünür kalır.
+  ts.aramaya = function () { if (sy.gecerli() && !document.querySelector('#modalKatman .modal-arka')) ts.araG.focus({ preventScroll: true }); };
   ts.secici = cariSecici($('.pos-cari', el), { cari: _POS.cari, tur: 'musteri', yerTutucu: 'Müşteri (boşsa Perakende Müşteri)', degisti: function (c) { _POS.cari = c; if (c) ts.aramaya(); } });
   _posHesapSecimi(ts);
   _posSepetOlaylari(ts);
@@ -258,6 +267,8 @@ async function sayfaPos(kap, p) {
     e.preventDefault();
     _posOkut(ts);
   });
+  // Müşteri, alınan ya da miktar kutusuna düşen okutma da sepete gider.
+  okuyucuDinle(sy, function (kod) { ts.araG.value = kod; ts.araG.focus({ preventScroll: true }); _posOkut(ts); }, function (h) { return h === ts.araG; });
   ara(ts.araG, function (v) { if (!/^\d{6,}$/.test(v)) _posUrunYukle(ts, v); }, 200);
   var otoK = $('.pos-fis-oto input', el);
   otoK.checked = lsAl('pv_pos_fis', '1') === '1';

@@ -48,6 +48,18 @@ function _posOkutma(v) {
   return { adet: adet, metin: v };
 }
 
+// "Alınan" kutusundaki tutar: boşsa 0; okunamayan, eksi, tutar sınırını
+// (1.000.000.000.000) aşan ya da ikiden çok ondalıklı bir tutar hata verir.
+function _posAlinanOku(v) {
+  v = String(v || '').trim();
+  if (!v) return 0;
+  var n = sayi(v);
+  if (!isFinite(n) || Math.abs(n) > 1e12) throw new Error('Alınan tutar çok büyük (en fazla 1.000.000.000.000)');
+  if (n < 0) throw new Error('Alınan tutar eksi olamaz');
+  if (Math.abs(Math.round(n * 100) / 100 - n) > 4 * Number.EPSILON * Math.max(1, n)) throw new Error('Alınan tutar en çok iki ondalıklı olur');
+  return n;
+}
+
 // Satıştan sonra: son satış saklanır, sepet ve müşteri boşalır.
 function _posSatildi(r, odeme, alinan) {
   var odemeAd = { nakit: 'Nakit', kart: 'Kredi Kartı', veresiye: 'Veresiye' }[odeme];

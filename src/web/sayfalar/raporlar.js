@@ -334,12 +334,12 @@ async function sayfaRapor(kap, p) {
     });
   };
   $('#rpYazdir', el).onclick = function () { if (son) _raporYazdir(r, son); };
-  // Ctrl+P bu sayfada raporu yazdırır; sayfa değişince dinleyici kalkar.
-  var tusDinle = function (e) {
-    if (!document.contains(el) || !$('#rpYazdir', el)) { document.removeEventListener('keydown', tusDinle); return; }
-    if ((e.ctrlKey || e.metaKey) && (e.key === 'p' || e.key === 'P') && son) { e.preventDefault(); _raporYazdir(r, son); }
-  };
-  document.addEventListener('keydown', tusDinle);
+  // Ctrl+P bu sayfada raporu yazdırır (tarayıcının kendi yazdırması değil).
+  sy.dinle(document, 'keydown', function (e) {
+    if (!(e.ctrlKey || e.metaKey) || e.altKey || (e.key !== 'p' && e.key !== 'P')) return;
+    e.preventDefault();
+    if (son && !document.querySelector('#modalKatman .modal-arka')) _raporYazdir(r, son);
+  });
   await yukle();
 }
 function _donemDosya(prm) {

@@ -184,6 +184,8 @@ async function stokHareketFormu(stok, tur) {
         else { kutu.className = 'sh-fark bilgi'; kutu.textContent = 'Fark: ' + (fark > 0 ? '+' : '−') + miktar(Math.abs(fark)) + ' ' + birim + ' → ' + (fark > 0 ? STOK_HAR.sayim_fazla : STOK_HAR.sayim_eksik) + ' olarak yazılacak'; }
       };
       g.addEventListener('input', goster);
+      // sayımda yazılacak olan sayılan miktardır; tarih bugündür
+      setTimeout(function () { if (document.contains(g)) g.focus(); }, 0);
     },
     kaydet: async function (v) {
       var g = { stok_id: s.id, tur: sayim ? 'sayim' : v.tur, tarih: v.tarih, miktar: v.miktar, belge_no: v.belge_no, aciklama: v.aciklama };
