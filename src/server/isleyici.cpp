@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -247,30 +246,35 @@ std::string _tasanlari_sinirla(std::string_view g) {
                               g[son] == 'E' || g[son] == '+' || g[son] == '-'))
       ++son;
     const std::string_view sayi = g.substr(i, son - i);
-    double d = 0;
-    const auto r = std::from_chars(sayi.data(), sayi.data() + sayi.size(), d);
-    bool tasar = false;
-    if (r.ec == std::errc::result_out_of_range) {
-      // Out of range either way: too large when its decimal exponent (the
-      // digits before the point, less leading zeros, plus the exponent)
-      // is positive; a too small one reads as zero and stays.
-      const size_t e = sayi.find_first_of("eE");
-      const std::string_view govde = sayi.substr(sayi[0] == '-' ? 1 : 0, e == std::string_view::npos ? std::string_view::npos : e - (sayi[0] == '-' ? 1 : 0));
-      const std::string_view tam = govde.substr(0, govde.find('.'));
-      const size_t ilk = tam.find_first_not_of('0');
-      int64_t us = ilk == std::string_view::npos ? 0 : static_cast<int64_t>(tam.size() - ilk);
-      if (e != std::string_view::npos) {
-        int64_t ek = 0;
-        std::string_view u = sayi.substr(e + 1);
-        const bool eksi = !u.empty() && u[0] == '-';
-        if (!u.empty() && (u[0] == '-' || u[0] == '+')) u.remove_prefix(1);
-        for (char h : u) ek = std::min<int64_t>(ek * 10 + (h - '0'), 1'000'000'000);
-        us += eksi ? -ek : ek;
-      }
-      tasar = us > 0;
+    // Its decimal exponent: the digits before the point (less leading
+    // zeros) plus the exponent. From 10^308 on it is written as the
+    // largest double (the few literals there that a double still holds
+    // are past every bound all the same); a smaller one stays as it is.
+    const bool eksi = sayi[0] == '-';
+    const size_t e = sayi.find_first_of("eE");
+    const std::string_view mantis = sayi.substr(eksi ? 1 : 0, e == std::string_view::npos ? std::string_view::npos
+                                                                                          : e - (eksi ? 1 : 0));
+    const size_t nokta = std::min(mantis.find('.'), mantis.size());
+    const std::string_view tam = mantis.substr(0, nokta);
+    const std::string_view kesir = mantis.substr(std::min(nokta + 1, mantis.size()));
+    const size_t ilk = tam.find_first_not_of('0');
+    const size_t kesir_ilk = kesir.find_first_not_of('0');
+    const bool sifir = ilk == std::string_view::npos && kesir_ilk == std::string_view::npos;
+    int64_t us = ilk != std::string_view::npos ? static_cast<int64_t>(tam.size() - ilk)
+                 : sifir                      ? 0
+                                              : -static_cast<int64_t>(kesir_ilk);
+    if (e != std::string_view::npos) {
+      std::string_view u = sayi.substr(e + 1);
+      const bool ust_eksi = !u.empty() && u[0] == '-';
+      if (!u.empty() && (u[0] == '-' || u[0] == '+')) u.remove_prefix(1);
+      int64_t ek = 0;
+      for (char h : u)
+        if (h >= '0' && h <= '9') ek = std::min<int64_t>(ek * 10 + (h - '0'), 1'000'000'000);
+      us += ust_eksi ? -ek : ek;
     }
+    const bool tasar = !sifir && us > 308;
     if (tasar)
-      o.append(sayi[0] == '-' ? "-1.7976931348623157e308" : "1.7976931348623157e308");
+      o.append(eksi ? "-1.7976931348623157e308" : "1.7976931348623157e308");
     else
       o.append(sayi);
     i = son;

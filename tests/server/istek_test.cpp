@@ -93,6 +93,13 @@ TEST(Istek, GovdeCozme) {
     EXPECT_EQ(j["b"][3].get<double>(), 12.5);
     EXPECT_EQ(j["c"], "\"9e999");
     EXPECT_EQ(govde_coz("1e400").get<double>(), std::numeric_limits<double>::max());
+    // Beside such a number, the others keep their values, however written.
+    const Json k = govde_coz("[1e999, 0.0e999, 0.001e310, 0.0001e312, 1.5e307, -0e400]");
+    EXPECT_EQ(k[1].get<double>(), 0.0);
+    EXPECT_EQ(k[2].get<double>(), 1e307);
+    EXPECT_EQ(k[3].get<double>(), std::numeric_limits<double>::max());
+    EXPECT_EQ(k[4].get<double>(), 1.5e307);
+    EXPECT_EQ(k[5].get<double>(), 0.0);
     EXPECT_THROW(govde_coz("{\"a\": 1e400"), Hata);  // still cut short
   }
   // Deep nesting is refused before a tree is built; a moderate depth passes.
