@@ -21,14 +21,14 @@ namespace {
 
 TEST(GeciciDosya, YeniBosVeAdiKalibinda) {
   GeciciKlasor k;
-  for (const char* alt : {"", "geçici ğüşıöç İ"}) {
-    const fs::path klasor = k.yol() / dosya_yolu(alt);
+  for (const std::string alt : {"", "geçici ğüşıöç İ"}) {
+    const fs::path klasor = alt.empty() ? k.yol() : k.yol() / dosya_yolu(alt);
     fs::create_directories(klasor);
     const std::string yol = gecici_dosya(klasor, "polvarine_govde_", ".tmp");
     const fs::path p = dosya_yolu(yol);
     EXPECT_TRUE(fs::is_regular_file(p)) << yol;
     EXPECT_EQ(fs::file_size(p), 0u) << yol;
-    EXPECT_TRUE(fs::equivalent(p.parent_path(), klasor)) << yol;
+    EXPECT_EQ(p.parent_path(), klasor) << yol;
     EXPECT_TRUE(std::regex_match(yol_metni(p.filename()), std::regex("polvarine_govde_[A-Za-z0-9]{6}\\.tmp"))) << yol;
 #ifndef _WIN32
     // Nobody else on the machine reads what a request body left there.
