@@ -21,6 +21,7 @@
 #include "backup/yedek.h"
 #include "backup/yedek_ic.h"
 #include "istek/ayarlar.h"
+#include "storage/gecici_dosya.h"
 #include "storage/hata.h"
 #include "storage/sema.h"
 #include "storage/veritabani.h"
@@ -41,7 +42,7 @@ const char* const BOZUK = "Yedek dosyası bozuk";
 // companions; a removal that fails is printed, not thrown.
 class GeciciDosya {
  public:
-  GeciciDosya() : yol(yedek_ic::gecici_dosya(fs::temp_directory_path(), "polvarine_", ".db")) {}
+  GeciciDosya() : yol(gecici_dosya(fs::temp_directory_path(), "polvarine_", ".db")) {}
   ~GeciciDosya() { yedek_ic::sil_bildir(yol); }
   GeciciDosya(const GeciciDosya&) = delete;
   GeciciDosya& operator=(const GeciciDosya&) = delete;

@@ -1,6 +1,5 @@
-// Flushing, replacing and temporary files of the backups, for Linux.
+// Flushing and replacing the files of the backups, for Linux.
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,14 +20,6 @@ void esitle(const std::string& yol) {
 
 void yerine_koy(const std::filesystem::path& kaynak, const std::filesystem::path& hedef) {
   std::filesystem::rename(kaynak, hedef);
-}
-
-std::string gecici_dosya(const std::filesystem::path& klasor, const std::string& onek, const std::string& sonek) {
-  std::string s = (klasor / (onek + "XXXXXX" + sonek)).string();
-  const int fd = ::mkstemps(s.data(), static_cast<int>(sonek.size()));
-  if (fd < 0) throw std::system_error(errno, std::system_category(), "geçici dosya");
-  ::close(fd);
-  return s;
 }
 
 }  // namespace yedek_ic

@@ -1,10 +1,9 @@
-// Flushing, replacing and temporary files of the backups, for Windows.
+// Flushing and replacing the files of the backups, for Windows.
 #include <windows.h>
 
 #include <system_error>
 
 #include "backup/yedek_ic.h"
-#include "storage/kripto.h"
 #include "storage/yol.h"
 
 namespace fs = std::filesystem;
@@ -36,23 +35,6 @@ void yerine_koy(const fs::path& kaynak, const fs::path& hedef) {
   if (!MoveFileExW(kaynak.c_str(), hedef.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     throw fs::filesystem_error("yerine_koy", kaynak, hedef,
                                std::error_code(static_cast<int>(GetLastError()), std::system_category()));
-}
-
-std::string gecici_dosya(const fs::path& klasor, const std::string& onek, const std::string& sonek) {
-  static const char* const HARFLER = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  for (int deneme = 0; deneme < 100; ++deneme) {
-    std::string ad = onek;
-    for (unsigned char b : guvenli_rastgele(6)) ad += HARFLER[b % 62];
-    ad += sonek;
-    const fs::path p = klasor / dosya_yolu(ad);
-    HANDLE h = CreateFileW(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h != INVALID_HANDLE_VALUE) {
-      CloseHandle(h);
-      return yol_metni(p);
-    }
-    if (GetLastError() != ERROR_FILE_EXISTS) throw _hata("geçici dosya");
-  }
-  throw std::system_error(static_cast<int>(ERROR_FILE_EXISTS), std::system_category(), "geçici dosya");
 }
 
 }  // namespace yedek_ic

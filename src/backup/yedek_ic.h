@@ -14,9 +14,6 @@ void esitle(const std::string& yol);
 // Renames `kaynak` to `hedef`, replacing a file already there in one step;
 // std::filesystem::filesystem_error on failure.
 void yerine_koy(const std::filesystem::path& kaynak, const std::filesystem::path& hedef);
-// A new, exclusively created empty file "<onek>XXXXXX<sonek>" in `klasor`
-// (X a random letter or digit); answers its path.
-std::string gecici_dosya(const std::filesystem::path& klasor, const std::string& onek, const std::string& sonek);
 // Removes a database file with its journal, log and index companions;
 // errors are ignored.
 void sil(const std::string& yol);

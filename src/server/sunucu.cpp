@@ -36,8 +36,8 @@
 #include <malloc.h>
 #endif
 
-#include "backup/yedek_ic.h"
 #include "istek/ayarlar.h"
+#include "storage/gecici_dosya.h"
 #include "storage/json.h"
 #include "storage/yol.h"
 
@@ -359,7 +359,7 @@ const char* const DISK_HATASI =
 // The file a raw request body is written to, in the system's temporary
 // folder; removed with this object.
 struct GeciciGovde {
-  GeciciGovde() : yol(yedek_ic::gecici_dosya(std::filesystem::temp_directory_path(), "polvarine_govde_", ".tmp")) {}
+  GeciciGovde() : yol(gecici_dosya(std::filesystem::temp_directory_path(), "polvarine_govde_", ".tmp")) {}
   ~GeciciGovde() {
     std::error_code ec;
     std::filesystem::remove(dosya_yolu(yol), ec);

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <climits>
 #include <exception>
-#include <system_error>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -16,6 +15,7 @@
 namespace {
 
 std::atomic<uint64_t> yan_yana{0};
+std::atomic<ParcaBaslatici> baslatici{nullptr};
 
 int _sirayla(sqlite3* db, int parca, const std::function<int(int, sqlite3*)>& is, std::string& hata) {
   for (int i = 0; i < parca; ++i)
@@ -90,10 +90,19 @@ int paralel_oku(sqlite3* db, int parca, const std::function<int(int, sqlite3*)>&
   std::vector<std::thread> isciler;
   int baslayan = 1;
   try {
-    for (; baslayan < parca; ++baslayan)
-      isciler.emplace_back(kos, baslayan, yardimcilar[size_t(baslayan - 1)]->db);
-  } catch (const std::system_error&) {
-    // No further thread to be had: the parts not started run here.
+    // Room for every thread first: once one runs, nothing but its own
+    // start may fail, and the threads already started are kept to join.
+    isciler.reserve(size_t(parca - 1));
+    const ParcaBaslatici b = baslatici.load();
+    for (; baslayan < parca; ++baslayan) {
+      std::function<void()> parca_isi = [&kos, i = baslayan, y = yardimcilar[size_t(baslayan - 1)]->db] { kos(i, y); };
+      std::thread t = b ? b(std::move(parca_isi)) : std::thread(std::move(parca_isi));
+      if (!t.joinable()) break;
+      isciler.push_back(std::move(t));
+    }
+  } catch (...) {
+    // No further thread to be had, or no memory to start one: the parts
+    // not started run here.
   }
   for (int i = baslayan; i < parca; ++i) kos(i, yardimcilar[size_t(i - 1)]->db);
   kos(0, db);
@@ -149,5 +158,7 @@ std::optional<std::pair<int64_t, int64_t>> kimlik_araligi(sqlite3* db, const std
   if (sqlite3_column_type(st, 0) == SQLITE_NULL) return std::nullopt;
   return std::pair(sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1));
 }
+
+void parca_baslatici_koy(ParcaBaslatici b) { baslatici.store(b); }
 
 uint64_t paralel_okumalar() { return yan_yana.load(); }

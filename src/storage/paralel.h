@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -33,7 +34,10 @@ constexpr int PARALEL_PARCA = 4;
 //   - every helper connection opens on the snapshot.
 // Otherwise every part runs on `db` in turn, in order, with the same
 // result. The helper connections are bare: no functions or virtual tables
-// of the program are registered on them.
+// of the program are registered on them. A part whose thread cannot be
+// started (whatever the start throws: no thread to be had, no memory)
+// runs in the calling thread on its own helper connection, after the parts
+// already started and before part 0.
 int paralel_oku(sqlite3* db, int parca, const std::function<int(int, sqlite3*)>& is, std::string& hata);
 
 // PARALEL_PARCA ranges of ids for "BETWEEN first AND second", part i
@@ -50,6 +54,13 @@ std::vector<std::pair<int64_t, int64_t>> esit_parcalar(int64_t alt, int64_t ust)
 // request's value), none for an empty table. Database errors are thrown as
 // VeritabaniHatasi.
 std::optional<std::pair<int64_t, int64_t>> kimlik_araligi(sqlite3* db, const std::string& tablo);
+
+// What starts the thread of one part: std::thread unless replaced. Tests
+// put in a starter that throws, or answers a thread that never started,
+// to see the parts then run in turn; nullptr puts std::thread back. Change
+// it only while no paralel_oku runs.
+using ParcaBaslatici = std::thread (*)(std::function<void()> is);
+void parca_baslatici_koy(ParcaBaslatici baslatici);
 
 // How many calls of paralel_oku in this process ran their parts side by
 // side so far.

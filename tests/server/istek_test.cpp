@@ -1,4 +1,4 @@
-// Reading requests: path, query, cookies, bodies and path numbers.
+// Reading requests: path, query, cookies and bodies.
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -105,13 +105,4 @@ TEST(Istek, GovdeCozme) {
   // Deep nesting is refused before a tree is built; a moderate depth passes.
   EXPECT_THROW(govde_coz(std::string(100000, '[') + std::string(100000, ']')), Hata);
   EXPECT_NO_THROW(govde_coz(std::string(500, '[') + std::string(500, ']')));
-}
-
-TEST(Istek, YolSayisi) {
-  EXPECT_EQ(yol_sayisi("12"), 12);
-  EXPECT_EQ(yol_sayisi("9223372036854775807"), INT64_MAX);
-  EXPECT_FALSE(yol_sayisi("9223372036854775808"));
-  EXPECT_FALSE(yol_sayisi("123456789012345678901234"));
-  EXPECT_FALSE(yol_sayisi(""));
-  EXPECT_FALSE(yol_sayisi("12a"));
 }

@@ -96,19 +96,22 @@ inline bool port_dinleniyor(int port) {
   return var;
 }
 
-// Ten consecutive ports, each held by a bound socket of ours; the first
-// port, and the sockets to close.
-inline std::pair<int, std::vector<int>> on_port_tut() {
+// `sayi` consecutive ports (ten unless told), each held by a bound socket
+// of ours; the first port, and the sockets to close. The ports lie below
+// Linux's range of ports handed out for port 0 (from 32768), so that a
+// test beside this one that binds port 0 never gets one of them while it
+// is let go for a moment.
+inline std::pair<int, std::vector<int>> on_port_tut(int sayi = 10) {
   std::mt19937 r(static_cast<unsigned>(getpid()) ^ static_cast<unsigned>(time(nullptr)));
   for (int deneme = 0; deneme < 200; ++deneme) {
-    int ilk = 20000 + static_cast<int>(r() % 40000);
+    int ilk = 20000 + static_cast<int>(r() % static_cast<unsigned>(32768 - 20000 - sayi));
     std::vector<int> s;
-    for (int p = ilk; p < ilk + 10; ++p) {
+    for (int p = ilk; p < ilk + sayi; ++p) {
       int fd = soket_bagla(p, false);
       if (fd < 0) break;
       s.push_back(fd);
     }
-    if (s.size() == 10) return {ilk, s};
+    if (s.size() == static_cast<size_t>(sayi)) return {ilk, s};
     for (int fd : s) close(fd);
   }
   return {0, {}};

@@ -8,10 +8,8 @@
 #include <signal.h>
 #include <sys/file.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <regex>
 
 #include "istek/ayarlar.h"
@@ -131,37 +129,38 @@ TEST_F(Program, KilitTutulupCevapGecikirseBekler) {
   close(fd);
 }
 
+// A foreign program listens on the first port and the ports after it are
+// busy up to a free one: the program opens on the first free port of the
+// ten it tries, and gives up when all ten are busy though the eleventh is
+// free. The test holds every other port of the row itself, so the ports
+// skipped are known to be busy and the free one to be the first.
 TEST_F(Program, YabanciDinleyiciSonrakiPort) {
-  int s = -1, port = 0;
-  // A foreign program on the port and a free one after it.
-  for (int i = 0; i < 50 && s < 0; ++i) {
-    port = bos_port();
-    if (port >= 65535) continue;
-    s = soket_bagla(port, true);
-    if (s >= 0 && !port_dinleniyor(port + 1)) {
-      int b = soket_bagla(port + 1, false);
-      if (b >= 0) {
-        close(b);
-        break;
-      }
+  for (const int bos : {1, 9, 10}) {
+    SCOPED_TRACE("boş port: ilk + " + std::to_string(bos));
+    auto [ilk, soketler] = on_port_tut(11);
+    ASSERT_EQ(soketler.size(), 11u);
+    ASSERT_EQ(listen(soketler[0], 16), 0);  // the foreign program
+    close(soketler[size_t(bos)]);
+    soketler[size_t(bos)] = -1;
+    ProgramSureci p(klasor, arg(ilk), {}, "p" + std::to_string(bos));
+    if (bos < 10) {
+      ASSERT_TRUE(p.bekle_metin("Ctrl+C).\n" + CIZGI, 20000)) << p.cikti() << p.hata();
+      EXPECT_EQ(p.cikti(), konsol_afisi(ilk + bos));
+      EXPECT_TRUE(port_dinleniyor(ilk + bos));
+      p.sinyal(SIGINT);
+      EXPECT_EQ(p.bitis(10000), 0);
+    } else {
+      EXPECT_EQ(p.bitis(20000), 1);
+      EXPECT_NE(p.hata().find("Uygun port bulunamadı (" + std::to_string(ilk) + "-" + std::to_string(ilk + 9) +
+                              " arası portlar kullanımda)."),
+                std::string::npos)
+          << p.hata();
+      EXPECT_EQ(p.cikti(), "");
+      EXPECT_FALSE(port_dinleniyor(ilk + bos));
     }
-    if (s >= 0) close(s);
-    s = -1;
+    for (int s : soketler)
+      if (s >= 0) close(s);
   }
-  ASSERT_GE(s, 0);
-  ProgramSureci p(klasor, arg(port));
-  ASSERT_TRUE(p.bekle_metin("Ctrl+C).\n" + CIZGI, 20000)) << p.hata();
-  // The next port, unless a test running beside this one took it first
-  // (it was only found free): then one of the ports after it.
-  int secilen = 0;
-  for (int q = port + 1; q <= std::min(port + 20, 65535) && !secilen; ++q)
-    if (p.cikti() == konsol_afisi(q)) secilen = q;
-  EXPECT_NE(secilen, 0) << p.cikti();
-  if (secilen != port + 1) std::cerr << "sonraki port dolmuştu; seçilen: " << secilen << std::endl;
-  EXPECT_TRUE(secilen && port_dinleniyor(secilen));
-  p.sinyal(SIGINT);
-  EXPECT_EQ(p.bitis(10000), 0);
-  close(s);
 }
 
 TEST_F(Program, AyrintiliIstekSatiriEkler) {

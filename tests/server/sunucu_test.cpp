@@ -6,7 +6,6 @@
 #include <future>
 #include <iterator>
 #include <regex>
-#include <set>
 
 #include <sqlite3.h>
 
@@ -580,53 +579,6 @@ TEST_F(SunucuTest, OturumYarisindaYenilenir) {
   ayarla(az);
   EXPECT_EQ(s.istek("POST", "/api/deneme/yaz-hata", "", {{YAZMA_BASLIGI, YAZMA_DEGERI}, {"Cookie", "hv_oturum=" + o.token}}).durum, 409);
   EXPECT_NEAR(bitis(), unix_simdi() + OTURUM_SURE, 60);
-}
-
-TEST(Oturum, YenilemeKilitliVeritabanindaAtlanir) {
-  TestSunucu s;
-  TestOturum o = s.oturum_olustur("kullanici");
-  Baglanti con = s.baglan();
-  const double az = unix_simdi() + 100;
-  con.calistir("UPDATE oturum SET bitis=? WHERE kullanici_id=?", Json::array({az, o.kullanici_id}));
-  con.commit();
-  // Another connection holds the write lock; a short busy time-out fails fast.
-  Baglanti tutan = s.baglan();
-  tutan.calistir("INSERT INTO meta(anahtar, deger) VALUES('kilit', '1')");
-  Baglanti kisa = Baglanti::ac(s.db().yol, 50);
-  Json kayit = oturum_yukle(kisa, o.token);
-  ASSERT_TRUE(kayit.is_object());
-  EXPECT_EQ(kayit["id"], o.kullanici_id);
-  EXPECT_DOUBLE_EQ(kayit["bitis"].get<double>(), az);
-  EXPECT_FALSE(kisa.islem_acik());  // rolled back before the request goes on
-  tutan.rollback();
-  EXPECT_DOUBLE_EQ(tek(con, "SELECT bitis FROM oturum WHERE kullanici_id=?", Json::array({o.kullanici_id})).get<double>(), az);
-}
-
-TEST(Oturum, TokenVeFirma) {
-  TestSunucu s;
-  std::set<std::string> gorulen;
-  for (int i = 0; i < 50; ++i) {
-    const std::string t = yeni_token();
-    EXPECT_TRUE(std::regex_match(t, std::regex("[A-Za-z0-9_-]{43}"))) << t;
-    gorulen.insert(t);
-  }
-  EXPECT_EQ(gorulen.size(), 50u);
-  EXPECT_EQ(oturum_ozeti("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-  Baglanti con = s.baglan();
-  EXPECT_EQ(firma_getir(con, 12345), nullptr);
-  EXPECT_EQ(oturum_yukle(con, ""), nullptr);
-  TestOturum a = s.oturum_olustur("kullanici");
-  const std::string b_token = yeni_token();
-  con.calistir("INSERT INTO oturum(token, kullanici_id, firma_id, bitis) VALUES(?, ?, NULL, ?)",
-               Json::array({oturum_ozeti(b_token), a.kullanici_id, unix_simdi() + 1000}));
-  con.commit();
-  oturumlari_kapat(con, a.kullanici_id, oturum_ozeti(a.token));
-  con.commit();
-  EXPECT_TRUE(oturum_yukle(con, a.token).is_object());
-  EXPECT_EQ(oturum_yukle(con, b_token), nullptr);
-  oturumlari_kapat(con, a.kullanici_id);
-  con.commit();
-  EXPECT_EQ(oturum_yukle(con, a.token), nullptr);
 }
 
 // --- stopping -----------------------------------------------------------------

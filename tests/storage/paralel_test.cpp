@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
 #include <mutex>
+#include <new>
 #include <set>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -83,6 +86,66 @@ TEST_F(ParalelTest, YanYanaParcalarAyniAnlikGoruntuyuOkur) {
   EXPECT_EQ(parcaciklar.size(), size_t(PARALEL_PARCA));
   calistir(con.ham(), "COMMIT");
   EXPECT_EQ(say(con.ham()), 102);
+}
+#endif
+
+#ifdef PV_SQLITE_ANLIK
+namespace {
+
+// What the test starter does: starts this many threads, then fails the
+// next start the way `basarisiz` says.
+int baslatilacak = 0;
+int basarisiz = 0;
+std::thread deneme_baslatici(std::function<void()> is) {
+  if (baslatilacak-- > 0) return std::thread(std::move(is));
+  switch (basarisiz) {
+    case 0: throw std::bad_alloc();
+    case 1: throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    case 2: throw std::runtime_error("başlatılamadı");
+    default: return std::thread();  // answers no running thread
+  }
+}
+
+}  // namespace
+
+// A part whose thread cannot be started, whatever the start throws, runs
+// in the calling thread on its own connection on the snapshot; the parts
+// started before it run side by side as usual, and the answer is the same.
+TEST_F(ParalelTest, BaslatilamayanParcaCagiranIsParcacigindaCalisir) {
+  struct Koy {
+    Koy() { parca_baslatici_koy(deneme_baslatici); }
+    ~Koy() { parca_baslatici_koy(nullptr); }
+  } koy;
+  calistir(con.ham(), "BEGIN");
+  ASSERT_EQ(say(con.ham()), 100);
+  calistir(baska.ham(), "INSERT INTO not_tablo(metin) VALUES ('b'), ('c')");
+  const char* const HATALAR[] = {"bellek yok", "iş parçacığı yok", "başka bir hata", "başlamamış iş parçacığı"};
+  for (int h = 0; h < 4; ++h)
+    for (int baslayan = 0; baslayan < PARALEL_PARCA - 1; ++baslayan) {
+      SCOPED_TRACE(std::string(HATALAR[h]) + ", önce başlayan " + std::to_string(baslayan));
+      basarisiz = h;
+      baslatilacak = baslayan;
+      const uint64_t once = paralel_okumalar();
+      const auto p = oku(con.ham());
+      EXPECT_EQ(paralel_okumalar(), once + 1);
+      std::set<sqlite3*> baglantilar;
+      std::set<std::thread::id> parcaciklar;
+      for (int i = 0; i < PARALEL_PARCA; ++i) {
+        const Parca& x = p[size_t(i)];
+        EXPECT_EQ(x.satir, 100) << i;
+        baglantilar.insert(x.baglanti);
+        // Parts 1..baslayan on threads of their own, the rest here.
+        if (i >= 1 && i <= baslayan)
+          EXPECT_NE(x.is_parcacigi, std::this_thread::get_id()) << i;
+        else
+          EXPECT_EQ(x.is_parcacigi, std::this_thread::get_id()) << i;
+        parcaciklar.insert(x.is_parcacigi);
+      }
+      EXPECT_EQ(p[0].baglanti, con.ham());
+      EXPECT_EQ(baglantilar.size(), size_t(PARALEL_PARCA));
+      EXPECT_EQ(parcaciklar.size(), size_t(baslayan + 1));
+    }
+  calistir(con.ham(), "COMMIT");
 }
 #endif
 

@@ -10,7 +10,6 @@
 #include <regex>
 #include <thread>
 
-#include "istek/ayarlar.h"
 #include "ortak/gecici.h"
 #include "storage/sema.h"
 #include "storage/yardimci.h"
@@ -20,6 +19,10 @@ using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
 
 namespace {
+
+// The running program's version, from the build setting the storage
+// library records in the file.
+constexpr const char* VERSION = PV_SURUM;
 
 std::vector<std::string> adlar(Baglanti& con, const char* tur) {
   std::vector<std::string> r;

@@ -21,7 +21,6 @@
 #include "istek/ayarlar.h"
 #include "ortak/sunucu.h"
 #include "storage/yardimci.h"
-#include "trade/belgeler.h"
 
 namespace {
 
@@ -34,8 +33,22 @@ struct Kaydedilen {
   std::string imza;  // unique `aciklama`
   int64_t cari;
   std::string yon;
-  double odenecek;  // as the lines give it
+  double odenecek;  // as the lines give it, worked out by satir_kurusu
 };
+
+// What one line of an invoice without VAT in its prices adds to the amount
+// due, in kuruş, worked out by hand in whole numbers: the net is quantity
+// times price less the discount, the VAT 20 % of the net rounded to the
+// kuruş. The load draws prices in steps of 40 kuruş, so that every net is
+// a whole number of kuruş (half quantities, 0, 5 or 10 % off); a fifth of
+// a whole number never ends in a half kuruş, so no rounding is in doubt.
+int64_t satir_kurusu(int64_t yarim_miktar, int64_t fiyat_kurus, int64_t iskonto_yuzde) {
+  const int64_t pay = yarim_miktar * fiyat_kurus * (100 - iskonto_yuzde);
+  EXPECT_EQ(pay % 200, 0) << "satır tutarı tam kuruş değil";
+  const int64_t net = pay / 200;
+  const int64_t kdv = (net * 2 + 5) / 10;  // net / 5, to the nearest kuruş
+  return net + kdv;
+}
 
 TEST(Eszamanli, KarisikYukAltindaKayitlarTamVeTek) {
   TestSunucu s;
@@ -74,18 +87,23 @@ TEST(Eszamanli, KarisikYukAltindaKayitlarTamVeTek) {
         const int64_t cari = r() % 2 ? cariler[0] : cariler[1 + r() % (cariler.size() - 1)];
         const std::string yon = r() % 3 ? "satis" : "alis";
         sat = Json::array();
-        for (int i = 0, k = 1 + static_cast<int>(r() % 4); i < k; ++i)
+        int64_t kurus = 0;
+        for (int i = 0, k = 1 + static_cast<int>(r() % 4); i < k; ++i) {
+          const int64_t yarim = 1 + static_cast<int64_t>(r() % 40);        // quantity in halves
+          const int64_t fiyat = 40 * static_cast<int64_t>(r() % 1250);     // price in kuruş
+          const int64_t iskonto = 5 * static_cast<int64_t>(r() % 3);       // percent
           sat.push_back({{"stok_id", stok},
-                         {"miktar", static_cast<double>(1 + r() % 40) / 2},
-                         {"fiyat", static_cast<double>(r() % 50000) / 100},
-                         {"iskonto_oran", static_cast<double>(r() % 3) * 5},
+                         {"miktar", static_cast<double>(yarim) / 2},
+                         {"fiyat", static_cast<double>(fiyat) / 100},
+                         {"iskonto_oran", static_cast<double>(iskonto)},
                          {"kdv_oran", 20}});
+          kurus += satir_kurusu(yarim, fiyat, iskonto);
+        }
         const std::string imza = "e-" + std::to_string(t) + "-" + std::to_string(++n);
         metod = "POST";
         hedef = "/api/belge";
         govde = Json{{"tur", "fatura"}, {"yon", yon}, {"cari_id", cari}, {"aciklama", imza}, {"satirlar", sat}}.dump();
-        Json h = sat;
-        yeni = Kaydedilen{0, imza, cari, yon, belge_hesapla(h, false, 0, 10)["odenecek"].get<double>()};
+        yeni = Kaydedilen{0, imza, cari, yon, static_cast<double>(kurus) / 100};
       } else if (secim < 9) {
         hedef = "/api/belge?limit=50" + std::string(r() % 2 ? "&cari_id=" + std::to_string(cariler[0]) : "");
       } else {
