@@ -665,9 +665,9 @@ struct Sunucu::Ic {
     const Gonderi cok_buyuk = Isleyici::json(Json{{"hata", "İstek çok büyük"}}, 413);
   };
 
-  // One request from its head to its answer. The share, the budget and the
-  // raw body's file are given back in the reverse order of these members
-  // when the request ends early.
+  // One request from its head to its answer. A request that ends early
+  // gives back what it holds in the reverse order of these members: the
+  // raw body's file, then the budget, then the share.
   struct Istek {
     http::request_parser<http::string_body> p;
     std::string satir;  // the request line, for the log
@@ -679,10 +679,13 @@ struct Sunucu::Ic {
     std::optional<GeciciGovde> ham_dosya;
   };
 
+  // reddet() on the connection `k`.
   void reddet(Kanal& k, const Gonderi& c, const std::string& satir) {
     reddet(k.a, k.s, k.durum, c, k.ip, satir);
   }
 
+  // The answer of a request that finds no room in its address's share or
+  // in the parse budget.
   static const Gonderi& mesgul() {
     static const Gonderi c = [] {
       Gonderi g = Isleyici::json(Json{{"hata", "Sunucu şu an çok meşgul, lütfen biraz sonra yeniden deneyin."}}, 503);
