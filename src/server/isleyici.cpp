@@ -584,100 +584,132 @@ std::optional<Gonderi> Isleyici::yetki_denetimi(IstekBasi& bas) const {
   return std::nullopt;
 }
 
-Gonderi Isleyici::isle(const IstekBasi& bas, std::string govde) {
-  const std::string yol = yol_ayir(bas.hedef);
-  const std::string& metod = bas.metod;
-  if (yol.rfind("/api/", 0) != 0) {
-    if (metod == "GET") return statik(yol);
-    return _hata(404, "Bulunamadı");
-  }
-  if (metod != "GET" && !_yazma_var(bas)) return _hata(403, "Geçersiz istek");
-  auto q = sorgu_coz(sorgu_ayir(bas.hedef));
+namespace {
+
+// The route of an "/api/" request, with what its handler is given of the
+// request target.
+struct _Hedef {
+  const Rota* rota = nullptr;
+  std::map<std::string, std::string> q;
+  std::vector<std::string> m;  // the pattern's groups
+};
+
+// Finds the route of an "/api/" request at `yol` into `h`, or gives the
+// answer that ends the request before the database is touched: 403 for a
+// write without the guard header (also to an unknown path), 404 when no
+// route has the method and path.
+std::optional<Gonderi> _hedef_bul(const IstekBasi& bas, const std::string& yol, _Hedef& h) {
+  if (bas.metod != "GET" && !_yazma_var(bas)) return _hata(403, "Geçersiz istek");
+  h.q = sorgu_coz(sorgu_ayir(bas.hedef));
   std::smatch eslesme;
-  const Rota* rota = _rota_bul(metod, yol, &eslesme);
-  if (!rota) return _hata(404, "Bulunamadı");
-  std::vector<std::string> m;
-  for (size_t i = 1; i < eslesme.size(); ++i) m.push_back(eslesme[i].str());
-  const bool yazan = metod != "GET";
-  const auto tok = token(bas.cerez);
+  h.rota = _rota_bul(bas.metod, yol, &eslesme);
+  if (!h.rota) return _hata(404, "Bulunamadı");
+  for (size_t i = 1; i < eslesme.size(); ++i) h.m.push_back(eslesme[i].str());
+  return std::nullopt;
+}
 
-  // A kept connection, or a new one; it goes back when the request is
-  // done, or is closed when it cannot be left clean.
-  std::optional<OduncBaglanti> odunc;
-  if (auto c = _odunc_al(db_, odunc, metod, yol)) return std::move(*c);
-  Baglanti* con = &**odunc;
+// Throws the refusal of a caller whose session `kul` does not reach the
+// route's level.
+void _yetki_iste(const Rota& rota, const Json& kul) {
+  if (auto h = _yetki_yok(rota, kul)) throw *h;
+}
 
-  std::unique_lock<std::mutex> kilit;
-  std::optional<Gonderi> hata;
-  std::optional<Yanit> sonuc;
+// The caller's session, read before the body with no lock held: the one
+// the head's check read, else the cookie's (null for none). Throws
+// Hata when it does not reach the route's level.
+Json _oturum_oku(Baglanti& con, const IstekBasi& bas, const Rota& rota, const std::optional<std::string>& tok) {
+  Json kul = bas.kul ? *bas.kul : tok ? oturum_yukle(con, *tok) : Json(nullptr);
+  _yetki_iste(rota, kul);
+  return kul;
+}
+
+// For a writing request: takes the write lock into `kilit`, then reads the
+// session `kul` again under it, so that a sign-out or a role change
+// committed meanwhile holds for it. Throws Hata when the rights are gone.
+void _yazma_kilidi_al(Veritabani& db, Baglanti& con, const Rota& rota, const std::optional<std::string>& tok,
+                      Json& kul, std::unique_lock<std::mutex>& kilit) {
+  kilit = std::unique_lock<std::mutex>(db.kilit);
+  if (tok) {
+    kul = oturum_yukle(con, *tok);
+    _yetki_iste(rota, kul);
+  }
+}
+
+// What a handler gave: its answer and the cookie it asked for.
+struct _Sonuc {
+  Yanit yanit;
   std::optional<std::string> cerez;
-  // What a failed request wrote is rolled back; a connection whose rollback
-  // fails is closed (which discards the transaction) instead of going back.
-  auto geri_al = [&] {
-    try {
-      con->rollback();
-    } catch (const std::exception& e) {
-      std::cerr << "Geri alma başarısız, bağlantı kapatılıyor (" << metod << " " << yol << "): " << e.what()
-                << std::endl;
-      con->kapat();
-      return false;
-    }
-    return true;
-  };
-  try {
-    // The caller's rights first, then the body, both with no lock held: a
-    // caller without them costs no parse, and a large body keeps no other
-    // writer waiting. A writing request reads its session again under the
-    // write lock, so that a sign-out or a role change committed meanwhile
-    // holds for it.
-    Json kul = bas.kul ? *bas.kul : tok ? oturum_yukle(*con, *tok) : Json(nullptr);
-    if (auto h = _yetki_yok(*rota, kul)) throw *h;
-    Json j = Json::object();
-    if (!govde.empty() && !rota->ham && yazan) j = govde_coz(govde);
-    if (yazan) {
-      kilit = std::unique_lock<std::mutex>(db_.kilit);
-      if (tok) {
-        kul = oturum_yukle(*con, *tok);
-        if (auto h = _yetki_yok(*rota, kul)) throw *h;
-      }
-    }
-    Baglam c(*con, std::move(kul), std::move(q), std::move(j), std::move(m),
-             rota->ham ? bas.ham_dosya : std::nullopt);
-    c.ip = bas.ip;
-    if (kilit.owns_lock()) c.yazma_kilidi = &kilit;
-    const bool kasiyer = c.kul.is_object() && c.kul.value("rol", "") == "kasiyer";
-    if (kasiyer) kasiyer_kapisi(c, metod, yol);
-    // A reading request sees one state of the books in all its statements,
-    // so that a write committed meanwhile cannot tear its answer.
-    if (metod == "GET") con->calistir("BEGIN");
-    Yanit y = rota->isleyici(c);
-    if (kasiyer && !y.dosya) y.deger = kasiyer_suz(yol, std::move(y.deger));
-    con->commit();
-    sonuc = std::move(y);
-    cerez = c.cerez;
-  } catch (const Hata& e) {
-    hata = _hata(e.kod, e.mesaj);
-  } catch (const VeritabaniHatasi& e) {
-    if (e.kisit()) {
-      hata = _hata(400, std::string("Kayıt kurallara uymuyor: ") + e.what());
-    } else if (const char* disk = disk_hatasi_metni(e.kod)) {
+};
+
+// Runs the route's handler on `con` and commits: the caller's rights, the
+// body parsed, for a writer the write lock, then the cashier gate and
+// filter around the handler. Throws on any failure; the caller rolls back.
+_Sonuc _calistir(Veritabani& db, Baglanti& con, const IstekBasi& bas, const std::string& yol, _Hedef& h,
+                 const std::optional<std::string>& tok, const std::string& govde,
+                 std::unique_lock<std::mutex>& kilit) {
+  const Rota& rota = *h.rota;
+  const std::string& metod = bas.metod;
+  const bool yazan = metod != "GET";
+  // The caller's rights first, then the body, both with no lock held: a
+  // caller without them costs no parse, and a large body keeps no other
+  // writer waiting. A writing request reads its session again under the
+  // write lock.
+  Json kul = _oturum_oku(con, bas, rota, tok);
+  Json j = Json::object();
+  if (!govde.empty() && !rota.ham && yazan) j = govde_coz(govde);
+  if (yazan) _yazma_kilidi_al(db, con, rota, tok, kul, kilit);
+  Baglam c(con, std::move(kul), std::move(h.q), std::move(j), std::move(h.m),
+           rota.ham ? bas.ham_dosya : std::nullopt);
+  c.ip = bas.ip;
+  if (kilit.owns_lock()) c.yazma_kilidi = &kilit;
+  const bool kasiyer = c.kul.is_object() && c.kul.value("rol", "") == "kasiyer";
+  if (kasiyer) kasiyer_kapisi(c, metod, yol);
+  // A reading request sees one state of the books in all its statements,
+  // so that a write committed meanwhile cannot tear its answer.
+  if (metod == "GET") con.calistir("BEGIN");
+  Yanit y = rota.isleyici(c);
+  if (kasiyer && !y.dosya) y.deger = kasiyer_suz(yol, std::move(y.deger));
+  con.commit();
+  return _Sonuc{std::move(y), c.cerez};
+}
+
+// The answer to a failure of a handler's run: a refusal as it was given,
+// a broken rule of the books as 400, a disk fault in plain words, anything
+// else as 500; the last two are logged.
+Gonderi _hata_yaniti(const std::exception& e, const std::string& metod, const std::string& yol) {
+  if (const auto* h = dynamic_cast<const Hata*>(&e)) return _hata(h->kod, h->mesaj);
+  if (const auto* v = dynamic_cast<const VeritabaniHatasi*>(&e)) {
+    if (v->kisit()) return _hata(400, std::string("Kayıt kurallara uymuyor: ") + v->what());
+    if (const char* disk = disk_hatasi_metni(v->kod)) {
       // A full disk or a failing drive is the user's to mend: say so in
       // plain words (the database's own text is for the log).
-      std::cerr << "Disk hatası (" << metod << " " << yol << "): " << e.what() << std::endl;
-      hata = _hata((e.kod & 0xff) == SQLITE_FULL ? 507 : 503, disk);
-    } else {
-      std::cerr << "Beklenmeyen hata (" << metod << " " << yol << "): " << e.what() << std::endl;
-      hata = _hata(500, std::string("Beklenmeyen hata: ") + e.what());
+      std::cerr << "Disk hatası (" << metod << " " << yol << "): " << v->what() << std::endl;
+      return _hata((v->kod & 0xff) == SQLITE_FULL ? 507 : 503, disk);
     }
-  } catch (const std::exception& e) {
-    std::cerr << "Beklenmeyen hata (" << metod << " " << yol << "): " << e.what() << std::endl;
-    hata = _hata(500, std::string("Beklenmeyen hata: ") + e.what());
   }
-  if (hata && !geri_al()) hata = _hata(500, "Beklenmeyen hata: işlem geri alınamadı");
-  odunc.reset();
-  if (kilit.owns_lock()) kilit.unlock();
-  if (hata) return std::move(*hata);
+  std::cerr << "Beklenmeyen hata (" << metod << " " << yol << "): " << e.what() << std::endl;
+  return _hata(500, std::string("Beklenmeyen hata: ") + e.what());
+}
 
+// What a failed request wrote is rolled back; a connection whose rollback
+// fails is closed (which discards the transaction) instead of going back.
+// False when the rollback failed.
+bool _geri_al(Baglanti& con, const std::string& metod, const std::string& yol) {
+  try {
+    con.rollback();
+  } catch (const std::exception& e) {
+    std::cerr << "Geri alma başarısız, bağlantı kapatılıyor (" << metod << " " << yol << "): " << e.what()
+              << std::endl;
+    con.kapat();
+    return false;
+  }
+  return true;
+}
+
+// The answer of a handler that succeeded: a download, JSON text already
+// written, or a JSON value; the cookie it asked for is set or cleared.
+// Extra headers stand in this order: "Set-Cookie", "Content-Disposition".
+Gonderi _yanit(Yanit sonuc, const std::optional<std::string>& cerez) {
   std::vector<std::pair<std::string, std::string>> ek;
   if (cerez) {
     if (!cerez->empty())
@@ -687,10 +719,48 @@ Gonderi Isleyici::isle(const IstekBasi& bas, std::string govde) {
     else
       ek.emplace_back("Set-Cookie", std::string(CEREZ) + "=; HttpOnly; SameSite=Strict; Path=/; Max-Age=0");
   }
-  if (sonuc->dosya) {
-    ek.emplace_back("Content-Disposition", "attachment; filename=\"" + sonuc->dosya->ad + "\"");
-    return gonder(200, std::move(sonuc->dosya->veri), std::move(sonuc->dosya->tip), std::move(ek));
+  if (sonuc.dosya) {
+    ek.emplace_back("Content-Disposition", "attachment; filename=\"" + sonuc.dosya->ad + "\"");
+    return Isleyici::gonder(200, std::move(sonuc.dosya->veri), std::move(sonuc.dosya->tip), std::move(ek));
   }
-  if (sonuc->metin) return gonder(200, std::move(*sonuc->metin), JSON_TIPI, std::move(ek));
-  return json(sonuc->deger, 200, std::move(ek));
+  if (sonuc.metin) return Isleyici::gonder(200, std::move(*sonuc.metin), JSON_TIPI, std::move(ek));
+  return Isleyici::json(sonuc.deger, 200, std::move(ek));
+}
+
+}  // namespace
+
+// Outside "/api/" a front-end file or 404; on a route, the handler run in
+// its transaction on a connection of the pool. The database connection
+// goes back and the write lock is released before a success answer is
+// written out; an error answer is made while they are held.
+Gonderi Isleyici::isle(const IstekBasi& bas, std::string govde) {
+  const std::string yol = yol_ayir(bas.hedef);
+  const std::string& metod = bas.metod;
+  if (yol.rfind("/api/", 0) != 0) {
+    if (metod == "GET") return statik(yol);
+    return _hata(404, "Bulunamadı");
+  }
+  _Hedef h;
+  if (auto c = _hedef_bul(bas, yol, h)) return std::move(*c);
+  const auto tok = token(bas.cerez);
+
+  // A kept connection, or a new one; it goes back when the request is
+  // done, or is closed when it cannot be left clean.
+  std::optional<OduncBaglanti> odunc;
+  if (auto c = _odunc_al(db_, odunc, metod, yol)) return std::move(*c);
+  Baglanti& con = **odunc;
+
+  std::unique_lock<std::mutex> kilit;
+  std::optional<Gonderi> hata;
+  std::optional<_Sonuc> sonuc;
+  try {
+    sonuc.emplace(_calistir(db_, con, bas, yol, h, tok, govde, kilit));
+  } catch (const std::exception& e) {
+    hata = _hata_yaniti(e, metod, yol);
+  }
+  if (hata && !_geri_al(con, metod, yol)) hata = _hata(500, "Beklenmeyen hata: işlem geri alınamadı");
+  odunc.reset();
+  if (kilit.owns_lock()) kilit.unlock();
+  if (hata) return std::move(*hata);
+  return _yanit(std::move(sonuc->yanit), sonuc->cerez);
 }

@@ -106,8 +106,9 @@ struct IstekBasi {
   std::optional<std::string> yazma;  // the write-guard header
   std::optional<std::string> host;   // Host
   std::string ip;                    // the peer's address
-  // On a raw-body route: the temporary file the body was written to (none
-  // for an empty body). The HTTP layer removes it after the answer.
+  // On a raw-body route: the temporary file the body was written to (an
+  // empty one for an empty body). The HTTP layer removes it before the
+  // answer is written.
   std::optional<std::string> ham_dosya;
   // The session record read before the body (null: none), when it was.
   std::optional<Json> kul;

@@ -657,202 +657,301 @@ struct Sunucu::Ic {
     }
   };
 
-  // Serves the requests of one connection one after another.
-  void hizmet(tcp::socket& s, Durum& durum) {
-    boost::system::error_code ec;
-    const auto uc = s.remote_endpoint(ec);
-    const std::string ip = ec ? std::string() : uc.address().to_string();
-    Isleyici isl(db, ayar);
-    SureliAkis a(s);
+  // What one connection keeps from request to request: its socket and the
+  // acceptor's record of it, the peer's address, the handler, the stream
+  // with its deadline and the bytes read ahead of the next request.
+  struct Kanal {
+    Kanal(tcp::socket& s_, Durum& durum_, Veritabani& db, const SunucuAyar& ayar)
+        : s(s_), durum(durum_), ip(adres(s_)), isl(db, ayar), a(s_) {}
+    static std::string adres(tcp::socket& s) {
+      boost::system::error_code ec;
+      const auto uc = s.remote_endpoint(ec);
+      return ec ? std::string() : uc.address().to_string();
+    }
+    tcp::socket& s;
+    Durum& durum;
+    const std::string ip;
+    Isleyici isl;
+    SureliAkis a;
     boost::beast::flat_buffer buf;
     const Gonderi cok_buyuk = Isleyici::json(Json{{"hata", "İstek çok büyük"}}, 413);
+  };
+
+  // One request from its head to its answer. A request that ends early
+  // gives back what it holds in the reverse order of these members: the
+  // raw body's file, then the budget, then the share.
+  struct Istek {
+    http::request_parser<http::string_body> p;
+    std::string satir;  // the request line, for the log
+    IstekBasi bas;
+    PayTutucu pay;
+    ButceTutucu butce;
+    bool surdur = false;  // the client keeps the connection open
+    std::string govde;
+    std::optional<GeciciGovde> ham_dosya;
+  };
+
+  // reddet() on the connection `k`.
+  void reddet(Kanal& k, const Gonderi& c, const std::string& satir) {
+    reddet(k.a, k.s, k.durum, c, k.ip, satir);
+  }
+
+  // The answer of a request that finds no room in its address's share or
+  // in the parse budget.
+  static const Gonderi& mesgul() {
+    static const Gonderi c = [] {
+      Gonderi g = Isleyici::json(Json{{"hata", "Sunucu şu an çok meşgul, lütfen biraz sonra yeniden deneyin."}}, 503);
+      g.kapat = true;
+      return g;
+    }();
+    return c;
+  }
+
+  // Marks the connection as waiting and, after the first request, waits
+  // for the first bytes of the next one. False when the connection ends:
+  // the server stops, the client closes it or stays idle too long.
+  bool siradakini_bekle(Kanal& k, bool ilk) {
+    k.durum.bekliyor_ol(true);
+    if (bitiyor.load()) return false;
+    // Idle between requests: the next one must begin in time.
+    if (k.buf.size() == 0 && !ilk) {
+      boost::system::error_code ec;
+      k.a.sure(ayar.bosta_suresi, 0);
+      const size_t n = k.a.read_some(k.buf.prepare(4096), ec);
+      if (ec) return false;
+      k.buf.commit(n);
+    }
+    return true;
+  }
+
+  // Reads and parses the header within its time; the connection is busy
+  // from then on. False when the connection ends: a header past the size
+  // limit (413), a malformed one (400, or nothing for a broken
+  // connection), a time-out.
+  bool basligi_oku(Kanal& k, Istek& i) {
+    boost::system::error_code ec;
+    k.a.sure(ayar.baslik_suresi, 0);
+    constexpr size_t BASLIK_SINIRI = 16 * 1024;
+    if (!_baslik_oku(k.a, k.buf, BASLIK_SINIRI, ec)) return false;
+    i.p.header_limit(BASLIK_SINIRI);
+    i.p.body_limit(EN_BUYUK_GOVDE);
+    http::read_header(k.a, k.buf, i.p, ec);
+    k.durum.bekliyor_ol(false);
+    if (ec == http::error::body_limit) {
+      reddet(k, k.cok_buyuk, "-");
+      return false;
+    }
+    if (ec) {
+      if (_baglanti_hatasi(ec)) return false;
+      if (ec.category() == http::make_error_code(http::error::bad_method).category())
+        yaz(k.a, _duz(400, "400 Bad Request\n"), true, k.ip, "-");
+      return false;
+    }
+    return true;
+  }
+
+  // Checks the head in this order: the method (501), the body's framing
+  // (501), the Host (400), then the handler's checks before any body
+  // (on_denetim); fills i.satir and i.bas. False after a refusal, which
+  // ends the connection.
+  bool basligi_denetle(Kanal& k, Istek& i) {
+    auto& istek = i.p.get();
+    const std::string metod(istek.method_string());
+    i.satir = metod + " " + std::string(istek.target()) + (istek.version() == 10 ? " HTTP/1.0" : " HTTP/1.1");
+    if (metod != "GET" && metod != "POST" && metod != "PUT" && metod != "DELETE") {
+      reddet(k, _duz(501, "501 Not Implemented\n"), i.satir);
+      return false;
+    }
+    // A body is framed by its length or by a single "chunked" coding;
+    // any other coding is one this server cannot read.
+    int kodlama = 0;
+    bool parcali = true;
+    for (const auto& f : istek)
+      if (f.name() == http::field::transfer_encoding) {
+        ++kodlama;
+        parcali = parcali && _esit_harfsiz(_kirp(std::string_view(f.value().data(), f.value().size())), "chunked");
+      }
+    if (kodlama > 1 || (kodlama == 1 && !parcali)) {
+      reddet(k, _duz(501, "501 Not Implemented\n"), i.satir);
+      return false;
+    }
+    IstekBasi& bas = i.bas;
+    bas.metod = metod;
+    bas.hedef = std::string(istek.target());
+    bas.ip = k.ip;
+    auto basligi = [&](auto ad) -> std::optional<std::string> {
+      auto it = istek.find(ad);
+      if (it == istek.end()) return std::nullopt;
+      return std::string(it->value());
+    };
+    bas.cerez = basligi(http::field::cookie);
+    bas.yazma = basligi(YAZMA_BASLIGI);
+    bas.host = basligi(http::field::host);
+    // One Host, naming a port that can be: anything else is malformed.
+    if (std::count_if(istek.begin(), istek.end(), [](const auto& f) { return f.name() == http::field::host; }) > 1 ||
+        (bas.host && Isleyici::port_asiyor(*bas.host))) {
+      reddet(k, _duz(400, "400 Bad Request\n"), i.satir);
+      return false;
+    }
+    if (auto c = k.isl.on_denetim(bas, i.p.content_length().value_or(0), !i.p.is_done())) {
+      reddet(k, *c, i.satir);
+      return false;
+    }
+    return true;
+  }
+
+  // For a body to come: a place of the address's share, then, for a body
+  // that is kept and parsed, its bytes of the parse budget. False after
+  // the 503 that ends the connection when either has no room.
+  bool pay_ve_butce_al(Kanal& k, Istek& i) {
+    const IstekBasi& bas = i.bas;
+    // A body to come takes a place of the address's share until it is in.
+    if (!i.p.is_done()) {
+      const bool oturumlu = bas.kul && bas.kul->is_object();
+      const bool buyuk = !i.p.content_length() || *i.p.content_length() > ANONIM_BUYUK_GOVDE;
+      if (!pay_al(k.ip, oturumlu, buyuk)) {
+        reddet(k, mesgul(), i.satir);
+        return false;
+      }
+      i.pay.ic = this;
+      i.pay.ip = k.ip;
+      i.pay.oturumlu = oturumlu;
+      i.pay.buyuk = buyuk;
+    }
+    // A body that is kept and parsed takes its share of the budget first:
+    // its declared length, or the most a chunked one may bring.
+    if (!i.p.is_done() && bas.metod != "GET" && !k.isl.ham_mi(bas)) {
+      const uint64_t n = i.p.content_length().value_or(k.isl.govde_siniri(bas));
+      if (!butce_al(n)) {
+        reddet(k, mesgul(), i.satir);
+        return false;
+      }
+      i.butce.ic = this;
+      i.butce.n = n;
+    }
+    return true;
+  }
+
+  // Reads the body by its kind: a GET's is read past, a raw-body route's
+  // goes to a temporary file (made here, also for an empty body), any
+  // other is kept in i.govde. Answers "100 Continue" first when asked.
+  // False when the connection ends: after a refusal (413 past the limit,
+  // 503 when the file cannot be made or written), or on a broken or slow
+  // connection.
+  bool govdeyi_oku(Kanal& k, Istek& i) {
+    i.surdur = i.p.get().keep_alive();
+    // A raw body (a restore of a whole database) goes to a file of its
+    // own as it arrives.
+    if (k.isl.ham_mi(i.bas)) {
+      try {
+        i.ham_dosya.emplace();
+      } catch (const std::exception& e) {
+        std::cerr << "Geçici dosya açılamadı: " << e.what() << std::endl;
+        reddet(k, Isleyici::json(Json{{"hata", DISK_HATASI}}, 503), i.satir);
+        return false;
+      }
+      i.bas.ham_dosya = i.ham_dosya->yol;
+    }
+    if (i.p.is_done()) return true;
+    auto e = i.p.get().find(http::field::expect);
+    if (e != i.p.get().end() && boost::beast::iequals(e->value(), "100-continue")) {
+      k.a.sure(ayar.baslik_suresi, ayar.en_az_hiz);
+      k.a.yaz({"HTTP/1.1 100 Continue\r\n\r\n"});
+    }
+    const uint64_t sinir = k.isl.govde_siniri(i.bas);
+    k.a.sure(ayar.baslik_suresi, ayar.en_az_hiz);
+    boost::system::error_code ec;
+    if (i.bas.metod == "GET") {
+      ec = govdeyi_gec(k, i, sinir);
+    } else if (i.ham_dosya) {
+      bool yazildi = true;
+      ec = govdeyi_dosyaya_yaz(k, i, sinir, yazildi);
+      if (!ec && !yazildi) {
+        std::cerr << "Geçici dosya yazılamadı: " << i.ham_dosya->yol << std::endl;
+        i.ham_dosya.reset();
+        reddet(k, Isleyici::json(Json{{"hata", DISK_HATASI}}, 503), i.satir);
+        return false;
+      }
+    } else {
+      i.p.body_limit(sinir);
+      http::read(k.a, k.buf, i.p, ec);
+      if (!ec) i.govde = std::move(i.p.get().body());
+    }
+    if (ec == http::error::body_limit) {
+      i.ham_dosya.reset();
+      reddet(k, k.cok_buyuk, i.satir);
+      return false;
+    }
+    return !ec;
+  }
+
+  // Reads a GET's body past, up to `sinir` bytes.
+  boost::system::error_code govdeyi_gec(Kanal& k, Istek& i, uint64_t sinir) {
+    // A GET's body means nothing to the program: it is read past in
+    // pieces, never kept.
+    boost::system::error_code ec;
+    http::request_parser<http::buffer_body> bp(std::move(i.p));
+    bp.body_limit(sinir);
+    char cop[16384];
+    while (!bp.is_done()) {
+      bp.get().body().data = cop;
+      bp.get().body().size = sizeof cop;
+      http::read(k.a, k.buf, bp, ec);
+      if (ec == http::error::need_buffer) ec = {};
+      if (ec) break;
+    }
+    return ec;
+  }
+
+  // Writes a raw body, up to `sinir` bytes, to the request's temporary
+  // file; `yazildi` is false when the file could not take it all.
+  boost::system::error_code govdeyi_dosyaya_yaz(Kanal& k, Istek& i, uint64_t sinir, bool& yazildi) {
+    boost::system::error_code ec;
+    std::ofstream o(dosya_yolu(i.ham_dosya->yol), std::ios::binary | std::ios::trunc);
+    http::request_parser<http::buffer_body> bp(std::move(i.p));
+    bp.body_limit(sinir);
+    std::vector<char> tampon(64 * 1024);
+    while (!bp.is_done()) {
+      bp.get().body().data = tampon.data();
+      bp.get().body().size = tampon.size();
+      http::read(k.a, k.buf, bp, ec);
+      if (ec == http::error::need_buffer) ec = {};
+      if (ec) break;
+      o.write(tampon.data(), static_cast<std::streamsize>(tampon.size() - bp.get().body().size));
+    }
+    o.close();
+    yazildi = static_cast<bool>(o);
+    return ec;
+  }
+
+  // Gives the share back, has the handler answer, gives the budget back,
+  // removes the raw body's file and writes the answer; a large body or
+  // answer wakes the memory trim. False when the connection ends with
+  // this answer.
+  bool yanitla(Kanal& k, Istek& i) {
+    i.pay.birak();
+    const bool buyuk_govde = i.govde.size() >= BUYUK_ISTEK;
+    const Gonderi c = k.isl.isle(i.bas, std::move(i.govde));
+    i.butce.birak();
+    // The raw body's file goes before the answer: a client that has its
+    // answer finds nothing of its request left behind.
+    i.ham_dosya.reset();
+    // While stopping, the answer says that the connection ends with it.
+    const bool kapat = !i.surdur || c.kapat || bitiyor.load();
+    yaz(k.a, c, kapat, k.ip, i.satir);
+    if (buyuk_govde || c.govde.size() >= BUYUK_ISTEK) buyuk_istek_bitti();
+    return !kapat;
+  }
+
+  // Serves the requests of one connection one after another.
+  void hizmet(tcp::socket& s, Durum& durum) {
+    Kanal k(s, durum, db, ayar);
     for (bool ilk = true;; ilk = false) {
-      durum.bekliyor_ol(true);
-      if (bitiyor.load()) return;
-      // Idle between requests: the next one must begin in time.
-      if (buf.size() == 0 && !ilk) {
-        a.sure(ayar.bosta_suresi, 0);
-        const size_t n = a.read_some(buf.prepare(4096), ec);
-        if (ec) return;
-        buf.commit(n);
-      }
-      a.sure(ayar.baslik_suresi, 0);
-      constexpr size_t BASLIK_SINIRI = 16 * 1024;
-      if (!_baslik_oku(a, buf, BASLIK_SINIRI, ec)) return;
-      http::request_parser<http::string_body> p;
-      p.header_limit(BASLIK_SINIRI);
-      p.body_limit(EN_BUYUK_GOVDE);
-      http::read_header(a, buf, p, ec);
-      durum.bekliyor_ol(false);
-      if (ec == http::error::body_limit) {
-        reddet(a, s, durum, cok_buyuk, ip, "-");
+      if (!siradakini_bekle(k, ilk)) return;
+      Istek i;
+      if (!basligi_oku(k, i) || !basligi_denetle(k, i) || !pay_ve_butce_al(k, i) || !govdeyi_oku(k, i) ||
+          !yanitla(k, i))
         return;
-      }
-      if (ec) {
-        if (_baglanti_hatasi(ec)) return;
-        if (ec.category() == http::make_error_code(http::error::bad_method).category())
-          yaz(a, _duz(400, "400 Bad Request\n"), true, ip, "-");
-        return;
-      }
-      auto& istek = p.get();
-      const std::string metod(istek.method_string());
-      std::string satir = metod + " " + std::string(istek.target()) +
-                          (istek.version() == 10 ? " HTTP/1.0" : " HTTP/1.1");
-      if (metod != "GET" && metod != "POST" && metod != "PUT" && metod != "DELETE") {
-        reddet(a, s, durum, _duz(501, "501 Not Implemented\n"), ip, satir);
-        return;
-      }
-      // A body is framed by its length or by a single "chunked" coding;
-      // any other coding is one this server cannot read.
-      int kodlama = 0;
-      bool parcali = true;
-      for (const auto& f : istek)
-        if (f.name() == http::field::transfer_encoding) {
-          ++kodlama;
-          parcali = parcali && _esit_harfsiz(_kirp(std::string_view(f.value().data(), f.value().size())), "chunked");
-        }
-      if (kodlama > 1 || (kodlama == 1 && !parcali)) {
-        reddet(a, s, durum, _duz(501, "501 Not Implemented\n"), ip, satir);
-        return;
-      }
-      IstekBasi bas;
-      bas.metod = metod;
-      bas.hedef = std::string(istek.target());
-      bas.ip = ip;
-      auto basligi = [&](auto ad) -> std::optional<std::string> {
-        auto it = istek.find(ad);
-        if (it == istek.end()) return std::nullopt;
-        return std::string(it->value());
-      };
-      bas.cerez = basligi(http::field::cookie);
-      bas.yazma = basligi(YAZMA_BASLIGI);
-      bas.host = basligi(http::field::host);
-      // One Host, naming a port that can be: anything else is malformed.
-      if (std::count_if(istek.begin(), istek.end(), [](const auto& f) { return f.name() == http::field::host; }) > 1 ||
-          (bas.host && Isleyici::port_asiyor(*bas.host))) {
-        reddet(a, s, durum, _duz(400, "400 Bad Request\n"), ip, satir);
-        return;
-      }
-      if (auto c = isl.on_denetim(bas, p.content_length().value_or(0), !p.is_done())) {
-        reddet(a, s, durum, *c, ip, satir);
-        return;
-      }
-      // A body to come takes a place of the address's share until it is in.
-      PayTutucu pay;
-      if (!p.is_done()) {
-        const bool oturumlu = bas.kul && bas.kul->is_object();
-        const bool buyuk = !p.content_length() || *p.content_length() > ANONIM_BUYUK_GOVDE;
-        if (!pay_al(ip, oturumlu, buyuk)) {
-          static const Gonderi mesgul = [] {
-            Gonderi c = Isleyici::json(Json{{"hata", "Sunucu şu an çok meşgul, lütfen biraz sonra yeniden deneyin."}}, 503);
-            c.kapat = true;
-            return c;
-          }();
-          reddet(a, s, durum, mesgul, ip, satir);
-          return;
-        }
-        pay.ic = this;
-        pay.ip = ip;
-        pay.oturumlu = oturumlu;
-        pay.buyuk = buyuk;
-      }
-      // A body that is kept and parsed takes its share of the budget first:
-      // its declared length, or the most a chunked one may bring.
-      ButceTutucu butce;
-      if (!p.is_done() && metod != "GET" && !isl.ham_mi(bas)) {
-        const uint64_t n = p.content_length().value_or(isl.govde_siniri(bas));
-        if (!butce_al(n)) {
-          static const Gonderi dolu = [] {
-            Gonderi c = Isleyici::json(Json{{"hata", "Sunucu şu an çok meşgul, lütfen biraz sonra yeniden deneyin."}}, 503);
-            c.kapat = true;
-            return c;
-          }();
-          reddet(a, s, durum, dolu, ip, satir);
-          return;
-        }
-        butce.ic = this;
-        butce.n = n;
-      }
-      const bool surdur = istek.keep_alive();
-      std::string govde;
-      // A raw body (a restore of a whole database) goes to a file of its
-      // own as it arrives.
-      std::optional<GeciciGovde> ham_dosya;
-      if (isl.ham_mi(bas)) {
-        try {
-          ham_dosya.emplace();
-        } catch (const std::exception& e) {
-          std::cerr << "Geçici dosya açılamadı: " << e.what() << std::endl;
-          reddet(a, s, durum, Isleyici::json(Json{{"hata", DISK_HATASI}}, 503), ip, satir);
-          return;
-        }
-        bas.ham_dosya = ham_dosya->yol;
-      }
-      if (!p.is_done()) {
-        auto e = istek.find(http::field::expect);
-        if (e != istek.end() && boost::beast::iequals(e->value(), "100-continue")) {
-          a.sure(ayar.baslik_suresi, ayar.en_az_hiz);
-          a.yaz({"HTTP/1.1 100 Continue\r\n\r\n"});
-        }
-        const uint64_t sinir = isl.govde_siniri(bas);
-        a.sure(ayar.baslik_suresi, ayar.en_az_hiz);
-        if (metod == "GET") {
-          // A GET's body means nothing to the program: it is read past in
-          // pieces, never kept.
-          http::request_parser<http::buffer_body> bp(std::move(p));
-          bp.body_limit(sinir);
-          char cop[16384];
-          while (!bp.is_done()) {
-            bp.get().body().data = cop;
-            bp.get().body().size = sizeof cop;
-            http::read(a, buf, bp, ec);
-            if (ec == http::error::need_buffer) ec = {};
-            if (ec) break;
-          }
-        } else if (ham_dosya) {
-          std::ofstream o(dosya_yolu(ham_dosya->yol), std::ios::binary | std::ios::trunc);
-          http::request_parser<http::buffer_body> bp(std::move(p));
-          bp.body_limit(sinir);
-          std::vector<char> tampon(64 * 1024);
-          while (!bp.is_done()) {
-            bp.get().body().data = tampon.data();
-            bp.get().body().size = tampon.size();
-            http::read(a, buf, bp, ec);
-            if (ec == http::error::need_buffer) ec = {};
-            if (ec) break;
-            o.write(tampon.data(), static_cast<std::streamsize>(tampon.size() - bp.get().body().size));
-          }
-          o.close();
-          if (!ec && !o) {
-            std::cerr << "Geçici dosya yazılamadı: " << ham_dosya->yol << std::endl;
-            ham_dosya.reset();
-            reddet(a, s, durum, Isleyici::json(Json{{"hata", DISK_HATASI}}, 503), ip, satir);
-            return;
-          }
-        } else {
-          p.body_limit(sinir);
-          http::read(a, buf, p, ec);
-          if (!ec) govde = std::move(p.get().body());
-        }
-        if (ec == http::error::body_limit) {
-          ham_dosya.reset();
-          reddet(a, s, durum, cok_buyuk, ip, satir);
-          return;
-        }
-        if (ec) return;
-      }
-      pay.birak();
-      const bool buyuk_govde = govde.size() >= BUYUK_ISTEK;
-      const Gonderi c = isl.isle(bas, std::move(govde));
-      butce.birak();
-      // The raw body's file goes before the answer: a client that has its
-      // answer finds nothing of its request left behind.
-      ham_dosya.reset();
-      // While stopping, the answer says that the connection ends with it.
-      const bool kapat = !surdur || c.kapat || bitiyor.load();
-      yaz(a, c, kapat, ip, satir);
-      if (buyuk_govde || c.govde.size() >= BUYUK_ISTEK) buyuk_istek_bitti();
-      if (kapat) return;
     }
   }
 

@@ -1,5 +1,6 @@
 // The edges of HTTP that a client controls: the Host it names, an empty
-// Content-Length, and transfer codings.
+// Content-Length, transfer codings, and which refusal a head that fails
+// several checks gets.
 #include <gtest/gtest.h>
 #ifdef _WIN32
 #include <winsock2.h>
@@ -184,6 +185,34 @@ TEST_F(GovdeCercevesi, AktarimKodlamasi) {
     const std::string ham = i.ham(bas(d.basliklar) + d.govde, 500);
     EXPECT_EQ(ham.rfind(d.durum, 0), 0u) << d.basliklar << ": " << ham;
     EXPECT_EQ(i.kapandi(500), d.kapanir) << d.basliklar;
+  }
+}
+
+// The head is checked in one order, and the first check that fails gives
+// the answer: the method, then the body's framing, then the Host, then the
+// route's own checks before any body.
+TEST_F(GovdeCercevesi, IlkTutmayanDenetimYanitlar) {
+  const std::string iki_host = "Host: 127.0.0.1\r\nHost: evil.com\r\n";
+  struct Durum {
+    std::string istek;
+    const char* durum;  // status line start
+  };
+  const Durum durumlar[] = {
+      // An unknown method with a bad framing and two Hosts.
+      {"PATCH /api/t/yanki HTTP/1.1\r\n" + iki_host + "Transfer-Encoding: gzip\r\n\r\n", "HTTP/1.1 501 "},
+      // A bad framing and two Hosts.
+      {"POST /api/t/yanki HTTP/1.1\r\n" + iki_host + "Transfer-Encoding: gzip\r\n\r\n", "HTTP/1.1 501 "},
+      // Two Hosts, and neither the write-guard header nor a size the
+      // route's check would let in.
+      {"POST /api/t/yanki HTTP/1.1\r\n" + iki_host + "Content-Length: 99999999\r\n\r\n", "HTTP/1.1 400 "},
+      // The route's check: no write-guard header, a body past the limit.
+      {"POST /api/t/yanki HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 99999999\r\n\r\n", "HTTP/1.1 403 "},
+  };
+  for (const Durum& d : durumlar) {
+    Istemci i(s.port());
+    const std::string ham = i.ham(d.istek, 500);
+    EXPECT_EQ(ham.rfind(d.durum, 0), 0u) << d.istek << ": " << ham;
+    EXPECT_TRUE(i.kapandi(500)) << d.istek;
   }
 }
 

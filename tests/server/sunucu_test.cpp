@@ -12,6 +12,7 @@
 #include "desktop/guncelleme.h"
 #include "istek/ayarlar.h"
 #include "istek/oturum.h"
+#include "ortak/soket.h"
 #include "ortak/sunucu.h"
 #include "server/sunucu.h"
 #include "storage/hata.h"
@@ -482,6 +483,65 @@ TEST_F(SunucuTest, YetkiDuzeyleri) {
     EXPECT_EQ(c.durum, d.kod) << d.yol << " " << d.cerez;
     if (d.hata) {
       EXPECT_EQ(hata_metni(c), d.hata) << d.yol;
+    }
+  }
+}
+
+// A writing request checks its session again once it has the write lock:
+// a sign-out or a role change committed after its head was checked (and
+// its session read there) holds for it, and it writes nothing.
+TEST(SunucuOturum, YazanOturumunuKilitAltindaYenidenOkur) {
+  TestSunucu s{{}, {test_rota("POST", "/api/deneme/yaz", Yetki::yonetici, r_yaz)}};
+  struct Durum {
+    const char* degisiklik;  // SQL run between the head and the body; null: none
+    int kod;
+    const char* hata;
+  };
+  const Durum durumlar[] = {
+      {nullptr, 200, nullptr},
+      {"DELETE FROM oturum WHERE kullanici_id=?", 401, "Oturumunuz sona erdi, lütfen tekrar giriş yapın"},
+      {"UPDATE kullanici SET rol='kullanici' WHERE id=?", 403, "Bu işlem için yönetici yetkisi gerekir"},
+  };
+  for (const Durum& d : durumlar) {
+    SCOPED_TRACE(d.degisiklik ? d.degisiklik : "-");
+    const TestOturum o = s.oturum_olustur("yonetici");
+    {
+      Baglanti con = s.baglan();
+      con.calistir("DELETE FROM meta WHERE anahtar='deneme'");
+      con.commit();
+    }
+    const std::string govde = Json{{"deger", "yazildi"}}.dump();
+    Soket k = Soket::baglan(s.port());
+    ASSERT_TRUE(k.gonder(std::string("POST /api/deneme/yaz HTTP/1.1\r\nHost: 127.0.0.1\r\n") + YAZMA_BASLIGI +
+                         ": 1\r\nCookie: " + CEREZ + "=" + o.token +
+                         "\r\nExpect: 100-continue\r\nConnection: close\r\nContent-Length: " +
+                         std::to_string(govde.size()) + "\r\n\r\n"));
+    // "100 Continue" comes once the head's checks, the session's among
+    // them, have let the request in.
+    std::string ara;
+    const auto son = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    char b[512];
+    while (ara.find("\r\n\r\n") == std::string::npos && std::chrono::steady_clock::now() < son) {
+      if (!k.bekle(20)) continue;
+      const long n = k.al(b, sizeof b);
+      if (n <= 0) break;
+      ara.append(b, static_cast<size_t>(n));
+    }
+    ASSERT_EQ(ara, "HTTP/1.1 100 Continue\r\n\r\n");
+    if (d.degisiklik) {
+      Baglanti con = s.baglan();
+      con.calistir(d.degisiklik, Json::array({o.kullanici_id}));
+      con.commit();
+    }
+    ASSERT_TRUE(k.gonder(govde));
+    const std::string c = hepsini_oku(k, 10000);
+    ASSERT_EQ(c.rfind("HTTP/1.1 " + std::to_string(d.kod) + " ", 0), 0u) << c;
+    Baglanti con = s.baglan();
+    if (d.hata) {
+      EXPECT_NE(c.find(std::string("{\"hata\": \"") + d.hata + "\"}"), std::string::npos) << c;
+      EXPECT_EQ(meta_al(con, "deneme", "yok"), "yok");
+    } else {
+      EXPECT_EQ(meta_al(con, "deneme", "yok"), "yazildi");
     }
   }
 }
