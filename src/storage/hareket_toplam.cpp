@@ -1,8 +1,10 @@
 // Movement totals per card from the source tables (see hareket_toplam.h).
-// Every condition and amount below is the one of the matching view branch
-// in gorunumler.cpp; a change there must be made here too (the lean and
-// the view-based totals are compared by a test on random books).
+// Every condition and amount below is the matching view branch's, taken
+// from the same rules (storage/defter_kurallari.h); a test compares the
+// lean and the view-based totals on random books.
 #include "storage/hareket_toplam.h"
+
+#include "storage/defter_kurallari.h"
 
 #include <stdexcept>
 
@@ -33,15 +35,14 @@ std::string cari_toplam_sql(const ToplamSuzgeci& s) {
   // Real, uncancelled invoices with an account; money rows with an account.
   const std::string belge =
       "SELECT b.cari_id AS cari_id,"
-      " SUM(CASE WHEN b.yon IN ('satis','alis_iade') THEN b.odenecek ELSE 0 END) AS borc,"
-      " SUM(CASE WHEN b.yon IN ('alis','satis_iade') THEN b.odenecek ELSE 0 END) AS alacak"
-      " FROM belge b WHERE b.firma_id=:fid AND b.tur='fatura' AND b.proforma=0 AND b.durum!='iptal'"
-      " AND b.cari_id IS NOT NULL" +
+      " SUM(" + kural_tutari(CIKIS_YONU, "b.odenecek") + ") AS borc,"
+      " SUM(" + kural_tutari(GIRIS_YONU, "b.odenecek") + ") AS alacak"
+      " FROM belge b WHERE b.firma_id=:fid AND " + CARI_BELGESI + " AND b.cari_id IS NOT NULL" +
       _kosullar(s, "b.cari_id", "b.tarih") + " GROUP BY b.cari_id";
   const std::string finans =
       "SELECT f.cari_id,"
-      " SUM(CASE WHEN f.tur IN ('odeme','borc_dekont') THEN f.tutar ELSE 0 END),"
-      " SUM(CASE WHEN f.tur IN ('tahsilat','alacak_dekont') THEN f.tutar ELSE 0 END)"
+      " SUM(" + kural_tutari(CARI_BORC_TURU, "f.tutar") + "),"
+      " SUM(" + kural_tutari(CARI_ALACAK_TURU, "f.tutar") + ")"
       " FROM finans f WHERE f.firma_id=:fid AND f.cari_id IS NOT NULL" +
       _kosullar(s, "f.cari_id", "f.tarih") + " GROUP BY f.cari_id";
   return _birlestir("cari_id", "borc", "alacak", belge, finans);
@@ -53,8 +54,8 @@ std::string hesap_toplam_sql(std::string_view hesap_tur, const ToplamSuzgeci& s)
   // The account a money row moves; the target of a transfer.
   const std::string kendi =
       "SELECT f.hesap_id AS hesap_id,"
-      " SUM(CASE WHEN f.tur IN ('tahsilat','gelir','acilis','cek_tahsil') THEN f.tutar ELSE 0 END) AS giris,"
-      " SUM(CASE WHEN f.tur IN ('odeme','gider','cek_odeme','virman') THEN f.tutar ELSE 0 END) AS cikis"
+      " SUM(" + kural_tutari(HESAP_GIRIS_TURU, "f.tutar") + ") AS giris,"
+      " SUM(" + kural_tutari(HESAP_CIKIS_TURU, "f.tutar") + ") AS cikis"
       " FROM finans f WHERE f.firma_id=:fid AND f.hesap_tur='" + tur + "' AND f.hesap_id IS NOT NULL" +
       _kosullar(s, "f.hesap_id", "f.tarih") + " GROUP BY f.hesap_id";
   const std::string hedef =
@@ -80,16 +81,15 @@ std::string stok_toplam_sql(const ToplamSuzgeci& s) {
   // waybills; every manual movement.
   const std::string belge =
       "SELECT s.stok_id AS stok_id,"
-      " SUM(CASE WHEN b.yon IN ('alis','satis_iade') THEN s.miktar ELSE 0 END) AS giris,"
-      " SUM(CASE WHEN b.yon IN ('satis','alis_iade') THEN s.miktar ELSE 0 END) AS cikis"
+      " SUM(" + kural_tutari(GIRIS_YONU, "s.miktar") + ") AS giris,"
+      " SUM(" + kural_tutari(CIKIS_YONU, "s.miktar") + ") AS cikis"
       " FROM " + std::string(s.kimlik.empty() ? BELGEDEN : SATIRDAN) +
-      " WHERE s.stok_id IS NOT NULL AND b.firma_id=:fid AND b.durum!='iptal' AND b.proforma=0"
-      " AND ((b.tur='fatura' AND b.irsaliyeli=0) OR b.tur='irsaliye')" +
+      " WHERE s.stok_id IS NOT NULL AND b.firma_id=:fid AND " + STOK_BELGESI +
       _kosullar(s, "s.stok_id", "b.tarih") + " GROUP BY s.stok_id";
   const std::string el =
       "SELECT h.stok_id,"
-      " SUM(CASE WHEN h.tur IN ('giris','devir','sayim_fazla') THEN h.miktar ELSE 0 END),"
-      " SUM(CASE WHEN h.tur IN ('cikis','fire','sayim_eksik') THEN h.miktar ELSE 0 END)"
+      " SUM(" + kural_tutari(STOK_GIRIS_TURU, "h.miktar") + "),"
+      " SUM(" + kural_tutari(STOK_CIKIS_TURU, "h.miktar") + ")"
       " FROM stok_hareket h WHERE h.firma_id=:fid" +
       _kosullar(s, "h.stok_id", "h.tarih") + " GROUP BY h.stok_id";
   return _birlestir("stok_id", "giris", "cikis", belge, el);
@@ -483,9 +483,8 @@ int _topla(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, sqlite3_value* ba
     if (const auto kimlikler = kimlik_araligi(db, "belge")) {
       const auto araliklar = esit_parcalar(kimlikler->first, kimlikler->second);
       const std::string sql =
-          "SELECT b.id, CASE WHEN b.yon IN ('alis','satis_iade') THEN 1 WHEN b.yon IN ('satis','alis_iade') THEN 2"
-          " ELSE 0 END FROM belge b NOT INDEXED WHERE b.id BETWEEN :alt AND :ust AND b.firma_id=:fid"
-          " AND b.durum!='iptal' AND b.proforma=0 AND ((b.tur='fatura' AND b.irsaliyeli=0) OR b.tur='irsaliye')" +
+          "SELECT b.id, " + kural_yonu(GIRIS_YONU, CIKIS_YONU) +
+          " FROM belge b NOT INDEXED WHERE b.id BETWEEN :alt AND :ust AND b.firma_id=:fid AND " + STOK_BELGESI +
           b_tarih + " ORDER BY b.id";
       Degerler kopyalar;
       const auto baglar = kopyalar.parcalara(fid, bas, son);
@@ -532,9 +531,8 @@ int _topla(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, sqlite3_value* ba
   // Every manual movement of the company, after the lines of its item.
   {
     Ifade q(db,
-            "SELECT h.stok_id, CASE WHEN h.tur IN ('giris','devir','sayim_fazla') THEN 1"
-            " WHEN h.tur IN ('cikis','fire','sayim_eksik') THEN 2 ELSE 0 END, h.miktar"
-            " FROM stok_hareket h WHERE h.firma_id=:fid" + h_tarih);
+            "SELECT h.stok_id, " + kural_yonu(STOK_GIRIS_TURU, STOK_CIKIS_TURU) +
+            ", h.miktar FROM stok_hareket h WHERE h.firma_id=:fid" + h_tarih);
     if (!q.st) return _hata(tab, db);
     _bagla(q.st, fid, bas, son);
     int rc;
@@ -588,11 +586,10 @@ int _cari_topla(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, sqlite3_valu
            (son ? std::string(" AND ") + t + ".tarih<=:son" : "");
   };
   const std::string sqller[2] = {
-      "SELECT b.cari_id, CASE WHEN b.yon IN ('satis','alis_iade') THEN 1 WHEN b.yon IN ('alis','satis_iade') THEN 2"
-      " ELSE 0 END, b.odenecek FROM belge b WHERE b.firma_id=:fid AND b.tur='fatura' AND b.proforma=0"
-      " AND b.durum!='iptal' AND b.cari_id IS NOT NULL AND b.cari_id BETWEEN :alt AND :ust" + tarih("b"),
-      "SELECT f.cari_id, CASE WHEN f.tur IN ('odeme','borc_dekont') THEN 1 WHEN f.tur IN ('tahsilat','alacak_dekont')"
-      " THEN 2 ELSE 0 END, f.tutar FROM finans f WHERE f.firma_id=:fid AND f.cari_id IS NOT NULL"
+      "SELECT b.cari_id, " + kural_yonu(CIKIS_YONU, GIRIS_YONU) + ", b.odenecek FROM belge b WHERE b.firma_id=:fid"
+      " AND " + CARI_BELGESI + " AND b.cari_id IS NOT NULL AND b.cari_id BETWEEN :alt AND :ust" + tarih("b"),
+      "SELECT f.cari_id, " + kural_yonu(CARI_BORC_TURU, CARI_ALACAK_TURU) +
+      ", f.tutar FROM finans f WHERE f.firma_id=:fid AND f.cari_id IS NOT NULL"
       " AND f.cari_id BETWEEN :alt AND :ust" + tarih("f")};
   const auto sinirlar = _parcalar(db, "finans", "cari_id");
   // Each part binds copies of its own.
