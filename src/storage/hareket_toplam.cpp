@@ -174,7 +174,11 @@ struct Sonuc {
   int64_t kanca_satir = 0;    // rows the connection's pre-update hook saw so far
   int64_t sema = -1;          // the schema version, as the hooks' column places were read
   std::vector<std::pair<int64_t, KartSatiri>> satirlar;
-  std::unordered_map<int64_t, size_t> yer;
+  // The rows by card id; shared by totals brought up to date whose cards
+  // kept their places.
+  using Yerler = std::unordered_map<int64_t, size_t>;
+  std::shared_ptr<Yerler> yer = std::make_shared<Yerler>();
+  std::vector<std::pair<int64_t, int64_t>> sinirlar;  // the parts' bounds the rows are ordered by
   bool bos_kimlik = false;    // a row for the movements without an item
   KartSatiri bos_satir;
   // The rows stand in the order the kind's `sira` gives them, so that
@@ -382,8 +386,9 @@ std::string _metin(sqlite3_value* v) {
 
 // Every card by id, for the lookups of a join.
 void _dizinle(Sonuc& r) {
-  r.yer.reserve(r.satirlar.size());
-  for (size_t i = 0; i < r.satirlar.size(); ++i) r.yer.emplace(r.satirlar[i].first, i);
+  r.yer = std::make_shared<Sonuc::Yerler>();
+  r.yer->reserve(r.satirlar.size());
+  for (size_t i = 0; i < r.satirlar.size(); ++i) r.yer->emplace(r.satirlar[i].first, i);
 }
 
 using KartSatirlari = std::vector<std::pair<int64_t, KartSatiri>>;
@@ -432,7 +437,7 @@ void _parcalari_birlestir(std::vector<KartSatirlari>& parcalar, Sonuc& r) {
 
 // The card `id` of `r`, added when new as one of the second source.
 KartSatiri& _kart(Sonuc& r, int64_t id) {
-  auto [it, yeni] = r.yer.try_emplace(id, r.satirlar.size());
+  auto [it, yeni] = r.yer->try_emplace(id, r.satirlar.size());
   if (yeni) {
     r.satirlar.emplace_back(id, KartSatiri{});
     r.satirlar.back().second.sinif = 1;
@@ -588,6 +593,34 @@ bool _sirali(const Sonuc& r, const std::vector<std::pair<int64_t, int64_t>>& sin
 // in their places of that order, into `r`.
 void _yerlestir(const Sonuc& eski, const std::unordered_set<int64_t>& kartlar, KartSatirlari yeni_kartlar,
                 const std::vector<std::pair<int64_t, int64_t>>& sinirlar, Sonuc& r) {
+  r.bos_kimlik = eski.bos_kimlik;
+  r.bos_satir = eski.bos_satir;
+  r.artimli = true;
+  r.sinirlar = sinirlar;
+  // Mostly every card summed again keeps its place: the same cards, each
+  // from the same source, still in order under the parts' bounds read now.
+  // Then the rows are `eski`'s with those cards' sums put in.
+  bool yerinde = yeni_kartlar.size() <= kartlar.size();
+  size_t var = 0;
+  for (int64_t id : kartlar) var += eski.yer->count(id);
+  yerinde = yerinde && var == yeni_kartlar.size();
+  for (size_t i = 0; yerinde && i < yeni_kartlar.size(); ++i) {
+    auto it = eski.yer->find(yeni_kartlar[i].first);
+    yerinde = it != eski.yer->end() && eski.satirlar[it->second].second.sinif == yeni_kartlar[i].second.sinif;
+  }
+  if (yerinde) {
+    r.satirlar = eski.satirlar;
+    for (auto& k : yeni_kartlar) r.satirlar[eski.yer->at(k.first)].second = std::move(k.second);
+    if (sinirlar == eski.sinirlar || _sirali(r, sinirlar)) {
+      r.yer = eski.yer;
+      return;
+    }
+    std::sort(r.satirlar.begin(), r.satirlar.end(), [&](const auto& x, const auto& y) {
+      return _sira_anahtari(sinirlar, x) < _sira_anahtari(sinirlar, y);
+    });
+    _dizinle(r);
+    return;
+  }
   r.satirlar.reserve(eski.satirlar.size() + yeni_kartlar.size());
   for (const auto& k : eski.satirlar)
     if (!kartlar.count(k.first)) r.satirlar.push_back(k);
@@ -595,9 +628,6 @@ void _yerlestir(const Sonuc& eski, const std::unordered_set<int64_t>& kartlar, K
   std::sort(r.satirlar.begin(), r.satirlar.end(), [&](const auto& x, const auto& y) {
     return _sira_anahtari(sinirlar, x) < _sira_anahtari(sinirlar, y);
   });
-  r.bos_kimlik = eski.bos_kimlik;
-  r.bos_satir = eski.bos_satir;
-  r.artimli = true;
   _dizinle(r);
 }
 
@@ -749,6 +779,7 @@ int _cari_topla(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, sqlite3_valu
       hata);
   if (rc != SQLITE_OK) return _hata_metni(tab, rc, hata);
   _parcalari_birlestir(parcalar, r);
+  r.sinirlar = sinirlar;
   if (!bas && !son) r.artimli = _sirali(r, sinirlar);
   return SQLITE_OK;
 }
@@ -792,36 +823,36 @@ int _stok_yenile(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, const Sonuc
       }
   }
   if (kartlar.size() > Kirli::SINIR) return SQLITE_DONE;
-  Ifade belgeler(db, "SELECT b.id, " + kural_yonu(GIRIS_YONU, CIKIS_YONU) +
-                         " FROM belge b WHERE b.id IN (SELECT belge_id FROM belge_satir WHERE stok_id=:sid)"
-                         " AND b.firma_id=:fid AND " + STOK_BELGESI);
+  // The item's lines in the order of their covering index, as the full
+  // sum reads them, each with its document's direction, the document
+  // looked up by id.
+  Ifade satirlar(db, "SELECT " + kural_yonu(GIRIS_YONU, CIKIS_YONU) +
+                         ", s.miktar FROM belge_satir s INDEXED BY ix_satir_stok_toplam CROSS JOIN belge b"
+                         " ON b.id=s.belge_id WHERE s.stok_id=:sid AND b.firma_id=:fid AND " + STOK_BELGESI);
   Ifade elle(db, _elle_sql(" AND h.stok_id=:sid"));
-  if (!belgeler.st || !elle.st) return _hata(tab, db);
+  if (!satirlar.st || !elle.st) return _hata(tab, db);
   KartSatirlari yeni;
   for (int64_t id : kartlar) {
-    BelgeYonleri yonler;
-    _bagla(belgeler.st, fid, nullptr, nullptr);
-    sqlite3_bind_int64(belgeler.st, sqlite3_bind_parameter_index(belgeler.st, ":sid"), id);
-    int rc;
-    while ((rc = sqlite3_step(belgeler.st)) == SQLITE_ROW)
-      yonler.ekle(sqlite3_column_int64(belgeler.st, 0), uint8_t(sqlite3_column_int(belgeler.st, 1)));
-    if (rc != SQLITE_DONE) return _hata(tab, db);
-    sqlite3_reset(belgeler.st);
-    yonler.hazirla();
     const size_t once = yeni.size();
-    if (!yonler.bos()) {
-      rc = _stok_parcasi(db, yonler, id, id, yeni);
-      if (rc != SQLITE_OK) return _hata(tab, db);
-    }
-    _bagla(elle.st, fid, nullptr, nullptr);
-    sqlite3_bind_int64(elle.st, sqlite3_bind_parameter_index(elle.st, ":sid"), id);
-    while ((rc = sqlite3_step(elle.st)) == SQLITE_ROW) {
+    auto kart = [&](uint8_t sinif) -> KartSatiri& {
       if (yeni.size() == once) {
         yeni.emplace_back(id, KartSatiri{});
-        yeni.back().second.sinif = 1;
+        yeni.back().second.sinif = sinif;
       }
-      yeni.back().second.ekle(sqlite3_column_int(elle.st, 1), elle.st, 2);
+      return yeni.back().second;
+    };
+    _bagla(satirlar.st, fid, nullptr, nullptr);
+    sqlite3_bind_int64(satirlar.st, sqlite3_bind_parameter_index(satirlar.st, ":sid"), id);
+    int rc;
+    while ((rc = sqlite3_step(satirlar.st)) == SQLITE_ROW) {
+      const int yon = sqlite3_column_int(satirlar.st, 0);
+      kart(0).ekle(yon ? yon : HICBIRI, satirlar.st, 1);
     }
+    if (rc != SQLITE_DONE) return _hata(tab, db);
+    sqlite3_reset(satirlar.st);
+    _bagla(elle.st, fid, nullptr, nullptr);
+    sqlite3_bind_int64(elle.st, sqlite3_bind_parameter_index(elle.st, ":sid"), id);
+    while ((rc = sqlite3_step(elle.st)) == SQLITE_ROW) kart(1).ekle(sqlite3_column_int(elle.st, 1), elle.st, 2);
     if (rc != SQLITE_DONE) return _hata(tab, db);
     sqlite3_reset(elle.st);
   }
@@ -918,7 +949,7 @@ int _suz(sqlite3_vtab_cursor* im, int maske, const char*, int argc, sqlite3_valu
           return yrc;
         }
         yeni->satirlar.clear();
-        yeni->yer.clear();
+        yeni->yer = std::make_shared<Sonuc::Yerler>();
       }
       _sutunlari_oku(db, iz);
       yeni->sema = iz.sema;
@@ -939,8 +970,8 @@ int _suz(sqlite3_vtab_cursor* im, int maske, const char*, int argc, sqlite3_valu
   // One item: an id compared as SQL compares a number to the column.
   const int tip = sqlite3_value_numeric_type(stok);
   if (tip != SQLITE_INTEGER) return SQLITE_OK;
-  auto it = c->sonuc->yer.find(sqlite3_value_int64(stok));
-  if (it == c->sonuc->yer.end()) return SQLITE_OK;
+  auto it = c->sonuc->yer->find(sqlite3_value_int64(stok));
+  if (it == c->sonuc->yer->end()) return SQLITE_OK;
   c->i = it->second;
   c->bitis = it->second + 1;
   return SQLITE_OK;
