@@ -212,17 +212,18 @@ struct Kirli {
     islem_belge.insert(id);
     if (islem_belge.size() > SINIR) tas();
   }
-  // After a sum: everything is in; what the open transaction wrote stays
-  // (none is open when `islem_bitti`).
-  void temizle(bool islem_bitti) {
+  // No transaction that wrote is open: what the last one wrote is in the
+  // cards since the last sum.
+  void islem_bitti() {
+    islem_kart.clear();
+    islem_belge.clear();
+    islem_tasti = false;
+  }
+  // After a sum: everything is in; what the open transaction wrote stays.
+  void temizle() {
     kart.clear();
     belge.clear();
     tasti = false;
-    if (islem_bitti) {
-      islem_kart.clear();
-      islem_belge.clear();
-      islem_tasti = false;
-    }
   }
 };
 
@@ -939,6 +940,8 @@ int _suz(sqlite3_vtab_cursor* im, int maske, const char*, int argc, sqlite3_valu
     yeni->islem = iz.islem;
     yeni->kanca_satir = iz.satir;
     Kirli& kirli = iz.*(tab->tur->kirli);
+    const bool yaziyor = sqlite3_txn_state(db, "main") == SQLITE_TXN_WRITE;
+    if (!yaziyor) kirli.islem_bitti();
     std::shared_ptr<const Sonuc> eski = std::move(tab->son);
     const int rc = _korumali(im->pVtab, [&] {
       if (eski && _yenilenebilir(db, iz, kirli, *eski, *yeni)) {
@@ -957,8 +960,8 @@ int _suz(sqlite3_vtab_cursor* im, int maske, const char*, int argc, sqlite3_valu
     });
     eski.reset();
     if (rc != SQLITE_OK) return rc;
-    kirli.temizle(sqlite3_get_autocommit(db) != 0);
-    yeni->yazarken = sqlite3_txn_state(db, "main") == SQLITE_TXN_WRITE;
+    kirli.temizle();
+    yeni->yazarken = yaziyor;
     tab->son = std::move(yeni);
   }
   c->sonuc = tab->son;
