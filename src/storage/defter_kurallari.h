@@ -39,8 +39,10 @@ inline constexpr const char* HESAP_CIKIS_TURU = "f.tur IN ('odeme','gider','cek_
 inline constexpr const char* STOK_GIRIS_TURU = "h.tur IN ('giris','devir','sayim_fazla')";
 inline constexpr const char* STOK_CIKIS_TURU = "h.tur IN ('cikis','fire','sayim_eksik')";
 
-// Whether the value `deger` is in the IN list of the rule `kural`.
+// Whether the value `deger` is in the IN list of the rule `kural` (the
+// list's values hold no quote; a value with one is in no list).
 inline bool kurala_uyar(const char* kural, std::string_view deger) {
+  if (deger.find('\'') != std::string_view::npos) return false;
   const std::string aranan = "'" + std::string(deger) + "'";
   return std::string_view(kural).find(aranan) != std::string_view::npos;
 }

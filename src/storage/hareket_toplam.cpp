@@ -1128,16 +1128,17 @@ uint64_t artimli_toplamlar() { return _artimli_sayaci.load(); }
 void hareket_toplami_kaydet(sqlite3* db) {
   // What the connection's hooks count, for as long as one of its modules
   // lives; the hooks run before the modules go when the connection closes.
+  // The hooks are set once the modules hold what they count.
   auto izler = std::make_shared<Izler>();
+  for (const auto& [ad, tur] : {std::pair{"stok_toplamlari", &STOK}, std::pair{"cari_toplamlari", &CARI}}) {
+    auto* veri = new ModulVerisi{tur, izler};
+    const int rc = sqlite3_create_module_v2(db, ad, &MODUL, veri, [](void* v) { delete static_cast<ModulVerisi*>(v); });
+    if (rc != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+  }
   sqlite3_rollback_hook(db, [](void* iz) { ++static_cast<Izler*>(iz)->geri_alma; }, izler.get());
   sqlite3_commit_hook(db, [](void* iz) { ++static_cast<Izler*>(iz)->islem; return 0; }, izler.get());
 #ifdef SQLITE_ENABLE_PREUPDATE_HOOK
   sqlite3_preupdate_hook(db, _once_kanca, izler.get());
   izler->kanca = true;
 #endif
-  for (const auto& [ad, tur] : {std::pair{"stok_toplamlari", &STOK}, std::pair{"cari_toplamlari", &CARI}}) {
-    auto* veri = new ModulVerisi{tur, izler};
-    const int rc = sqlite3_create_module_v2(db, ad, &MODUL, veri, [](void* v) { delete static_cast<ModulVerisi*>(v); });
-    if (rc != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
-  }
 }
