@@ -302,9 +302,12 @@ TEST_F(ArtimliToplam, GeriAlinanKayitNoktasiToplamlariBirakir) {
   const Json sonra = toplamlar(*con);
   EXPECT_NE(sonra, once);
   EXPECT_EQ(sonra, tam_toplamlar());
-  // Both kinds, the stock's with the item written, the accounts' with none.
+  // Both kinds, the stock's with the item written, the accounts' with none
+  // (without the library's hook, both summed in full).
 #ifdef SQLITE_ENABLE_PREUPDATE_HOOK
   EXPECT_EQ(artimli_toplamlar() - artimli_once, 2u);
+#else
+  EXPECT_EQ(artimli_toplamlar() - artimli_once, 0u);
 #endif
 }
 
