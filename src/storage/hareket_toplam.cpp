@@ -104,12 +104,13 @@ std::string stok_toplam_sql(const ToplamSuzgeci& s) {
 #include "storage/paralel.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cstring>
 #include <array>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <mutex>
 #include <tuple>
 #include <unordered_set>
-#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -862,6 +863,79 @@ int _stok_yenile(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, const Sonuc
 }
 
 std::atomic<uint64_t> _artimli_sayaci{0};
+std::atomic<uint64_t> _ortak_sayaci{0};
+
+#ifdef PV_SQLITE_ANLIK
+// Whether `db` is inside a transaction that reads and has not written (a
+// reading request's): it reads one snapshot of the file.
+bool _okuma_isleminde(sqlite3* db) {
+  return !sqlite3_get_autocommit(db) && sqlite3_txn_state(db, "main") == SQLITE_TXN_READ;
+}
+
+// Totals over every date summed on any connection of the process inside a
+// reading transaction, with the snapshot of the file they were summed on.
+// Another connection that reads exactly that snapshot (the same file, the
+// same frames of its write-ahead log) takes them instead of summing: the
+// books it reads are the same, and so is every sum of them.
+class OrtakToplamlar {
+ public:
+  ~OrtakToplamlar() {
+    for (Kayit& k : kayitlar_) sqlite3_snapshot_free(k.anlik);
+  }
+  void koy(sqlite3* db, const Tur* tur, const std::shared_ptr<const Sonuc>& s) {
+    if (!s->artimli || !_okuma_isleminde(db)) return;
+    const char* dosya = sqlite3_db_filename(db, "main");
+    sqlite3_snapshot* anlik = nullptr;
+    if (!dosya || !*dosya || sqlite3_snapshot_get(db, "main", &anlik) != SQLITE_OK) return;
+    std::lock_guard<std::mutex> kilit(mu_);
+    for (auto it = kayitlar_.begin(); it != kayitlar_.end(); ++it)
+      if (it->tur == tur && it->anahtar == s->anahtar && it->dosya == dosya) {
+        sqlite3_snapshot_free(it->anlik);
+        kayitlar_.erase(it);
+        break;
+      }
+    if (kayitlar_.size() >= SINIR) {
+      sqlite3_snapshot_free(kayitlar_.front().anlik);
+      kayitlar_.erase(kayitlar_.begin());
+    }
+    kayitlar_.push_back({dosya, tur, s->anahtar, anlik, s});
+  }
+  // The totals summed on the snapshot `db` reads, when there are any.
+  std::shared_ptr<const Sonuc> al(sqlite3* db, const Tur* tur, const std::string& anahtar) {
+    if (!_okuma_isleminde(db)) return nullptr;
+    const char* dosya = sqlite3_db_filename(db, "main");
+    sqlite3_snapshot* anlik = nullptr;
+    if (!dosya || !*dosya || sqlite3_snapshot_get(db, "main", &anlik) != SQLITE_OK) return nullptr;
+    std::shared_ptr<const Sonuc> s;
+    {
+      std::lock_guard<std::mutex> kilit(mu_);
+      for (const Kayit& k : kayitlar_)
+        if (k.tur == tur && k.anahtar == anahtar && k.dosya == dosya && sqlite3_snapshot_cmp(anlik, k.anlik) == 0) {
+          s = k.sonuc;
+          break;
+        }
+    }
+    sqlite3_snapshot_free(anlik);
+    return s;
+  }
+
+ private:
+  struct Kayit {
+    std::string dosya;
+    const Tur* tur;
+    std::string anahtar;
+    sqlite3_snapshot* anlik;
+    std::shared_ptr<const Sonuc> sonuc;
+  };
+  static constexpr size_t SINIR = 8;
+  std::mutex mu_;
+  std::vector<Kayit> kayitlar_;
+};
+OrtakToplamlar& _ortak() {
+  static OrtakToplamlar o;
+  return o;
+}
+#endif
 
 // Reads where the watched tables hold the columns the hooks take the
 // cards from, and the schema version they were read at.
@@ -956,6 +1030,19 @@ int _suz(sqlite3_vtab_cursor* im, int maske, const char*, int argc, sqlite3_valu
       }
       _sutunlari_oku(db, iz);
       yeni->sema = iz.sema;
+#ifdef PV_SQLITE_ANLIK
+      if (!bas && !son)
+        if (const auto o = _ortak().al(db, tab->tur, anahtar)) {
+          yeni->satirlar = o->satirlar;
+          yeni->yer = o->yer;
+          yeni->sinirlar = o->sinirlar;
+          yeni->bos_kimlik = o->bos_kimlik;
+          yeni->bos_satir = o->bos_satir;
+          yeni->artimli = o->artimli;
+          ++_ortak_sayaci;
+          return SQLITE_OK;
+        }
+#endif
       return tab->tur->topla(im->pVtab, db, fid, bas, son, *yeni);
     });
     eski.reset();
@@ -963,6 +1050,9 @@ int _suz(sqlite3_vtab_cursor* im, int maske, const char*, int argc, sqlite3_valu
     kirli.temizle();
     yeni->yazarken = yaziyor;
     tab->son = std::move(yeni);
+#ifdef PV_SQLITE_ANLIK
+    _ortak().koy(db, tab->tur, tab->son);
+#endif
   }
   c->sonuc = tab->son;
   if (!stok) {
@@ -1124,6 +1214,7 @@ void _once_kanca(void* veri, sqlite3* db, int islem, const char* vt, const char*
 #endif
 
 uint64_t artimli_toplamlar() { return _artimli_sayaci.load(); }
+uint64_t ortak_toplamlar() { return _ortak_sayaci.load(); }
 
 void hareket_toplami_kaydet(sqlite3* db) {
   // What the connection's hooks count, for as long as one of its modules

@@ -85,6 +85,13 @@ void hareket_toplami_kaydet(sqlite3* db);
 // card instead of summed in full.
 uint64_t artimli_toplamlar();
 
+// Totals over every date summed inside a reading transaction (a request's)
+// are shared by the connections of the process to the same file, with the
+// snapshot they were summed on (where the library has snapshots): another
+// connection reading exactly that snapshot takes them instead of summing.
+// How many times in this process a connection took them so.
+uint64_t ortak_toplamlar();
+
 // One SUM() as SQLite takes it: whole numbers added exactly until the first
 // other value, then a compensated (Kahan-Babuska-Neumaier) floating sum.
 // `adet` counts the values added: none is SQL's NULL.

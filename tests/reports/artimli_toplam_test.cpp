@@ -243,8 +243,15 @@ TEST_F(ArtimliToplam, RastgeleYazmalardanSonraTamToplamlaAyni) {
     const Json tutulan = tutulan_toplamlar();
     ASSERT_EQ(tutulan, tam_toplamlar());
     const Json ekran = ekranlar();
-    // The same screens from connections that sum everything anew.
+    // The same screens from connections that sum everything anew: a write
+    // of a table no screen reads, from outside the pool, leaves the books
+    // as they are on another snapshot, which no kept totals are of.
     s.db().havuz.bosalt();
+    {
+      Baglanti baska = s.baglan();
+      meta_yaz(baska, "artimli_toplam_testi", adim);
+      baska.commit();
+    }
     ASSERT_EQ(ekran, ekranlar());
     // The old reader's snapshot: its totals stay those it began with.
     if (eski_toplam.is_null() || yazma % 20 == 0) {
@@ -309,6 +316,39 @@ TEST_F(ArtimliToplam, GeriAlinanKayitNoktasiToplamlariBirakir) {
 #else
   EXPECT_EQ(artimli_toplamlar() - artimli_once, 0u);
 #endif
+}
+
+// A connection reading the very snapshot another one summed its totals on
+// inside a reading transaction takes them; one reading an older snapshot
+// keeps its own.
+TEST_F(ArtimliToplam, AyniAnliktakiBaglantiOrtakToplamlariAlir) {
+  const int64_t a = cari("Alıcı");
+  const int64_t u = stok("Ürün");
+  belge("fatura", "satis", "2025-03-01", a, {satir(u, 3.5, 10)});
+  auto islemde = [&](Baglanti& con) {
+    con.calistir("BEGIN");
+    return toplamlar(con);
+  };
+  Baglanti eski = s.baglan();
+  const Json eski_toplam = islemde(eski);
+  Cevap c = s.post("/api/stokhareket", {{"stok_id", u}, {"tur", "fire"}, {"miktar", 0.7}}, o.token);
+  ASSERT_EQ(c.durum, 200) << c.govde;
+  Baglanti bir = s.baglan(), iki = s.baglan();
+  const Json ilk = islemde(bir);
+  bir.commit();
+  const uint64_t once = ortak_toplamlar();
+  EXPECT_EQ(islemde(iki), ilk);
+  iki.commit();
+#ifdef PV_SQLITE_ANLIK
+  EXPECT_EQ(ortak_toplamlar() - once, 2u);
+#else
+  EXPECT_EQ(ortak_toplamlar() - once, 0u);
+#endif
+  // The older snapshot keeps its own; outside a transaction, a full sum.
+  EXPECT_EQ(toplamlar(eski), eski_toplam);
+  EXPECT_NE(eski_toplam, ilk);
+  eski.commit();
+  EXPECT_EQ(tam_toplamlar(), ilk);
 }
 
 }  // namespace
