@@ -142,7 +142,7 @@ struct KartSatiri {
   // Which of a kind's two sources first gave the card a row: 0 the
   // documents (their lines, for the stock), 1 only the second source (the
   // manual movements, the money rows). The rows of a sum come in an order
-  // that follows from it (see Tur::sira).
+  // that follows from it (see _sira_anahtari).
   uint8_t sinif = 0;
   // Column `i` of the current row of `st` to the first sum (yon 1), to the
   // second (yon 2), or to neither; the other sums get a 0, as the grouped
@@ -182,8 +182,9 @@ struct Sonuc {
   std::vector<std::pair<int64_t, int64_t>> sinirlar;  // the parts' bounds the rows are ordered by
   bool bos_kimlik = false;    // a row for the movements without an item
   KartSatiri bos_satir;
-  // The rows stand in the order the kind's `sira` gives them, so that
-  // cards summed again one by one take the places a full sum gives them.
+  // The rows stand in the order _sira_anahtari gives them (checked after
+  // each full sum over every date), so that cards summed again one by one
+  // take the places a full sum gives them.
   bool artimli = false;
   // Summed inside a transaction that had written: a savepoint rolled back
   // since would tell no counter, so they serve no second time as they are.
