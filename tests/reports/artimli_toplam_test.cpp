@@ -97,7 +97,8 @@ TEST_F(ArtimliToplam, RastgeleYazmalardanSonraTamToplamlaAyni) {
   std::string yedek;
 
   const uint64_t artimli_once = artimli_toplamlar();
-  int yazma = 0;
+  int yazma = 0, geri_yukleme = 0;
+  std::vector<int> turler(15, 0);  // successful writes of each kind
   for (int adim = 0; adim < 160; ++adim) {
     int ne = aralik(0, 15);
     if (ne == 15) ne = 5;  // conversions twice as often
@@ -209,6 +210,7 @@ TEST_F(ArtimliToplam, RastgeleYazmalardanSonraTamToplamlaAyni) {
             sql("INSERT OR IGNORE INTO oturum(token, kullanici_id, firma_id, bitis) VALUES(?,?,?,?)",
                 Json::array({ot["token"], ot["kullanici_id"], ot["firma_id"], ot["bitis"]}));
           iz += " geri yükleme";
+          if (c.durum == 200) ++geri_yukleme;
         }
         break;
       }
@@ -239,6 +241,7 @@ TEST_F(ArtimliToplam, RastgeleYazmalardanSonraTamToplamlaAyni) {
     ASSERT_TRUE(c.durum == 200 || c.durum == 400) << iz << ": " << c.govde;
     if (c.durum != 200) continue;
     ++yazma;
+    ++turler[size_t(ne)];
     SCOPED_TRACE(iz);
     const Json tutulan = tutulan_toplamlar();
     ASSERT_EQ(tutulan, tam_toplamlar());
@@ -265,6 +268,9 @@ TEST_F(ArtimliToplam, RastgeleYazmalardanSonraTamToplamlaAyni) {
   }
   eski.commit();
   EXPECT_GE(yazma, 100);
+  // Every kind of write was replayed, a restore among them.
+  for (size_t i = 0; i < turler.size(); ++i) EXPECT_GT(turler[i], 0) << "işlem " << i;
+  EXPECT_GT(geri_yukleme, 0);
   // Most reads after a write were brought up to date card by card.
 #ifdef SQLITE_ENABLE_PREUPDATE_HOOK
   EXPECT_GE(artimli_toplamlar() - artimli_once, uint64_t(yazma));
