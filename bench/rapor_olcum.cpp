@@ -339,23 +339,37 @@ int main(int argc, char** argv) {
       // The screens whose totals a pooled connection keeps, each call after
       // a write that commits (so that none serves again), the write timed
       // alone and taken off.
-      std::printf("\n  her istekten önce bir yazma ile (yazmanın süresi çıkarılmış):\n");
+      // Each screen after a write of `yaz`, the write timed alone and taken off.
+      auto yazmadan_sonra = [&](const char* baslik, const std::function<void()>& yaz) {
+        std::printf("%s", baslik);
+        const double yazma = olcum_suresi(yaz, tekrar);
+        for (const char* yol : {"/k/stok", "/rapor/stok_durum", "/k/cari", "/rapor/cari_bakiye", "/hatirlatmalar",
+                                "/rapor/ozet"}) {
+          const double t = olcum_suresi([&] {
+            yaz();
+            ist.istek(http::verb::get, std::string("/api") + yol);
+          }, tekrar);
+          std::printf("  | %-24s | %9.1f | %9s | %7.2f | %8s |\n", yol, t - yazma, "", (t - yazma) / taban, "");
+        }
+        std::printf("  (bir yazma: %.1f ms)\n\n", yazma);
+        return yazma;
+      };
       int sayac = 0;
       auto yazma_yap = [&] {
         meta_yaz(ham, "olcum_sayac", std::to_string(++sayac));
         ham.commit();
       };
-      const double yazma = olcum_suresi(yazma_yap, tekrar);
-
-      for (const char* yol : {"/k/stok", "/rapor/stok_durum", "/k/cari", "/rapor/cari_bakiye", "/hatirlatmalar",
-                              "/rapor/ozet"}) {
-        const double t = olcum_suresi([&] {
-          yazma_yap();
-          ist.istek(http::verb::get, std::string("/api") + yol);
-        }, tekrar);
-        std::printf("  | %-24s | %9.1f | %9s | %7.2f | %8s |\n", yol, t - yazma, "", (t - yazma) / taban, "");
-      }
-      std::printf("  (bir yazma: %.1f ms)\n\n", yazma);
+      const double yazma =
+          yazmadan_sonra("\n  her istekten önce bir yazma ile (yazmanın süresi çıkarılmış):\n", yazma_yap);
+      // The same after a write through the program itself (a manual stock
+      // movement of one item, on the pooled connections that keep the
+      // totals); the movements are deleted afterwards.
+      const std::string hareket =
+          Json{{"stok_id", u.stok.front()}, {"tur", "giris"}, {"miktar", 1}, {"aciklama", "ölçüm"}}.dump();
+      yazmadan_sonra("  programın kendi yazmasıyla (yazmanın süresi çıkarılmış):\n",
+                     [&] { ist.istek(http::verb::post, "/api/stokhareket", hareket); });
+      ham.calistir("DELETE FROM stok_hareket WHERE aciklama='ölçüm' AND firma_id=?", Json::array({u.firma_id}));
+      ham.commit();
       // Each function on a fresh connection, after a write, alone and in a
       // reading transaction as a request runs it (there its parts are read
       // side by side).

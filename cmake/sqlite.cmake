@@ -17,6 +17,10 @@ target_compile_definitions(pv_sqlite3 PRIVATE
 # Readers on several connections can share one snapshot of the file
 # (storage/paralel.h); Debian's libsqlite3 is built without it.
 target_compile_definitions(pv_sqlite3 PUBLIC PV_SQLITE_ANLIK=1)
+# The pre-update hook tells the movement totals which cards a write touched
+# (storage/hareket_toplam.h); its declarations in sqlite3.h need the option
+# too. Without it (Debian's libsqlite3) the totals are summed in full.
+target_compile_definitions(pv_sqlite3 PUBLIC SQLITE_ENABLE_PREUPDATE_HOOK)
 target_compile_options(pv_sqlite3 PRIVATE -w -O2)
 # Our sanitizer and fuzzing builds instrument our own code, not SQLite's
 # (under ThreadSanitizer SQLite's own locking still counts: it goes through

@@ -3,6 +3,7 @@
 #include "istek/json_yaz.h"
 #include "money/finans.h"
 #include "money/finans_ic.h"
+#include "storage/defter_kurallari.h"
 #include "storage/sema.h"
 
 using namespace para_ic;
@@ -81,12 +82,12 @@ std::string _liste_kosulu(Baglam& c, Json& p) {
 // cash box or bank account whose kind brings money in or takes it out; a
 // transfer, a cheque in the portfolio and a slip move none. Summed in kuruş,
 // so that thousands of rows add up exactly.
-const char* const OZET_SQL =
-    "SELECT COUNT(*) AS sayi, "
-    "SUM(CASE WHEN f.hesap_tur IN ('kasa','banka') AND f.tur IN ('tahsilat','gelir','acilis','cek_tahsil') "
-    "THEN CAST(ROUND(f.tutar*100) AS INTEGER) ELSE 0 END) AS giren, "
-    "SUM(CASE WHEN f.hesap_tur IN ('kasa','banka') AND f.tur IN ('odeme','gider','cek_odeme') "
-    "THEN CAST(ROUND(f.tutar*100) AS INTEGER) ELSE 0 END) AS cikan "
+const std::string OZET_SQL =
+    std::string("SELECT COUNT(*) AS sayi, "
+                "SUM(CASE WHEN f.hesap_tur IN ('kasa','banka') AND ") + HESAP_GIRIS_TURU +
+    " THEN CAST(ROUND(f.tutar*100) AS INTEGER) ELSE 0 END) AS giren, "
+    "SUM(CASE WHEN f.hesap_tur IN ('kasa','banka') AND " + HESAP_CIKIS_TURU +
+    " AND f.tur!='virman' THEN CAST(ROUND(f.tutar*100) AS INTEGER) ELSE 0 END) AS cikan "
     "FROM finans f LEFT JOIN cari c ON c.id=f.cari_id WHERE ";
 
 Json _ozet(Baglam& c, const std::string& where, const Json& p) {

@@ -1,6 +1,7 @@
 // The three statements: a current account, a cash box or bank account, and
 // a stock item, each over a period with the carry-over from before it.
 #include "reports/raporlar.h"
+#include "storage/defter_kurallari.h"
 #include "storage/hata.h"
 #include "storage/sema.h"
 #include "storage/yardimci.h"
@@ -16,19 +17,16 @@ double _sayi(const Json& v) { return v.is_number() ? v.get<double>() : 0.0; }
 // the same numbers as the view's rows dated before :bas.
 const std::string CARI_DEVIR =
     "SELECT SUM(borc)-SUM(alacak) FROM ("
-    "SELECT CASE WHEN b.yon IN ('satis','alis_iade') THEN b.odenecek ELSE 0 END AS borc, "
-    "CASE WHEN b.yon IN ('alis','satis_iade') THEN b.odenecek ELSE 0 END AS alacak "
-    "FROM belge b WHERE b.firma_id=:fid AND b.cari_id=:cid AND b.tarih<:bas "
-    "AND b.tur='fatura' AND b.proforma=0 AND b.durum!='iptal' "
-    "UNION ALL "
-    "SELECT CASE WHEN f.tur IN ('odeme','borc_dekont') THEN f.tutar ELSE 0 END, "
-    "CASE WHEN f.tur IN ('tahsilat','alacak_dekont') THEN f.tutar ELSE 0 END "
+    "SELECT " + kural_tutari(CIKIS_YONU, "b.odenecek") + " AS borc, " + kural_tutari(GIRIS_YONU, "b.odenecek") +
+    " AS alacak FROM belge b WHERE b.firma_id=:fid AND b.cari_id=:cid AND b.tarih<:bas AND " + CARI_BELGESI +
+    " UNION ALL "
+    "SELECT " + kural_tutari(CARI_BORC_TURU, "f.tutar") + ", " + kural_tutari(CARI_ALACAK_TURU, "f.tutar") + " "
     "FROM finans f WHERE f.firma_id=:fid AND f.cari_id=:cid AND f.tarih<:bas)";
 
 const std::string HESAP_DEVIR =
     "SELECT SUM(giris)-SUM(cikis) FROM ("
-    "SELECT CASE WHEN f.tur IN ('tahsilat','gelir','acilis','cek_tahsil') THEN f.tutar ELSE 0 END AS giris, "
-    "CASE WHEN f.tur IN ('odeme','gider','cek_odeme','virman') THEN f.tutar ELSE 0 END AS cikis "
+    "SELECT " + kural_tutari(HESAP_GIRIS_TURU, "f.tutar") + " AS giris, " + kural_tutari(HESAP_CIKIS_TURU, "f.tutar") +
+    " AS cikis "
     "FROM finans f WHERE f.firma_id=:fid AND f.hesap_tur=:ht AND f.hesap_id=:hid AND f.tarih<:bas "
     "UNION ALL "
     "SELECT f.tutar, 0 FROM finans f WHERE f.firma_id=:fid AND f.tur='virman' AND f.hedef_tur=:ht "
@@ -46,17 +44,14 @@ std::string _stok_satirlari() {
   return "SELECT * FROM ("
          "SELECT b.firma_id AS firma_id, s.stok_id AS stok_id, b.tarih AS tarih, 'belge' AS kaynak, "
          "b.id AS kaynak_id, " + _belge_case("b") + " AS islem, b.no AS belge_no, b.cari_id AS cari_id, "
-         "CASE WHEN b.yon IN ('alis','satis_iade') THEN s.miktar ELSE 0 END AS giris, "
-         "CASE WHEN b.yon IN ('satis','alis_iade') THEN s.miktar ELSE 0 END AS cikis, "
+         + kural_tutari(GIRIS_YONU, "s.miktar") + " AS giris, " + kural_tutari(CIKIS_YONU, "s.miktar") + " AS cikis, "
          "CASE WHEN s.miktar!=0 THEN s.tutar/s.miktar ELSE 0 END AS birim_fiyat, "
          "c.unvan AS cari_unvan, s.id AS _sira "
          "FROM belge_satir s CROSS JOIN belge b ON b.id=s.belge_id LEFT JOIN cari c ON c.id=b.cari_id "
          "WHERE s.stok_id=:sid AND b.firma_id=:fid AND b.tarih>=:bas AND b.tarih<=:bit "
-         "AND b.durum!='iptal' AND b.proforma=0 AND ((b.tur='fatura' AND b.irsaliyeli=0) OR b.tur='irsaliye') "
-         "UNION ALL "
+         "AND " + STOK_BELGESI + " UNION ALL "
          "SELECT h.firma_id, h.stok_id, h.tarih, 'stok', h.id, " + _stokhar_case("h") + ", h.belge_no, NULL, "
-         "CASE WHEN h.tur IN ('giris','devir','sayim_fazla') THEN h.miktar ELSE 0 END, "
-         "CASE WHEN h.tur IN ('cikis','fire','sayim_eksik') THEN h.miktar ELSE 0 END, "
+         + kural_tutari(STOK_GIRIS_TURU, "h.miktar") + ", " + kural_tutari(STOK_CIKIS_TURU, "h.miktar") + ", "
          "+h.fiyat, NULL, h.id "
          "FROM stok_hareket h WHERE h.stok_id=:sid AND h.firma_id=:fid AND h.tarih>=:bas AND h.tarih<=:bit) "
          "ORDER BY tarih, kaynak_id, kaynak, _sira";
@@ -70,14 +65,11 @@ const std::string& STOK_SATIRLARI() {
 
 const std::string STOK_DEVIR =
     "SELECT SUM(giris)-SUM(cikis) FROM ("
-    "SELECT CASE WHEN b.yon IN ('alis','satis_iade') THEN s.miktar ELSE 0 END AS giris, "
-    "CASE WHEN b.yon IN ('satis','alis_iade') THEN s.miktar ELSE 0 END AS cikis "
-    "FROM belge_satir s CROSS JOIN belge b ON b.id=s.belge_id "
-    "WHERE s.stok_id=:sid AND b.firma_id=:fid AND b.tarih<:bas "
-    "AND b.durum!='iptal' AND b.proforma=0 AND ((b.tur='fatura' AND b.irsaliyeli=0) OR b.tur='irsaliye') "
-    "UNION ALL "
-    "SELECT CASE WHEN h.tur IN ('giris','devir','sayim_fazla') THEN h.miktar ELSE 0 END, "
-    "CASE WHEN h.tur IN ('cikis','fire','sayim_eksik') THEN h.miktar ELSE 0 END "
+    "SELECT " + kural_tutari(GIRIS_YONU, "s.miktar") + " AS giris, " + kural_tutari(CIKIS_YONU, "s.miktar") +
+    " AS cikis FROM belge_satir s CROSS JOIN belge b ON b.id=s.belge_id "
+    "WHERE s.stok_id=:sid AND b.firma_id=:fid AND b.tarih<:bas AND " + STOK_BELGESI +
+    " UNION ALL "
+    "SELECT " + kural_tutari(STOK_GIRIS_TURU, "h.miktar") + ", " + kural_tutari(STOK_CIKIS_TURU, "h.miktar") + " "
     "FROM stok_hareket h WHERE h.stok_id=:sid AND h.firma_id=:fid AND h.tarih<:bas)";
 
 // The skeleton the three statements share: the carry-over from before the

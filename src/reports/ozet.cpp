@@ -17,6 +17,7 @@
 
 #include "reports/raporlar.h"
 #include "storage/akis.h"
+#include "storage/defter_kurallari.h"
 #include "storage/hareket_toplam.h"
 #include "storage/sema.h"
 #include "storage/yardimci.h"
@@ -95,8 +96,8 @@ HesapToplamlari _hesap_toplamlari(Baglanti& con, const Json& p) {
     if (!t) return;
     t->var = true;
     const std::string_view tur = r.metin(1);
-    if (tur == "tahsilat" || tur == "gelir" || tur == "acilis" || tur == "cek_tahsil") t->giris.ekle(r.sayi(2));
-    else if (tur == "odeme" || tur == "gider" || tur == "cek_odeme" || tur == "virman") t->cikis.ekle(r.sayi(2));
+    if (hesaba_girer(tur)) t->giris.ekle(r.sayi(2));
+    else if (hesaptan_cikar(tur)) t->cikis.ekle(r.sayi(2));
   });
   akis(con,
        "SELECT hedef_tur, TOTAL(tutar) FROM finans WHERE firma_id=:fid AND tur='virman' "
@@ -121,8 +122,8 @@ std::string _son_hareketler() {
   return "SELECT " + sutunlar + " FROM ("
          "SELECT * FROM (SELECT f.id AS finans_id, f.tarih AS tarih, f.tur AS tur, " + _fin_case("f") +
          " AS islem, f.hesap_tur AS hesap_tur, f.hesap_id AS hesap_id, "
-         "CASE WHEN f.tur IN ('tahsilat','gelir','acilis','cek_tahsil') THEN f.tutar ELSE 0 END AS giris, "
-         "CASE WHEN f.tur IN ('odeme','gider','cek_odeme','virman') THEN f.tutar ELSE 0 END AS cikis, "
+         + kural_tutari(HESAP_GIRIS_TURU, "f.tutar") + " AS giris, " + kural_tutari(HESAP_CIKIS_TURU, "f.tutar") +
+         " AS cikis, "
          "f.aciklama AS aciklama, f.cari_id AS cari_id "
          "FROM finans f WHERE f.firma_id=:fid AND f.hesap_tur IN ('kasa','banka') AND f.hesap_id IS NOT NULL "
          "ORDER BY f.tarih DESC, f.id DESC LIMIT 8) "
@@ -375,11 +376,11 @@ std::unordered_map<int64_t, SonTarihler> _son_tarihler(Baglanti& con, const Json
   Json q = {{"fid", p["fid"]}, {"idler", idler.dump()}};
   Sorgu s = con.calistir(
       "SELECT j.value AS id, "
-      "(SELECT MAX(b.tarih) FROM belge b WHERE b.firma_id=:fid AND b.cari_id=j.value AND b.tur='fatura' "
-      "AND b.proforma=0 AND b.durum!='iptal') AS belge, "
+      "(SELECT MAX(b.tarih) FROM belge b WHERE b.firma_id=:fid AND b.cari_id=j.value AND " + std::string(CARI_BELGESI) +
+      ") AS belge, "
       "(SELECT MAX(f.tarih) FROM finans f WHERE f.cari_id=j.value AND f.firma_id=:fid) AS finans, "
       "(SELECT MAX(f.tarih) FROM finans f WHERE f.cari_id=j.value AND f.firma_id=:fid "
-      "AND f.tur IN ('tahsilat','alacak_dekont') AND CAST(f.tutar AS REAL)>0) AS tahsilat "
+      "AND " + std::string(CARI_ALACAK_TURU) + " AND CAST(f.tutar AS REAL)>0) AS tahsilat "
       "FROM json_each(:idler) j",
       q);
   std::unordered_map<int64_t, SonTarihler> m;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "reports/raporlar.h"
+#include "storage/defter_kurallari.h"
 #include "storage/hata.h"
 #include "storage/sema.h"
 #include "storage/yardimci.h"
@@ -21,7 +22,7 @@ const std::vector<std::pair<std::string, RaporFonk>> RAPORLAR = {
     {"kasiyer", rapor_kasiyer},
 };
 
-const std::string F_KOSUL = "b.firma_id=:fid AND b.tur='fatura' AND b.proforma=0 AND b.durum!='iptal'";
+const std::string F_KOSUL = std::string("b.firma_id=:fid AND ") + CARI_BELGESI;
 const std::string SATIS_TOP =
     "SUM(CASE b.yon WHEN 'satis' THEN b.genel_toplam WHEN 'satis_iade' THEN -b.genel_toplam ELSE 0 END)";
 const std::string ALIS_TOP =

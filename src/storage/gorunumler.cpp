@@ -1,6 +1,7 @@
 // The three movement views and the label tables they use.
 #include <string>
 
+#include "storage/defter_kurallari.h"
 #include "storage/sema.h"
 
 namespace {
@@ -111,17 +112,17 @@ std::string gorunumler() {
        "SELECT b.firma_id AS firma_id, b.cari_id AS cari_id, b.tarih AS tarih, b.vade AS vade,\n"
        "  'belge' AS kaynak, b.id AS kaynak_id, " + _belge_case("b") + " AS islem,\n"
        "  b.no AS belge_no, b.aciklama AS aciklama,\n"
-       "  CASE WHEN b.yon IN ('satis','alis_iade') THEN b.odenecek ELSE 0 END AS borc,\n"
-       "  CASE WHEN b.yon IN ('alis','satis_iade') THEN b.odenecek ELSE 0 END AS alacak\n"
+       "  " + kural_tutari(CIKIS_YONU, "b.odenecek") + " AS borc,\n"
+       "  " + kural_tutari(GIRIS_YONU, "b.odenecek") + " AS alacak\n"
        "FROM belge b\n"
-       "WHERE b.tur='fatura' AND b.proforma=0 AND b.durum!='iptal' AND b.cari_id IS NOT NULL\n"
+       "WHERE " + CARI_BELGESI + " AND b.cari_id IS NOT NULL\n"
        "UNION ALL\n"
        "SELECT f.firma_id, f.cari_id, f.tarih, NULL,\n"
        "  'finans', f.id, " + _fin_case("f") +
        " || CASE WHEN COALESCE(f.odeme_sekli,'')!='' THEN ' ('||f.odeme_sekli||')' ELSE '' END,\n"
        "  f.belge_no, f.aciklama,\n"
-       "  CASE WHEN f.tur IN ('odeme','borc_dekont') THEN f.tutar ELSE 0 END,\n"
-       "  CASE WHEN f.tur IN ('tahsilat','alacak_dekont') THEN f.tutar ELSE 0 END\n"
+       "  " + kural_tutari(CARI_BORC_TURU, "f.tutar") + ",\n"
+       "  " + kural_tutari(CARI_ALACAK_TURU, "f.tutar") + "\n"
        "FROM finans f\n"
        "WHERE f.cari_id IS NOT NULL;\n";
   s += "DROP VIEW IF EXISTS v_hesap_hareket;\n";
@@ -129,8 +130,8 @@ std::string gorunumler() {
        "SELECT f.firma_id AS firma_id, f.hesap_tur AS hesap_tur, f.hesap_id AS hesap_id, f.tarih AS tarih,\n"
        "  f.id AS finans_id, f.tur AS tur, " + _fin_case("f") + " AS islem,\n"
        "  f.aciklama AS aciklama, f.cari_id AS cari_id, f.belge_no AS belge_no,\n"
-       "  CASE WHEN f.tur IN ('tahsilat','gelir','acilis','cek_tahsil') THEN f.tutar ELSE 0 END AS giris,\n"
-       "  CASE WHEN f.tur IN ('odeme','gider','cek_odeme','virman') THEN f.tutar ELSE 0 END AS cikis\n"
+       "  " + kural_tutari(HESAP_GIRIS_TURU, "f.tutar") + " AS giris,\n"
+       "  " + kural_tutari(HESAP_CIKIS_TURU, "f.tutar") + " AS cikis\n"
        "FROM finans f\n"
        "WHERE f.hesap_tur IN ('kasa','banka') AND f.hesap_id IS NOT NULL\n"
        "UNION ALL\n"
@@ -145,18 +146,17 @@ std::string gorunumler() {
        "SELECT b.firma_id AS firma_id, s.stok_id AS stok_id, b.tarih AS tarih,\n"
        "  'belge' AS kaynak, b.id AS kaynak_id, " + _belge_case("b") + " AS islem,\n"
        "  b.no AS belge_no, b.cari_id AS cari_id,\n"
-       "  CASE WHEN b.yon IN ('alis','satis_iade') THEN s.miktar ELSE 0 END AS giris,\n"
-       "  CASE WHEN b.yon IN ('satis','alis_iade') THEN s.miktar ELSE 0 END AS cikis,\n"
+       "  " + kural_tutari(GIRIS_YONU, "s.miktar") + " AS giris,\n"
+       "  " + kural_tutari(CIKIS_YONU, "s.miktar") + " AS cikis,\n"
        "  CASE WHEN s.miktar!=0 THEN s.tutar/s.miktar ELSE 0 END AS birim_fiyat\n"
        "FROM belge_satir s JOIN belge b ON b.id=s.belge_id\n"
-       "WHERE s.stok_id IS NOT NULL AND b.durum!='iptal' AND b.proforma=0\n"
-       "  AND ((b.tur='fatura' AND b.irsaliyeli=0) OR b.tur='irsaliye')\n"
+       "WHERE s.stok_id IS NOT NULL AND " + STOK_BELGESI + "\n"
        "UNION ALL\n"
        "SELECT h.firma_id, h.stok_id, h.tarih,\n"
        "  'stok', h.id, " + _stokhar_case("h") + ",\n"
        "  h.belge_no, NULL,\n"
-       "  CASE WHEN h.tur IN ('giris','devir','sayim_fazla') THEN h.miktar ELSE 0 END,\n"
-       "  CASE WHEN h.tur IN ('cikis','fire','sayim_eksik') THEN h.miktar ELSE 0 END,\n"
+       "  " + kural_tutari(STOK_GIRIS_TURU, "h.miktar") + ",\n"
+       "  " + kural_tutari(STOK_CIKIS_TURU, "h.miktar") + ",\n"
        "  +h.fiyat\n"
        "FROM stok_hareket h;\n";
   return s;

@@ -1,8 +1,10 @@
 // Movement totals per card from the source tables (see hareket_toplam.h).
-// Every condition and amount below is the one of the matching view branch
-// in gorunumler.cpp; a change there must be made here too (the lean and
-// the view-based totals are compared by a test on random books).
+// Every condition and amount below is the matching view branch's, taken
+// from the same rules (storage/defter_kurallari.h); a test compares the
+// lean and the view-based totals on random books.
 #include "storage/hareket_toplam.h"
+
+#include "storage/defter_kurallari.h"
 
 #include <stdexcept>
 
@@ -33,15 +35,14 @@ std::string cari_toplam_sql(const ToplamSuzgeci& s) {
   // Real, uncancelled invoices with an account; money rows with an account.
   const std::string belge =
       "SELECT b.cari_id AS cari_id,"
-      " SUM(CASE WHEN b.yon IN ('satis','alis_iade') THEN b.odenecek ELSE 0 END) AS borc,"
-      " SUM(CASE WHEN b.yon IN ('alis','satis_iade') THEN b.odenecek ELSE 0 END) AS alacak"
-      " FROM belge b WHERE b.firma_id=:fid AND b.tur='fatura' AND b.proforma=0 AND b.durum!='iptal'"
-      " AND b.cari_id IS NOT NULL" +
+      " SUM(" + kural_tutari(CIKIS_YONU, "b.odenecek") + ") AS borc,"
+      " SUM(" + kural_tutari(GIRIS_YONU, "b.odenecek") + ") AS alacak"
+      " FROM belge b WHERE b.firma_id=:fid AND " + CARI_BELGESI + " AND b.cari_id IS NOT NULL" +
       _kosullar(s, "b.cari_id", "b.tarih") + " GROUP BY b.cari_id";
   const std::string finans =
       "SELECT f.cari_id,"
-      " SUM(CASE WHEN f.tur IN ('odeme','borc_dekont') THEN f.tutar ELSE 0 END),"
-      " SUM(CASE WHEN f.tur IN ('tahsilat','alacak_dekont') THEN f.tutar ELSE 0 END)"
+      " SUM(" + kural_tutari(CARI_BORC_TURU, "f.tutar") + "),"
+      " SUM(" + kural_tutari(CARI_ALACAK_TURU, "f.tutar") + ")"
       " FROM finans f WHERE f.firma_id=:fid AND f.cari_id IS NOT NULL" +
       _kosullar(s, "f.cari_id", "f.tarih") + " GROUP BY f.cari_id";
   return _birlestir("cari_id", "borc", "alacak", belge, finans);
@@ -53,8 +54,8 @@ std::string hesap_toplam_sql(std::string_view hesap_tur, const ToplamSuzgeci& s)
   // The account a money row moves; the target of a transfer.
   const std::string kendi =
       "SELECT f.hesap_id AS hesap_id,"
-      " SUM(CASE WHEN f.tur IN ('tahsilat','gelir','acilis','cek_tahsil') THEN f.tutar ELSE 0 END) AS giris,"
-      " SUM(CASE WHEN f.tur IN ('odeme','gider','cek_odeme','virman') THEN f.tutar ELSE 0 END) AS cikis"
+      " SUM(" + kural_tutari(HESAP_GIRIS_TURU, "f.tutar") + ") AS giris,"
+      " SUM(" + kural_tutari(HESAP_CIKIS_TURU, "f.tutar") + ") AS cikis"
       " FROM finans f WHERE f.firma_id=:fid AND f.hesap_tur='" + tur + "' AND f.hesap_id IS NOT NULL" +
       _kosullar(s, "f.hesap_id", "f.tarih") + " GROUP BY f.hesap_id";
   const std::string hedef =
@@ -80,16 +81,15 @@ std::string stok_toplam_sql(const ToplamSuzgeci& s) {
   // waybills; every manual movement.
   const std::string belge =
       "SELECT s.stok_id AS stok_id,"
-      " SUM(CASE WHEN b.yon IN ('alis','satis_iade') THEN s.miktar ELSE 0 END) AS giris,"
-      " SUM(CASE WHEN b.yon IN ('satis','alis_iade') THEN s.miktar ELSE 0 END) AS cikis"
+      " SUM(" + kural_tutari(GIRIS_YONU, "s.miktar") + ") AS giris,"
+      " SUM(" + kural_tutari(CIKIS_YONU, "s.miktar") + ") AS cikis"
       " FROM " + std::string(s.kimlik.empty() ? BELGEDEN : SATIRDAN) +
-      " WHERE s.stok_id IS NOT NULL AND b.firma_id=:fid AND b.durum!='iptal' AND b.proforma=0"
-      " AND ((b.tur='fatura' AND b.irsaliyeli=0) OR b.tur='irsaliye')" +
+      " WHERE s.stok_id IS NOT NULL AND b.firma_id=:fid AND " + STOK_BELGESI +
       _kosullar(s, "s.stok_id", "b.tarih") + " GROUP BY s.stok_id";
   const std::string el =
       "SELECT h.stok_id,"
-      " SUM(CASE WHEN h.tur IN ('giris','devir','sayim_fazla') THEN h.miktar ELSE 0 END),"
-      " SUM(CASE WHEN h.tur IN ('cikis','fire','sayim_eksik') THEN h.miktar ELSE 0 END)"
+      " SUM(" + kural_tutari(STOK_GIRIS_TURU, "h.miktar") + "),"
+      " SUM(" + kural_tutari(STOK_CIKIS_TURU, "h.miktar") + ")"
       " FROM stok_hareket h WHERE h.firma_id=:fid" +
       _kosullar(s, "h.stok_id", "h.tarih") + " GROUP BY h.stok_id";
   return _birlestir("stok_id", "giris", "cikis", belge, el);
@@ -104,7 +104,13 @@ std::string stok_toplam_sql(const ToplamSuzgeci& s) {
 #include "storage/paralel.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <mutex>
+#include <tuple>
+#include <unordered_set>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -133,6 +139,11 @@ void _sonuc(const SqlToplami& t, sqlite3_context* ctx) {
 // The two sums of one card: in and out (stock), debit and credit (account).
 struct KartSatiri {
   SqlToplami a, b;
+  // Which of a kind's two sources first gave the card a row: 0 the
+  // documents (their lines, for the stock), 1 only the second source (the
+  // manual movements, the money rows). The rows of a sum come in an order
+  // that follows from it (see _sira_anahtari).
+  uint8_t sinif = 0;
   // Column `i` of the current row of `st` to the first sum (yon 1), to the
   // second (yon 2), or to neither; the other sums get a 0, as the grouped
   // statements' CASE ... ELSE 0 gives them.
@@ -160,10 +171,81 @@ struct Sonuc {
   int64_t degisiklik = -1;    // sqlite3_total_changes64 of the connection
   unsigned surum = 0;         // the file's data version
   uint64_t geri_alma = 0;     // the connection's rollbacks so far
+  uint64_t islem = 0;         // the connection's commits so far
+  int64_t kanca_satir = 0;    // rows the connection's pre-update hook saw so far
+  int64_t sema = -1;          // the schema version, as the hooks' column places were read
   std::vector<std::pair<int64_t, KartSatiri>> satirlar;
-  std::unordered_map<int64_t, size_t> yer;
+  // The rows by card id; shared by totals brought up to date whose cards
+  // kept their places.
+  using Yerler = std::unordered_map<int64_t, size_t>;
+  std::shared_ptr<Yerler> yer = std::make_shared<Yerler>();
+  std::vector<std::pair<int64_t, int64_t>> sinirlar;  // the parts' bounds the rows are ordered by
   bool bos_kimlik = false;    // a row for the movements without an item
   KartSatiri bos_satir;
+  // The rows stand in the order _sira_anahtari gives them (checked after
+  // each full sum over every date), so that cards summed again one by one
+  // take the places a full sum gives them.
+  bool artimli = false;
+  // Summed inside a transaction that had written: a savepoint rolled back
+  // since would tell no counter, so they serve no second time as they are.
+  bool yazarken = false;
+};
+
+// What a connection wrote since its totals were summed, for one kind of
+// card: the cards whose rows changed and (stock) the documents whose
+// changes move all the items of their lines. `islem_*` are those of the
+// open transaction, summed again as long as it lasts: a savepoint rolled
+// back takes back what a sum inside the transaction saw.
+struct Kirli {
+  std::unordered_set<int64_t> kart, belge, islem_kart, islem_belge;
+  // More than is worth keeping, or a change whose card was not told: since
+  // the last sum, and in the open transaction.
+  bool tasti = false, islem_tasti = false;
+  static constexpr size_t SINIR = 512;
+
+  void tas() { tasti = islem_tasti = true; }
+  void kart_ekle(int64_t id) {
+    kart.insert(id);
+    islem_kart.insert(id);
+    if (islem_kart.size() > SINIR) tas();
+  }
+  void belge_ekle(int64_t id) {
+    belge.insert(id);
+    islem_belge.insert(id);
+    if (islem_belge.size() > SINIR) tas();
+  }
+  // No transaction that wrote is open: what the last one wrote is in the
+  // cards since the last sum.
+  void islem_bitti() {
+    islem_kart.clear();
+    islem_belge.clear();
+    islem_tasti = false;
+  }
+  // After a sum: everything is in; what the open transaction wrote stays.
+  void temizle() {
+    kart.clear();
+    belge.clear();
+    tasti = false;
+  }
+};
+
+// The place of a column in a watched table, -1 when the table is unknown,
+// with the table's count of columns to check it against.
+struct SutunYeri {
+  int sira = -1, adet = -1;
+};
+
+// What the hooks of one connection count and collect: its commits and
+// rollbacks, the rows its writes changed, and the cards they touched.
+// Shared by the connection's modules and hooks.
+struct Izler {
+  uint64_t geri_alma = 0;
+  uint64_t islem = 0;
+  int64_t satir = 0;
+  bool kanca = false;  // the pre-update hook is there (the library has it)
+  int64_t sema = -1;   // the schema version the places below were read at
+  SutunYeri belge_cari, satir_stok, finans_cari, hareket_stok;
+  Kirli stok, cari;
 };
 
 // The table keeps the connection its statements run on and the last
@@ -172,20 +254,20 @@ struct Sonuc {
 struct Tur;
 
 // What a connection's table module is registered with: its kind of card and
-// the connection's count of rollbacks. A rolled-back transaction changes
+// what the connection's hooks count. A rolled-back transaction changes
 // neither the data version nor the change count back, so totals computed
-// inside it are told apart from the books as they are by this count, which
-// the connection's rollback hook raises. Shared by the connection's modules.
+// inside it are told apart from the books as they are by the count of
+// rollbacks, which the connection's rollback hook raises.
 struct ModulVerisi {
   const Tur* tur;
-  std::shared_ptr<uint64_t> geri_alma;
+  std::shared_ptr<Izler> izler;
 };
 
 struct Tablo {
   sqlite3_vtab taban{};
   sqlite3* db = nullptr;
   const Tur* tur = nullptr;
-  const uint64_t* geri_alma = nullptr;
+  Izler* izler = nullptr;
   std::shared_ptr<const Sonuc> son;
 };
 
@@ -201,11 +283,18 @@ enum { S_STOK, S_GIRIS, S_CIKIS, S_FID, S_BAS, S_SON };
 constexpr int TEK_STOK = 8;  // idxNum bit: one item, by the last argument
 
 using Toplayici = int (*)(sqlite3_vtab*, sqlite3*, sqlite3_value*, sqlite3_value*, sqlite3_value*, Sonuc&);
+// Brings totals over every date up to the connection's state by summing
+// again the cards in the set (and, stock, the items of the documents'
+// lines): `eski` plus the cards summed again, in `yeni`.
+using Yenileyici = int (*)(sqlite3_vtab*, sqlite3*, sqlite3_value*, const Sonuc& eski, const Kirli&, Sonuc& yeni);
 
-// A kind of card: its table's declaration and how its totals are summed.
+// A kind of card: its table's declaration, how its totals are summed, and
+// how they are brought up to date card by card.
 struct Tur {
   const char* sema;
   Toplayici topla;
+  Yenileyici yenile;
+  Kirli Izler::*kirli;
 };
 
 int _baglan(sqlite3* db, void* veri, int, const char* const*, sqlite3_vtab** tab, char**) {
@@ -216,7 +305,7 @@ int _baglan(sqlite3* db, void* veri, int, const char* const*, sqlite3_vtab** tab
   if (!t) return SQLITE_NOMEM;
   t->db = db;
   t->tur = mv->tur;
-  t->geri_alma = mv->geri_alma.get();
+  t->izler = mv->izler.get();
   *tab = &t->taban;
   sqlite3_vtab_config(db, SQLITE_VTAB_INNOCUOUS);
   return SQLITE_OK;
@@ -300,8 +389,9 @@ std::string _metin(sqlite3_value* v) {
 
 // Every card by id, for the lookups of a join.
 void _dizinle(Sonuc& r) {
-  r.yer.reserve(r.satirlar.size());
-  for (size_t i = 0; i < r.satirlar.size(); ++i) r.yer.emplace(r.satirlar[i].first, i);
+  r.yer = std::make_shared<Sonuc::Yerler>();
+  r.yer->reserve(r.satirlar.size());
+  for (size_t i = 0; i < r.satirlar.size(); ++i) r.yer->emplace(r.satirlar[i].first, i);
 }
 
 using KartSatirlari = std::vector<std::pair<int64_t, KartSatiri>>;
@@ -348,10 +438,13 @@ void _parcalari_birlestir(std::vector<KartSatirlari>& parcalar, Sonuc& r) {
   _dizinle(r);
 }
 
-// The card `id` of `r`, added when new.
+// The card `id` of `r`, added when new as one of the second source.
 KartSatiri& _kart(Sonuc& r, int64_t id) {
-  auto [it, yeni] = r.yer.try_emplace(id, r.satirlar.size());
-  if (yeni) r.satirlar.emplace_back(id, KartSatiri{});
+  auto [it, yeni] = r.yer->try_emplace(id, r.satirlar.size());
+  if (yeni) {
+    r.satirlar.emplace_back(id, KartSatiri{});
+    r.satirlar.back().second.sinif = 1;
+  }
   return r.satirlar[it->second].second;
 }
 
@@ -465,6 +558,82 @@ int _stok_parcasi(sqlite3* db, const BelgeYonleri& yonler, int64_t alt, int64_t 
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+// The manual movements of the company with their directions. Over every
+// date they are read through their covering index, an item's rows
+// together in the index's order, the same whether every item's rows are
+// read or one item's (`kosul` narrows them to it).
+std::string _elle_sql(const char* kosul) {
+  return "SELECT h.stok_id, " + kural_yonu(STOK_GIRIS_TURU, STOK_CIKIS_TURU) +
+         ", h.miktar FROM stok_hareket h INDEXED BY ix_stokhar_toplam WHERE h.firma_id=:fid" + kosul;
+}
+std::string _elle_sql_tarihli(const std::string& h_tarih) {
+  return "SELECT h.stok_id, " + kural_yonu(STOK_GIRIS_TURU, STOK_CIKIS_TURU) +
+         ", h.miktar FROM stok_hareket h WHERE h.firma_id=:fid" + h_tarih;
+}
+
+// The part of the ranges `sinirlar` that `id` falls in (0 with none).
+size_t _parca_no(const std::vector<std::pair<int64_t, int64_t>>& sinirlar, int64_t id) {
+  for (size_t i = 0; i < sinirlar.size(); ++i)
+    if (sinirlar[i].first <= id && id <= sinirlar[i].second) return i;
+  return 0;
+}
+
+// The order of a sum's rows: by part of `sinirlar` (none: one part), then
+// the documents' cards before the others', then by id.
+auto _sira_anahtari(const std::vector<std::pair<int64_t, int64_t>>& sinirlar,
+                    const std::pair<int64_t, KartSatiri>& k) {
+  return std::tuple(_parca_no(sinirlar, k.first), k.second.sinif, k.first);
+}
+
+// Whether the rows of `r` stand in that order, each card once.
+bool _sirali(const Sonuc& r, const std::vector<std::pair<int64_t, int64_t>>& sinirlar) {
+  for (size_t i = 1; i < r.satirlar.size(); ++i)
+    if (!(_sira_anahtari(sinirlar, r.satirlar[i - 1]) < _sira_anahtari(sinirlar, r.satirlar[i]))) return false;
+  return true;
+}
+
+// `eski`'s rows but those of the cards in `kartlar`, with `yeni_kartlar`
+// in their places of that order, into `r`.
+void _yerlestir(const Sonuc& eski, const std::unordered_set<int64_t>& kartlar, KartSatirlari yeni_kartlar,
+                const std::vector<std::pair<int64_t, int64_t>>& sinirlar, Sonuc& r) {
+  r.bos_kimlik = eski.bos_kimlik;
+  r.bos_satir = eski.bos_satir;
+  r.artimli = true;
+  r.sinirlar = sinirlar;
+  // Mostly every card summed again keeps its place: the same cards, each
+  // from the same source, still in order under the parts' bounds read now.
+  // Then the rows are `eski`'s with those cards' sums put in.
+  bool yerinde = yeni_kartlar.size() <= kartlar.size();
+  size_t var = 0;
+  for (int64_t id : kartlar) var += eski.yer->count(id);
+  yerinde = yerinde && var == yeni_kartlar.size();
+  for (size_t i = 0; yerinde && i < yeni_kartlar.size(); ++i) {
+    auto it = eski.yer->find(yeni_kartlar[i].first);
+    yerinde = it != eski.yer->end() && eski.satirlar[it->second].second.sinif == yeni_kartlar[i].second.sinif;
+  }
+  if (yerinde) {
+    r.satirlar = eski.satirlar;
+    for (auto& k : yeni_kartlar) r.satirlar[eski.yer->at(k.first)].second = std::move(k.second);
+    if (sinirlar == eski.sinirlar || _sirali(r, sinirlar)) {
+      r.yer = eski.yer;
+      return;
+    }
+    std::sort(r.satirlar.begin(), r.satirlar.end(), [&](const auto& x, const auto& y) {
+      return _sira_anahtari(sinirlar, x) < _sira_anahtari(sinirlar, y);
+    });
+    _dizinle(r);
+    return;
+  }
+  r.satirlar.reserve(eski.satirlar.size() + yeni_kartlar.size());
+  for (const auto& k : eski.satirlar)
+    if (!kartlar.count(k.first)) r.satirlar.push_back(k);
+  for (auto& k : yeni_kartlar) r.satirlar.push_back(std::move(k));
+  std::sort(r.satirlar.begin(), r.satirlar.end(), [&](const auto& x, const auto& y) {
+    return _sira_anahtari(sinirlar, x) < _sira_anahtari(sinirlar, y);
+  });
+  _dizinle(r);
+}
+
 // Sums the movements of company `fid` between the bounds given (NULL or
 // missing: open) into `r`: the lines of the documents that move stock,
 // cut by item id into parts read side by side, then the manual movements.
@@ -483,9 +652,8 @@ int _topla(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, sqlite3_value* ba
     if (const auto kimlikler = kimlik_araligi(db, "belge")) {
       const auto araliklar = esit_parcalar(kimlikler->first, kimlikler->second);
       const std::string sql =
-          "SELECT b.id, CASE WHEN b.yon IN ('alis','satis_iade') THEN 1 WHEN b.yon IN ('satis','alis_iade') THEN 2"
-          " ELSE 0 END FROM belge b NOT INDEXED WHERE b.id BETWEEN :alt AND :ust AND b.firma_id=:fid"
-          " AND b.durum!='iptal' AND b.proforma=0 AND ((b.tur='fatura' AND b.irsaliyeli=0) OR b.tur='irsaliye')" +
+          "SELECT b.id, " + kural_yonu(GIRIS_YONU, CIKIS_YONU) +
+          " FROM belge b NOT INDEXED WHERE b.id BETWEEN :alt AND :ust AND b.firma_id=:fid AND " + STOK_BELGESI +
           b_tarih + " ORDER BY b.id";
       Degerler kopyalar;
       const auto baglar = kopyalar.parcalara(fid, bas, son);
@@ -531,10 +699,7 @@ int _topla(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, sqlite3_value* ba
 
   // Every manual movement of the company, after the lines of its item.
   {
-    Ifade q(db,
-            "SELECT h.stok_id, CASE WHEN h.tur IN ('giris','devir','sayim_fazla') THEN 1"
-            " WHEN h.tur IN ('cikis','fire','sayim_eksik') THEN 2 ELSE 0 END, h.miktar"
-            " FROM stok_hareket h WHERE h.firma_id=:fid" + h_tarih);
+    Ifade q(db, h_tarih.empty() ? _elle_sql("") : _elle_sql_tarihli(h_tarih));
     if (!q.st) return _hata(tab, db);
     _bagla(q.st, fid, bas, son);
     int rc;
@@ -545,6 +710,7 @@ int _topla(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, sqlite3_value* ba
     }
     if (rc != SQLITE_DONE) return _hata(tab, db);
   }
+  if (!bas && !son) r.artimli = _sirali(r, {});
   return SQLITE_OK;
 }
 
@@ -568,7 +734,10 @@ int _cari_parcasi(sqlite3* db, const std::string* sqller, sqlite3_value* fid, sq
       const int64_t id = sqlite3_column_int64(q.st, 0);
       if (t == SIZE_MAX || id != son_kart) {
         auto [it, yeni] = yer.try_emplace(id, sonuc.size());
-        if (yeni) sonuc.emplace_back(id, KartSatiri{});
+        if (yeni) {
+          sonuc.emplace_back(id, KartSatiri{});
+          sonuc.back().second.sinif = uint8_t(s);
+        }
         t = it->second;
         son_kart = id;
       }
@@ -579,21 +748,24 @@ int _cari_parcasi(sqlite3* db, const std::string* sqller, sqlite3_value* fid, sq
   return SQLITE_OK;
 }
 
-int _cari_topla(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, sqlite3_value* bas, sqlite3_value* son,
-                Sonuc& r) {
-  if (bas && sqlite3_value_type(bas) == SQLITE_NULL) bas = nullptr;
-  if (son && sqlite3_value_type(son) == SQLITE_NULL) son = nullptr;
+// The two statements of an account part: the invoices, the money rows.
+std::array<std::string, 2> _cari_sqlleri(bool bas, bool son) {
   auto tarih = [&](const char* t) {
     return std::string(bas ? std::string(" AND ") + t + ".tarih>=:bas" : "") +
            (son ? std::string(" AND ") + t + ".tarih<=:son" : "");
   };
-  const std::string sqller[2] = {
-      "SELECT b.cari_id, CASE WHEN b.yon IN ('satis','alis_iade') THEN 1 WHEN b.yon IN ('alis','satis_iade') THEN 2"
-      " ELSE 0 END, b.odenecek FROM belge b WHERE b.firma_id=:fid AND b.tur='fatura' AND b.proforma=0"
-      " AND b.durum!='iptal' AND b.cari_id IS NOT NULL AND b.cari_id BETWEEN :alt AND :ust" + tarih("b"),
-      "SELECT f.cari_id, CASE WHEN f.tur IN ('odeme','borc_dekont') THEN 1 WHEN f.tur IN ('tahsilat','alacak_dekont')"
-      " THEN 2 ELSE 0 END, f.tutar FROM finans f WHERE f.firma_id=:fid AND f.cari_id IS NOT NULL"
-      " AND f.cari_id BETWEEN :alt AND :ust" + tarih("f")};
+  return {"SELECT b.cari_id, " + kural_yonu(CIKIS_YONU, GIRIS_YONU) + ", b.odenecek FROM belge b WHERE b.firma_id=:fid"
+          " AND " + CARI_BELGESI + " AND b.cari_id IS NOT NULL AND b.cari_id BETWEEN :alt AND :ust" + tarih("b"),
+          "SELECT f.cari_id, " + kural_yonu(CARI_BORC_TURU, CARI_ALACAK_TURU) +
+          ", f.tutar FROM finans f WHERE f.firma_id=:fid AND f.cari_id IS NOT NULL"
+          " AND f.cari_id BETWEEN :alt AND :ust" + tarih("f")};
+}
+
+int _cari_topla(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, sqlite3_value* bas, sqlite3_value* son,
+                Sonuc& r) {
+  if (bas && sqlite3_value_type(bas) == SQLITE_NULL) bas = nullptr;
+  if (son && sqlite3_value_type(son) == SQLITE_NULL) son = nullptr;
+  const auto sqller = _cari_sqlleri(bas, son);
   const auto sinirlar = _parcalar(db, "finans", "cari_id");
   // Each part binds copies of its own.
   Degerler kopyalar;
@@ -604,13 +776,213 @@ int _cari_topla(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, sqlite3_valu
       db, PARALEL_PARCA,
       [&](int i, sqlite3* b) {
         const auto& g = baglar[size_t(i)];
-        return _cari_parcasi(b, sqller, g.fid, g.bas, g.son, sinirlar[size_t(i)].first, sinirlar[size_t(i)].second,
-                             parcalar[size_t(i)]);
+        return _cari_parcasi(b, sqller.data(), g.fid, g.bas, g.son, sinirlar[size_t(i)].first,
+                             sinirlar[size_t(i)].second, parcalar[size_t(i)]);
       },
       hata);
   if (rc != SQLITE_OK) return _hata_metni(tab, rc, hata);
   _parcalari_birlestir(parcalar, r);
+  r.sinirlar = sinirlar;
+  if (!bas && !son) r.artimli = _sirali(r, sinirlar);
   return SQLITE_OK;
+}
+
+// The accounts in `k` summed again, each on its own as a part of one
+// account (the statements and their plans are those of the full sum, so
+// an account's rows add up in the same order); the parts' bounds read
+// again, as the order of the rows follows them.
+int _cari_yenile(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, const Sonuc& eski, const Kirli& k,
+                 Sonuc& r) {
+  const auto sqller = _cari_sqlleri(false, false);
+  std::unordered_set<int64_t> kartlar = k.kart;
+  kartlar.insert(k.islem_kart.begin(), k.islem_kart.end());
+  KartSatirlari yeni;
+  for (int64_t id : kartlar) {
+    const int rc = _cari_parcasi(db, sqller.data(), fid, nullptr, nullptr, id, id, yeni);
+    if (rc != SQLITE_OK) return _hata(tab, db);
+  }
+  _yerlestir(eski, kartlar, std::move(yeni), _parcalar(db, "finans", "cari_id"), r);
+  return SQLITE_OK;
+}
+
+// The items in `k`, and those of the lines of the documents in it, summed
+// again each on its own: its lines through the same covering index as the
+// full sum, with the directions of their documents, then its manual
+// movements through theirs.
+int _stok_yenile(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, const Sonuc& eski, const Kirli& k,
+                 Sonuc& r) {
+  std::unordered_set<int64_t> kartlar = k.kart;
+  kartlar.insert(k.islem_kart.begin(), k.islem_kart.end());
+  {
+    Ifade q(db, "SELECT stok_id FROM belge_satir WHERE belge_id=?1 AND stok_id IS NOT NULL");
+    if (!q.st) return _hata(tab, db);
+    for (const auto* belgeler : {&k.belge, &k.islem_belge})
+      for (int64_t b : *belgeler) {
+        sqlite3_bind_int64(q.st, 1, b);
+        int rc;
+        while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) kartlar.insert(sqlite3_column_int64(q.st, 0));
+        if (rc != SQLITE_DONE) return _hata(tab, db);
+        sqlite3_reset(q.st);
+      }
+  }
+  if (kartlar.size() > Kirli::SINIR) return SQLITE_DONE;
+  // The item's lines in the order of their covering index, as the full
+  // sum reads them, each with its document's direction, the document
+  // looked up by id.
+  Ifade satirlar(db, "SELECT " + kural_yonu(GIRIS_YONU, CIKIS_YONU) +
+                         ", s.miktar FROM belge_satir s INDEXED BY ix_satir_stok_toplam CROSS JOIN belge b"
+                         " ON b.id=s.belge_id WHERE s.stok_id=:sid AND b.firma_id=:fid AND " + STOK_BELGESI);
+  Ifade elle(db, _elle_sql(" AND h.stok_id=:sid"));
+  if (!satirlar.st || !elle.st) return _hata(tab, db);
+  KartSatirlari yeni;
+  for (int64_t id : kartlar) {
+    const size_t once = yeni.size();
+    auto kart = [&](uint8_t sinif) -> KartSatiri& {
+      if (yeni.size() == once) {
+        yeni.emplace_back(id, KartSatiri{});
+        yeni.back().second.sinif = sinif;
+      }
+      return yeni.back().second;
+    };
+    _bagla(satirlar.st, fid, nullptr, nullptr);
+    sqlite3_bind_int64(satirlar.st, sqlite3_bind_parameter_index(satirlar.st, ":sid"), id);
+    int rc;
+    while ((rc = sqlite3_step(satirlar.st)) == SQLITE_ROW) {
+      const int yon = sqlite3_column_int(satirlar.st, 0);
+      kart(0).ekle(yon ? yon : HICBIRI, satirlar.st, 1);
+    }
+    if (rc != SQLITE_DONE) return _hata(tab, db);
+    sqlite3_reset(satirlar.st);
+    _bagla(elle.st, fid, nullptr, nullptr);
+    sqlite3_bind_int64(elle.st, sqlite3_bind_parameter_index(elle.st, ":sid"), id);
+    while ((rc = sqlite3_step(elle.st)) == SQLITE_ROW) kart(1).ekle(sqlite3_column_int(elle.st, 1), elle.st, 2);
+    if (rc != SQLITE_DONE) return _hata(tab, db);
+    sqlite3_reset(elle.st);
+  }
+  _yerlestir(eski, kartlar, std::move(yeni), {}, r);
+  return SQLITE_OK;
+}
+
+std::atomic<uint64_t> _artimli_sayaci{0};
+std::atomic<uint64_t> _ortak_sayaci{0};
+
+#ifdef PV_SQLITE_ANLIK
+// Whether `db` is inside a transaction that reads and has not written (a
+// reading request's): it reads one snapshot of the file.
+bool _okuma_isleminde(sqlite3* db) {
+  return !sqlite3_get_autocommit(db) && sqlite3_txn_state(db, "main") == SQLITE_TXN_READ;
+}
+
+// Totals over every date summed on any connection of the process inside a
+// reading transaction, with the snapshot of the file they were summed on.
+// Another connection that reads exactly that snapshot (the same file, the
+// same frames of its write-ahead log) takes them instead of summing: the
+// books it reads are the same, and so is every sum of them.
+class OrtakToplamlar {
+ public:
+  ~OrtakToplamlar() {
+    for (Kayit& k : kayitlar_) sqlite3_snapshot_free(k.anlik);
+  }
+  void koy(sqlite3* db, const Tur* tur, const std::shared_ptr<const Sonuc>& s) {
+    if (!s->artimli || !_okuma_isleminde(db)) return;
+    const char* dosya = sqlite3_db_filename(db, "main");
+    sqlite3_snapshot* anlik = nullptr;
+    if (!dosya || !*dosya || sqlite3_snapshot_get(db, "main", &anlik) != SQLITE_OK) return;
+    std::lock_guard<std::mutex> kilit(mu_);
+    for (auto it = kayitlar_.begin(); it != kayitlar_.end(); ++it)
+      if (it->tur == tur && it->anahtar == s->anahtar && it->dosya == dosya) {
+        sqlite3_snapshot_free(it->anlik);
+        kayitlar_.erase(it);
+        break;
+      }
+    if (kayitlar_.size() >= SINIR) {
+      sqlite3_snapshot_free(kayitlar_.front().anlik);
+      kayitlar_.erase(kayitlar_.begin());
+    }
+    kayitlar_.push_back({dosya, tur, s->anahtar, anlik, s});
+  }
+  // The totals summed on the snapshot `db` reads, when there are any.
+  std::shared_ptr<const Sonuc> al(sqlite3* db, const Tur* tur, const std::string& anahtar) {
+    if (!_okuma_isleminde(db)) return nullptr;
+    const char* dosya = sqlite3_db_filename(db, "main");
+    sqlite3_snapshot* anlik = nullptr;
+    if (!dosya || !*dosya || sqlite3_snapshot_get(db, "main", &anlik) != SQLITE_OK) return nullptr;
+    std::shared_ptr<const Sonuc> s;
+    {
+      std::lock_guard<std::mutex> kilit(mu_);
+      for (const Kayit& k : kayitlar_)
+        if (k.tur == tur && k.anahtar == anahtar && k.dosya == dosya && sqlite3_snapshot_cmp(anlik, k.anlik) == 0) {
+          s = k.sonuc;
+          break;
+        }
+    }
+    sqlite3_snapshot_free(anlik);
+    return s;
+  }
+
+ private:
+  struct Kayit {
+    std::string dosya;
+    const Tur* tur;
+    std::string anahtar;
+    sqlite3_snapshot* anlik;
+    std::shared_ptr<const Sonuc> sonuc;
+  };
+  static constexpr size_t SINIR = 8;
+  std::mutex mu_;
+  std::vector<Kayit> kayitlar_;
+};
+OrtakToplamlar& _ortak() {
+  static OrtakToplamlar o;
+  return o;
+}
+#endif
+
+// Reads where the watched tables hold the columns the hooks take the
+// cards from, and the schema version they were read at.
+void _sutunlari_oku(sqlite3* db, Izler& iz) {
+  iz.sema = -1;
+  {
+    Ifade q(db, "PRAGMA schema_version");
+    if (!q.st || sqlite3_step(q.st) != SQLITE_ROW) return;
+    iz.sema = sqlite3_column_int64(q.st, 0);
+  }
+  const struct {
+    const char* tablo;
+    const char* sutun;
+    SutunYeri Izler::*yer;
+  } SUTUNLAR[] = {{"belge", "cari_id", &Izler::belge_cari},
+                  {"belge_satir", "stok_id", &Izler::satir_stok},
+                  {"finans", "cari_id", &Izler::finans_cari},
+                  {"stok_hareket", "stok_id", &Izler::hareket_stok}};
+  for (const auto& s : SUTUNLAR) {
+    SutunYeri y;
+    Ifade q(db, std::string("SELECT cid FROM pragma_table_info('") + s.tablo + "') WHERE name='" + s.sutun +
+                    "' UNION ALL SELECT count(*) FROM pragma_table_info('" + s.tablo + "')");
+    if (q.st && sqlite3_step(q.st) == SQLITE_ROW) {
+      const int sira = sqlite3_column_int(q.st, 0);
+      if (sqlite3_step(q.st) == SQLITE_ROW) y = {sira, sqlite3_column_int(q.st, 0)};
+    }
+    iz.*(s.yer) = y;
+  }
+}
+
+// Whether the totals `eski`, over every date, can be brought up to the
+// state the connection reads (counted in `yeni`) card by card: since they
+// were summed, nothing was rolled back and the file changed through this
+// connection's commits only (each raises the data version by one, another
+// connection's commit or a copy into the file raises it too), its hook
+// saw every row its writes changed, the schema is as it was, and the cards
+// touched are not too many.
+bool _yenilenebilir(sqlite3* db, const Izler& iz, const Kirli& kirli, const Sonuc& eski, const Sonuc& yeni) {
+  if (!iz.kanca || !eski.artimli || kirli.tasti || kirli.islem_tasti || eski.anahtar != yeni.anahtar) return false;
+  if (eski.geri_alma != yeni.geri_alma) return false;
+  if (unsigned(yeni.surum - eski.surum) != uint64_t(yeni.islem - eski.islem)) return false;
+  if (yeni.kanca_satir - eski.kanca_satir < yeni.degisiklik - eski.degisiklik) return false;
+  if (kirli.kart.size() + kirli.islem_kart.size() > Kirli::SINIR) return false;
+  if (eski.sema < 0 || eski.sema != iz.sema) return false;
+  Ifade q(db, "PRAGMA schema_version");
+  return q.st && sqlite3_step(q.st) == SQLITE_ROW && sqlite3_column_int64(q.st, 0) == iz.sema;
 }
 
 int _suz(sqlite3_vtab_cursor* im, int maske, const char*, int argc, sqlite3_value** argv) {
@@ -631,18 +1003,57 @@ int _suz(sqlite3_vtab_cursor* im, int maske, const char*, int argc, sqlite3_valu
   unsigned surum = 0;
   sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &surum);
   const int64_t degisiklik = sqlite3_total_changes64(db);
-  const uint64_t geri_alma = *tab->geri_alma;
-  if (!tab->son || tab->son->anahtar != anahtar || tab->son->surum != surum || tab->son->degisiklik != degisiklik ||
-      tab->son->geri_alma != geri_alma) {
+  Izler& iz = *tab->izler;
+  const uint64_t geri_alma = iz.geri_alma;
+  if (!tab->son || tab->son->yazarken || tab->son->anahtar != anahtar || tab->son->surum != surum ||
+      tab->son->degisiklik != degisiklik || tab->son->geri_alma != geri_alma) {
     auto yeni = std::make_shared<Sonuc>();
     yeni->anahtar = anahtar;
     yeni->surum = surum;
     yeni->degisiklik = degisiklik;
     yeni->geri_alma = geri_alma;
-    tab->son.reset();
-    const int rc = _korumali(im->pVtab, [&] { return tab->tur->topla(im->pVtab, db, fid, bas, son, *yeni); });
+    yeni->islem = iz.islem;
+    yeni->kanca_satir = iz.satir;
+    Kirli& kirli = iz.*(tab->tur->kirli);
+    const bool yaziyor = sqlite3_txn_state(db, "main") == SQLITE_TXN_WRITE;
+    if (!yaziyor) kirli.islem_bitti();
+    std::shared_ptr<const Sonuc> eski = std::move(tab->son);
+    const int rc = _korumali(im->pVtab, [&] {
+      if (eski && _yenilenebilir(db, iz, kirli, *eski, *yeni)) {
+        yeni->sema = eski->sema;
+        const int yrc = tab->tur->yenile(im->pVtab, db, fid, *eski, kirli, *yeni);
+        if (yrc != SQLITE_DONE) {
+          if (yrc == SQLITE_OK) ++_artimli_sayaci;
+          return yrc;
+        }
+        yeni->satirlar.clear();
+        yeni->yer = std::make_shared<Sonuc::Yerler>();
+      }
+      _sutunlari_oku(db, iz);
+      yeni->sema = iz.sema;
+#ifdef PV_SQLITE_ANLIK
+      if (!bas && !son)
+        if (const auto o = _ortak().al(db, tab->tur, anahtar)) {
+          yeni->satirlar = o->satirlar;
+          yeni->yer = o->yer;
+          yeni->sinirlar = o->sinirlar;
+          yeni->bos_kimlik = o->bos_kimlik;
+          yeni->bos_satir = o->bos_satir;
+          yeni->artimli = o->artimli;
+          ++_ortak_sayaci;
+          return SQLITE_OK;
+        }
+#endif
+      return tab->tur->topla(im->pVtab, db, fid, bas, son, *yeni);
+    });
+    eski.reset();
     if (rc != SQLITE_OK) return rc;
+    kirli.temizle();
+    yeni->yazarken = yaziyor;
     tab->son = std::move(yeni);
+#ifdef PV_SQLITE_ANLIK
+    _ortak().koy(db, tab->tur, tab->son);
+#endif
   }
   c->sonuc = tab->son;
   if (!stok) {
@@ -653,8 +1064,8 @@ int _suz(sqlite3_vtab_cursor* im, int maske, const char*, int argc, sqlite3_valu
   // One item: an id compared as SQL compares a number to the column.
   const int tip = sqlite3_value_numeric_type(stok);
   if (tip != SQLITE_INTEGER) return SQLITE_OK;
-  auto it = c->sonuc->yer.find(sqlite3_value_int64(stok));
-  if (it == c->sonuc->yer.end()) return SQLITE_OK;
+  auto it = c->sonuc->yer->find(sqlite3_value_int64(stok));
+  if (it == c->sonuc->yer->end()) return SQLITE_OK;
   c->i = it->second;
   c->bitis = it->second + 1;
   return SQLITE_OK;
@@ -710,8 +1121,10 @@ sqlite3_module _modul() {
 }
 
 const sqlite3_module MODUL = _modul();
-const Tur STOK = {"CREATE TABLE x(stok_id, giris, cikis, fid HIDDEN, bas HIDDEN, son HIDDEN)", _topla};
-const Tur CARI = {"CREATE TABLE x(cari_id, borc, alacak, fid HIDDEN, bas HIDDEN, son HIDDEN)", _cari_topla};
+const Tur STOK = {"CREATE TABLE x(stok_id, giris, cikis, fid HIDDEN, bas HIDDEN, son HIDDEN)", _topla, _stok_yenile,
+                  &Izler::stok};
+const Tur CARI = {"CREATE TABLE x(cari_id, borc, alacak, fid HIDDEN, bas HIDDEN, son HIDDEN)", _cari_topla,
+                  _cari_yenile, &Izler::cari};
 
 }  // namespace
 
@@ -750,14 +1163,74 @@ double SqlToplami::deger() const {
   return std::isinf(hata) || std::isnan(hata) ? s : s + hata;
 }
 
+#ifdef SQLITE_ENABLE_PREUPDATE_HOOK
+namespace {
+
+// The card in column `yer` of the row before (eski) or after the change:
+// added to `kirli`; a value that is no whole number, or a table whose
+// columns are not where they were read, is not told apart.
+void _kart_al(sqlite3* db, const SutunYeri& yer, bool eski, Kirli& kirli, bool bos_da) {
+  sqlite3_value* v = nullptr;
+  if (yer.sira < 0 || sqlite3_preupdate_count(db) != yer.adet ||
+      (eski ? sqlite3_preupdate_old(db, yer.sira, &v) : sqlite3_preupdate_new(db, yer.sira, &v)) != SQLITE_OK || !v) {
+    kirli.tas();
+    return;
+  }
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: kirli.kart_ekle(sqlite3_value_int64(v)); return;
+    case SQLITE_NULL:
+      if (bos_da) kirli.tas();
+      return;
+    default: kirli.tas(); return;
+  }
+}
+
+// Every row a write of the connection changes in the main database: the
+// cards whose totals it may change. A document's change (any column) moves
+// every item of its lines, and its account before and after.
+void _once_kanca(void* veri, sqlite3* db, int islem, const char* vt, const char* tablo, sqlite3_int64 eski_id,
+                 sqlite3_int64 yeni_id) {
+  auto& iz = *static_cast<Izler*>(veri);
+  ++iz.satir;
+  if (std::strcmp(vt, "main") != 0) return;
+  const bool eski = islem != SQLITE_INSERT, yeni = islem != SQLITE_DELETE;
+  auto kartlar = [&](const SutunYeri& yer, Kirli& kirli, bool bos_da) {
+    if (eski) _kart_al(db, yer, true, kirli, bos_da);
+    if (yeni) _kart_al(db, yer, false, kirli, bos_da);
+  };
+  if (std::strcmp(tablo, "belge") == 0) {
+    if (eski) iz.stok.belge_ekle(eski_id);
+    if (yeni) iz.stok.belge_ekle(yeni_id);
+    kartlar(iz.belge_cari, iz.cari, false);
+  } else if (std::strcmp(tablo, "belge_satir") == 0) {
+    kartlar(iz.satir_stok, iz.stok, false);
+  } else if (std::strcmp(tablo, "stok_hareket") == 0) {
+    kartlar(iz.hareket_stok, iz.stok, true);
+  } else if (std::strcmp(tablo, "finans") == 0) {
+    kartlar(iz.finans_cari, iz.cari, false);
+  }
+}
+
+}  // namespace
+#endif
+
+uint64_t artimli_toplamlar() { return _artimli_sayaci.load(); }
+uint64_t ortak_toplamlar() { return _ortak_sayaci.load(); }
+
 void hareket_toplami_kaydet(sqlite3* db) {
-  // The connection's rollbacks, counted for as long as one of its modules
-  // lives; the hook runs before the modules go when the connection closes.
-  auto geri_alma = std::make_shared<uint64_t>(0);
-  sqlite3_rollback_hook(db, [](void* sayac) { ++*static_cast<uint64_t*>(sayac); }, geri_alma.get());
+  // What the connection's hooks count, for as long as one of its modules
+  // lives; the hooks run before the modules go when the connection closes.
+  // The hooks are set once the modules hold what they count.
+  auto izler = std::make_shared<Izler>();
   for (const auto& [ad, tur] : {std::pair{"stok_toplamlari", &STOK}, std::pair{"cari_toplamlari", &CARI}}) {
-    auto* veri = new ModulVerisi{tur, geri_alma};
+    auto* veri = new ModulVerisi{tur, izler};
     const int rc = sqlite3_create_module_v2(db, ad, &MODUL, veri, [](void* v) { delete static_cast<ModulVerisi*>(v); });
     if (rc != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
   }
+  sqlite3_rollback_hook(db, [](void* iz) { ++static_cast<Izler*>(iz)->geri_alma; }, izler.get());
+  sqlite3_commit_hook(db, [](void* iz) { ++static_cast<Izler*>(iz)->islem; return 0; }, izler.get());
+#ifdef SQLITE_ENABLE_PREUPDATE_HOOK
+  sqlite3_preupdate_hook(db, _once_kanca, izler.get());
+  izler->kanca = true;
+#endif
 }

@@ -61,8 +61,36 @@ std::string stok_toplam_sql(const ToplamSuzgeci& s = {});
 // the totals last computed on the connection serve again while the
 // arguments are the same and the database has not changed (neither through
 // this connection nor through another), so a join to the cards sums once.
+// The same holds for cari_toplamlari(fid [, bas [, son]]) -> cari_id,
+// borc, alacak (the rows of cari_toplam_sql).
+//
+// Totals over every date are kept up to date by the connection's writes:
+// its pre-update hook (where the SQLite library has one) collects the cards
+// whose rows a write changes (an item's lines and manual movements, an
+// account's invoices and money rows; every item of the lines of a document
+// whose row changed), and the next read on the connection sums again only
+// those cards, each through the same statements and indexes as the full
+// sum, so that each card's rows add up in the same order: the same values
+// to the last bit, and the rows in the full sum's order. Cards touched in
+// an open transaction are summed again at every read inside it, so that a
+// savepoint rolled back leaves nothing behind. The totals are summed in
+// full instead after a rollback, a change of the file through another
+// connection or process or a copy into it (the data version moves by more
+// than the connection's own commits), a schema change, many cards touched,
+// or a change whose card the hook cannot tell.
 struct sqlite3;
 void hareket_toplami_kaydet(sqlite3* db);
+
+// How many times in this process totals were brought up to date card by
+// card instead of summed in full.
+uint64_t artimli_toplamlar();
+
+// Totals over every date summed inside a reading transaction (a request's)
+// are shared by the connections of the process to the same file, with the
+// snapshot they were summed on (where the library has snapshots): another
+// connection reading exactly that snapshot takes them instead of summing.
+// How many times in this process a connection took them so.
+uint64_t ortak_toplamlar();
 
 // One SUM() as SQLite takes it: whole numbers added exactly until the first
 // other value, then a compensated (Kahan-Babuska-Neumaier) floating sum.

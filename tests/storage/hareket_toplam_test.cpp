@@ -318,6 +318,47 @@ TEST(HareketToplam, ProgramdaToplananStokDegisinceYenilenir) {
   con.rollback();
 }
 
+// Kept totals go on being brought up to date card by card over many
+// transactions, each reading inside a transaction as a request does, far
+// more cards in all than one write may touch; they end where a full sum
+// on a new connection ends, to the last bit.
+TEST(HareketToplam, TutulanToplamlarIslemlerBoyuncaKartKartYenilenir) {
+  GeciciVeritabani v;
+  Baglanti con = v.db().baglan();
+  std::mt19937_64 r(11);
+  const Kitap k = kitap_yaz(con, r);
+  const int64_t fid = k.firma[0];
+  std::vector<int64_t> stoklar;
+  for (int i = 0; i < 700; ++i)
+    stoklar.push_back(con.calistir("INSERT INTO stok(firma_id, kod, ad) VALUES(?, ?, ?)",
+                                   Json::array({fid, "Y" + std::to_string(i), "Yeni " + std::to_string(i)}))
+                          .son_id());
+  con.commit();
+  const Json p = {{"fid", fid}};
+  auto oku = [&](Baglanti& b) {
+    b.calistir("BEGIN");
+    Sorgu q = b.calistir("SELECT * FROM stok_toplamlari(:fid)", p);
+    Json j = q.hepsi();
+    b.commit();
+    return j;
+  };
+  oku(con);
+  const uint64_t once = artimli_toplamlar();
+  for (size_t i = 0; i < stoklar.size(); ++i) {
+    con.calistir("INSERT INTO stok_hareket(firma_id, tarih, stok_id, tur, miktar) VALUES(?, '2024-05-16', ?, ?, ?)",
+                 Json::array({fid, stoklar[i], i % 2 ? "giris" : "fire", double(i) / 7}));
+    con.commit();
+    oku(con);
+  }
+#ifdef SQLITE_ENABLE_PREUPDATE_HOOK
+  EXPECT_EQ(artimli_toplamlar() - once, stoklar.size());
+#else
+  EXPECT_EQ(artimli_toplamlar() - once, 0u);
+#endif
+  Baglanti yeni = v.db().baglan();
+  EXPECT_EQ(oku(con), oku(yeni));
+}
+
 TEST(HareketToplam, HesapTuruSabit) {
   EXPECT_THROW(hesap_toplam_sql("kasa' OR 1=1 --"), std::invalid_argument);
   EXPECT_THROW(hesap_toplam_sql("cek"), std::invalid_argument);

@@ -1,0 +1,360 @@
+// The movement totals kept on a connection and brought up to date card by
+// card against a full sum, after random writes of every kind through the
+// real routes: documents created, edited, cancelled, deleted and converted,
+// returns, money rows and their deletion, cheques and their moves, manual
+// stock movements and counts, a restore, and a write from another
+// connection. After every write the connection that served it reads the
+// totals again; they must be those a fresh connection sums in full, to the
+// last bit and in the same order, and so must the screens built on them.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "rapor_ortak.h"
+#include "storage/hareket_toplam.h"
+#include "storage/veritabani.h"
+
+namespace {
+
+const char* const TOPLAMLAR[] = {"SELECT * FROM stok_toplamlari(:fid)", "SELECT * FROM cari_toplamlari(:fid)"};
+
+// The screens that read the totals.
+const char* const EKRANLAR[] = {"/api/k/stok",          "/api/k/cari",        "/api/rapor/stok_durum",
+                                "/api/rapor/cari_bakiye", "/api/rapor/ozet",   "/api/hatirlatmalar"};
+
+class ArtimliToplam : public RaporTest {
+ protected:
+  // Both kinds' totals on `con`, rows in the order they come.
+  Json toplamlar(Baglanti& con) {
+    Json j = Json::array();
+    for (const char* sql : TOPLAMLAR) {
+      Sorgu q = con.calistir(sql, Json{{"fid", fid}});
+      j.push_back(q.hepsi());
+    }
+    return j;
+  }
+  // The totals as a connection that has summed nothing yet sums them.
+  Json tam_toplamlar() {
+    Baglanti con = s.baglan();
+    return toplamlar(con);
+  }
+  // The totals on the connection the pool hands out next: the one that
+  // served the last request.
+  Json tutulan_toplamlar() {
+    OduncBaglanti con = s.db().havuz.al();
+    return toplamlar(*con);
+  }
+  Json ekranlar() {
+    Json j = Json::array();
+    for (const char* e : EKRANLAR) {
+      Cevap c = s.get(e, o.token);
+      EXPECT_EQ(c.durum, 200) << e << " " << c.govde;
+      j.push_back(c.json());
+    }
+    return j;
+  }
+  int64_t sayi(const std::string& sql, const Json& p = nullptr) {
+    const Json v = tek_deger(sql, p);
+    return v.is_number_integer() ? v.get<int64_t>() : 0;
+  }
+};
+
+TEST_F(ArtimliToplam, RastgeleYazmalardanSonraTamToplamlaAyni) {
+  std::mt19937_64 r(20270105);
+  auto aralik = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(r); };
+  auto olasilik = [&](double p) { return std::bernoulli_distribution(p)(r); };
+  auto sec = [&](const auto& v) { return v[size_t(aralik(0, int(v.size()) - 1))]; };
+  auto tarih = [&] { return "2025-0" + std::to_string(aralik(1, 9)) + "-1" + std::to_string(aralik(0, 9)); };
+
+  std::vector<int64_t> cariler, stoklar;
+  for (int i = 0; i < 4; ++i) cariler.push_back(cari("Cari " + std::to_string(i), i % 2 ? "tedarikci" : "musteri"));
+  for (int i = 0; i < 6; ++i) stoklar.push_back(stok("Ürün " + std::to_string(i), 10, 15, i % 3 ? 0 : 50));
+  const int64_t kasa = hesap("kasa", "Kasa");
+  const int64_t banka = hesap("banka", "Banka");
+  const std::vector<std::string> TUR = {"fatura", "fatura", "irsaliye", "siparis", "teklif"};
+  const std::vector<std::string> YON = {"satis", "alis", "satis_iade", "alis_iade"};
+  auto satirlar = [&] {
+    std::vector<Json> v;
+    for (int n = aralik(1, 3); n > 0; --n)
+      v.push_back(satir(olasilik(0.1) ? Json(nullptr) : Json(sec(stoklar)),
+                        olasilik(0.3) ? aralik(1, 20) : aralik(1, 99999) / 1000.0, aralik(1, 99999) / 100.0));
+    return v;
+  };
+  // One row of `tablo` under `kosul`, chosen by `r`; 0 when none.
+  auto kayit_sec = [&](const std::string& tablo, const std::string& kosul) {
+    const int64_t n = sayi("SELECT count(*) FROM " + tablo + " WHERE firma_id=? " + kosul, Json::array({fid}));
+    if (n == 0) return int64_t(0);
+    return sayi("SELECT id FROM " + tablo + " WHERE firma_id=? " + kosul + " ORDER BY id LIMIT 1 OFFSET ?",
+                Json::array({fid, int64_t(r() % uint64_t(n))}));
+  };
+  auto belge_sec = [&](const std::string& kosul) { return kayit_sec("belge", kosul); };
+
+  // A reader that keeps its snapshot over several writes.
+  Baglanti eski = s.baglan();
+  Json eski_toplam;
+  std::string yedek;
+
+  const uint64_t artimli_once = artimli_toplamlar();
+  int yazma = 0, geri_yukleme = 0;
+  std::vector<int> turler(15, 0);  // successful writes of each kind
+  for (int adim = 0; adim < 160; ++adim) {
+    int ne = aralik(0, 15);
+    if (ne == 15) ne = 5;  // conversions twice as often
+    std::string iz = "adım " + std::to_string(adim) + " işlem " + std::to_string(ne);
+    Cevap c;
+    switch (ne) {
+      case 0:
+      case 1:
+        c = s.post("/api/belge",
+                   {{"tur", sec(TUR)}, {"yon", sec(YON)}, {"tarih", tarih()}, {"cari_id", sec(cariler)},
+                    {"satirlar", satirlar()}, {"proforma", olasilik(0.1) ? 1 : 0}},
+                   o.token);
+        break;
+      case 2: {  // edited: lines, direction, date, account
+        const int64_t id = belge_sec("AND durum!='iptal'");
+        if (!id) continue;
+        c = s.put("/api/belge/" + std::to_string(id),
+                  {{"tur", sec(TUR)}, {"yon", sec(YON)}, {"tarih", tarih()}, {"cari_id", sec(cariler)},
+                   {"satirlar", satirlar()}},
+                  o.token);
+        break;
+      }
+      case 3: {  // cancelled, with its lines as they are
+        const int64_t id = belge_sec("AND durum!='iptal'");
+        if (!id) continue;
+        Cevap b = s.get("/api/belge/" + std::to_string(id), o.token);
+        if (b.durum != 200) continue;
+        Json g = b.json();
+        g["durum"] = "iptal";
+        c = s.put("/api/belge/" + std::to_string(id), g, o.token);
+        break;
+      }
+      case 4: {
+        const int64_t id = belge_sec("");
+        if (!id) continue;
+        c = s.del("/api/belge/" + std::to_string(id), o.token);
+        break;
+      }
+      case 5: {  // a waybill, an order or a quote made an invoice
+        const int64_t id = belge_sec("AND tur IN ('irsaliye','siparis','teklif') AND durum!='iptal'");
+        if (!id) continue;
+        c = s.post("/api/belge/" + std::to_string(id) + "/donustur", {{"hedef", "fatura"}}, o.token);
+        break;
+      }
+      case 6:
+      case 7: {
+        const std::vector<std::string> FIN = {"tahsilat", "odeme", "borc_dekont", "alacak_dekont", "gelir", "gider"};
+        const std::string tur = sec(FIN);
+        Json g = {{"tur", tur}, {"tutar", aralik(1, 999999) / 100.0}, {"tarih", tarih()}};
+        if (tur != "gelir" && tur != "gider") g["cari_id"] = sec(cariler);
+        if (tur != "borc_dekont" && tur != "alacak_dekont") {
+          g["hesap_tur"] = olasilik(0.5) ? "kasa" : "banka";
+          g["hesap_id"] = g["hesap_tur"] == "kasa" ? kasa : banka;
+        }
+        c = s.post("/api/finans", g, o.token);
+        break;
+      }
+      case 8: {
+        const int64_t id = kayit_sec("finans", "AND cek_id IS NULL");
+        if (!id) continue;
+        c = s.del("/api/finans/" + std::to_string(id), o.token);
+        break;
+      }
+      case 9: {  // a cheque received or given, or one in the portfolio moved
+        const int64_t cek = kayit_sec("cek", "AND durum='portfoy'");
+        if (cek && olasilik(0.6)) {
+          const bool alinan = tek_deger("SELECT yon FROM cek WHERE id=?", Json::array({cek})) == "alinan";
+          Json g = {{"islem", alinan ? sec(std::vector<std::string>{"tahsil", "iade"}) : std::string("ode")},
+                    {"hesap_tur", "banka"},
+                    {"hesap_id", banka},
+                    {"tarih", tarih()}};
+          c = s.post("/api/cek/" + std::to_string(cek) + "/islem", g, o.token);
+        } else {
+          const bool alinan = olasilik(0.6);
+          c = s.post("/api/finans",
+                     {{"tur", alinan ? "tahsilat" : "odeme"},
+                      {"tutar", aralik(100, 99999) / 100.0},
+                      {"cari_id", sec(cariler)},
+                      {"hesap_tur", "cek"},
+                      {"tarih", tarih()},
+                      {"cek", {{"no", "C" + std::to_string(adim)}, {"vade", "2025-12-31"}}}},
+                     o.token);
+        }
+        break;
+      }
+      case 10: {
+        const std::vector<std::string> STOK = {"giris", "cikis", "fire", "devir", "sayim"};
+        c = s.post("/api/stokhareket",
+                   {{"stok_id", sec(stoklar)}, {"tur", sec(STOK)}, {"miktar", aralik(1, 99999) / 1000.0},
+                    {"tarih", tarih()}},
+                   o.token);
+        break;
+      }
+      case 11: {
+        const int64_t id = kayit_sec("stok_hareket", "");
+        if (!id) continue;
+        c = s.del("/api/stokhareket/" + std::to_string(id), o.token);
+        break;
+      }
+      case 12: {  // a backup now, a restore of the one taken before
+        if (yedek.empty() || olasilik(0.5)) {
+          c = s.post("/api/yedek-simdi", Json::object(), o.token);
+          if (c.durum == 200) yedek = c.json()["sonuc"]["dosya"].get<std::string>();
+        } else {
+          // A restore leaves no session: this one is put back.
+          const Json oturumlar = satirlar_al("SELECT token, kullanici_id, firma_id, bitis FROM oturum");
+          c = s.post("/api/yedek-geri-yukle", {{"ad", yedek}}, o.token);
+          for (const Json& ot : oturumlar)
+            sql("INSERT OR IGNORE INTO oturum(token, kullanici_id, firma_id, bitis) VALUES(?,?,?,?)",
+                Json::array({ot["token"], ot["kullanici_id"], ot["firma_id"], ot["bitis"]}));
+          iz += " geri yükleme";
+          if (c.durum == 200) ++geri_yukleme;
+        }
+        break;
+      }
+      case 14: {  // a document's state or flags changed alone, on the pooled connection
+        const int64_t id = belge_sec("");
+        if (!id) continue;
+        OduncBaglanti con = s.db().havuz.al();
+        const char* const DEGISIKLIK[] = {"durum=CASE WHEN durum='iptal' THEN 'acik' ELSE 'iptal' END",
+                                           "proforma=1-COALESCE(proforma,0)", "irsaliyeli=1-COALESCE(irsaliyeli,0)",
+                                           "tur=CASE WHEN tur='fatura' THEN 'irsaliye' ELSE 'fatura' END",
+                                           "cari_id=?2"};
+        const int k = aralik(0, 4);
+        con->calistir(std::string("UPDATE belge SET ") + DEGISIKLIK[k] + " WHERE id=?1",
+                      k == 4 ? Json::array({id, sec(cariler)}) : Json::array({id}));
+        con->commit();
+        c.durum = 200;
+        break;
+      }
+      case 13: {  // a write from another connection, outside the pool
+        Baglanti baska = s.baglan();
+        baska.calistir("INSERT INTO stok_hareket(firma_id, tarih, stok_id, tur, miktar) VALUES(?,?,?,?,?)",
+                       Json::array({fid, tarih(), sec(stoklar), "giris", aralik(1, 9999) / 100.0}));
+        baska.commit();
+        c.durum = 200;
+        break;
+      }
+    }
+    ASSERT_TRUE(c.durum == 200 || c.durum == 400) << iz << ": " << c.govde;
+    if (c.durum != 200) continue;
+    ++yazma;
+    ++turler[size_t(ne)];
+    SCOPED_TRACE(iz);
+    const Json tutulan = tutulan_toplamlar();
+    ASSERT_EQ(tutulan, tam_toplamlar());
+    const Json ekran = ekranlar();
+    // The same screens from connections that sum everything anew: a write
+    // of a table no screen reads, from outside the pool, leaves the books
+    // as they are on another snapshot, which no kept totals are of.
+    s.db().havuz.bosalt();
+    {
+      Baglanti baska = s.baglan();
+      meta_yaz(baska, "artimli_toplam_testi", adim);
+      baska.commit();
+    }
+    ASSERT_EQ(ekran, ekranlar());
+    // The old reader's snapshot: its totals stay those it began with.
+    if (eski_toplam.is_null() || yazma % 20 == 0) {
+      if (!eski_toplam.is_null()) eski.commit();
+      eski.calistir("BEGIN");
+      eski_toplam = toplamlar(eski);
+      ASSERT_EQ(eski_toplam, tutulan);
+    } else {
+      ASSERT_EQ(toplamlar(eski), eski_toplam);
+    }
+  }
+  eski.commit();
+  EXPECT_GE(yazma, 100);
+  // Every kind of write was replayed, a restore among them.
+  for (size_t i = 0; i < turler.size(); ++i) EXPECT_GT(turler[i], 0) << "işlem " << i;
+  EXPECT_GT(geri_yukleme, 0);
+  // Most reads after a write were brought up to date card by card.
+#ifdef SQLITE_ENABLE_PREUPDATE_HOOK
+  EXPECT_GE(artimli_toplamlar() - artimli_once, uint64_t(yazma));
+#else
+  EXPECT_EQ(artimli_toplamlar() - artimli_once, 0u);
+#endif
+}
+
+// Inside a transaction the totals follow its writes, and a savepoint
+// rolled back, or the whole transaction, leaves them as they were.
+TEST_F(ArtimliToplam, GeriAlinanKayitNoktasiToplamlariBirakir) {
+  const int64_t a = cari("Alıcı");
+  const int64_t u = stok("Ürün");
+  belge("fatura", "satis", "2025-03-01", a, {satir(u, 3.5, 10)});
+  OduncBaglanti con = s.db().havuz.al();
+  const Json once = toplamlar(*con);
+  ASSERT_EQ(once, tam_toplamlar());
+  con->calistir("BEGIN");
+  con->calistir("SAVEPOINT bir");
+  con->calistir("INSERT INTO stok_hareket(firma_id, tarih, stok_id, tur, miktar) VALUES(?, '2025-03-02', ?, 'fire', 1.25)",
+                Json::array({fid, u}));
+  con->calistir("INSERT INTO finans(firma_id, tarih, tur, cari_id, tutar) VALUES(?, '2025-03-02', 'borc_dekont', ?, 7.5)",
+                Json::array({fid, a}));
+  con->calistir("UPDATE belge SET yon='alis' WHERE firma_id=?", Json::array({fid}));
+  const Json icinde = toplamlar(*con);
+  EXPECT_NE(icinde, once);
+  con->calistir("ROLLBACK TO bir");
+  EXPECT_EQ(toplamlar(*con), once);
+  // Written again after the savepoint, then the whole transaction back.
+  con->calistir("INSERT INTO stok_hareket(firma_id, tarih, stok_id, tur, miktar) VALUES(?, '2025-03-02', ?, 'giris', 2)",
+                Json::array({fid, u}));
+  EXPECT_NE(toplamlar(*con), once);
+  con->calistir("RELEASE bir");
+  con->rollback();
+  EXPECT_EQ(toplamlar(*con), once);
+  EXPECT_EQ(toplamlar(*con), tam_toplamlar());
+  // Committed, the writes show, card by card.
+  const uint64_t artimli_once = artimli_toplamlar();
+  con->calistir("INSERT INTO stok_hareket(firma_id, tarih, stok_id, tur, miktar) VALUES(?, '2025-03-02', ?, 'giris', 2)",
+                Json::array({fid, u}));
+  con->commit();
+  const Json sonra = toplamlar(*con);
+  EXPECT_NE(sonra, once);
+  EXPECT_EQ(sonra, tam_toplamlar());
+  // Both kinds, the stock's with the item written, the accounts' with none
+  // (without the library's hook, both summed in full).
+#ifdef SQLITE_ENABLE_PREUPDATE_HOOK
+  EXPECT_EQ(artimli_toplamlar() - artimli_once, 2u);
+#else
+  EXPECT_EQ(artimli_toplamlar() - artimli_once, 0u);
+#endif
+}
+
+// A connection reading the very snapshot another one summed its totals on
+// inside a reading transaction takes them; one reading an older snapshot
+// keeps its own.
+TEST_F(ArtimliToplam, AyniAnliktakiBaglantiOrtakToplamlariAlir) {
+  const int64_t a = cari("Alıcı");
+  const int64_t u = stok("Ürün");
+  belge("fatura", "satis", "2025-03-01", a, {satir(u, 3.5, 10)});
+  auto islemde = [&](Baglanti& con) {
+    con.calistir("BEGIN");
+    return toplamlar(con);
+  };
+  Baglanti eski = s.baglan();
+  const Json eski_toplam = islemde(eski);
+  Cevap c = s.post("/api/stokhareket", {{"stok_id", u}, {"tur", "fire"}, {"miktar", 0.7}}, o.token);
+  ASSERT_EQ(c.durum, 200) << c.govde;
+  Baglanti bir = s.baglan(), iki = s.baglan();
+  const Json ilk = islemde(bir);
+  bir.commit();
+  const uint64_t once = ortak_toplamlar();
+  EXPECT_EQ(islemde(iki), ilk);
+  iki.commit();
+#ifdef PV_SQLITE_ANLIK
+  EXPECT_EQ(ortak_toplamlar() - once, 2u);
+#else
+  EXPECT_EQ(ortak_toplamlar() - once, 0u);
+#endif
+  // The older snapshot keeps its own; outside a transaction, a full sum.
+  EXPECT_EQ(toplamlar(eski), eski_toplam);
+  EXPECT_NE(eski_toplam, ilk);
+  eski.commit();
+  EXPECT_EQ(tam_toplamlar(), ilk);
+}
+
+}  // namespace
