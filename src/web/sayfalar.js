@@ -12,13 +12,6 @@
 
 /* ---------- Kartlar ve belgeler ---------- */
 
-// On iki belge türünün etiketleri, sunucudaki adlarıyla.
-var _BELGE_ETIKET = {
-  fatura: { satis: 'Satış Faturası', alis: 'Alış Faturası', satis_iade: 'Satış İade Faturası', alis_iade: 'Alış İade Faturası' },
-  irsaliye: { satis: 'Sevk İrsaliyesi', alis: 'Alış İrsaliyesi', satis_iade: 'Satış İade İrsaliyesi', alis_iade: 'Alış İade İrsaliyesi' },
-  siparis: { satis: 'Satış Siparişi', alis: 'Alış Siparişi' },
-  teklif: { satis: 'Satış Teklifi', alis: 'Alış Teklifi' }
-};
 // Her belge türünün izin verdiği yönler, menü sırasıyla.
 var _BELGE_YONLER = {
   fatura: ['satis', 'alis', 'satis_iade', 'alis_iade'],
@@ -27,9 +20,10 @@ var _BELGE_YONLER = {
   teklif: ['satis', 'alis']
 };
 
-// Belge türü ve yönünün etiketi ("Satış Faturası").
+// Belge türü ve yönünün etiketi ("Satış Faturası"), sunucunun etiket
+// tablosundan (BELGE_ETIKET, üretilen etiketler.js).
 function turAd(tur, yon) {
-  var t = _BELGE_ETIKET[tur];
+  var t = BELGE_ETIKET[tur];
   if (t && t[yon]) return t[yon];
   return [YON_AD[yon], BELGE_TEKIL[tur]].filter(Boolean).join(' ') || 'Belge';
 }

@@ -140,11 +140,9 @@ async function sayfaStok(kap, p) {
 /* ---------- Stok hareketleri ve sayım ---------- */
 
 // Elle girilen stok hareketleri ve sayımın etiketleri; sayım sunucuda fark
-// olarak "sayim_fazla" ya da "sayim_eksik" yazılır.
-var STOK_HAR = {
-  giris: 'Stok Girişi', cikis: 'Stok Çıkışı', fire: 'Fire', devir: 'Devir / Açılış',
-  sayim: 'Sayım', sayim_fazla: 'Sayım Fazlası', sayim_eksik: 'Sayım Eksiği'
-};
+// olarak "sayim_fazla" ya da "sayim_eksik" yazılır. Sayım dışındakiler
+// sunucunun etiketleridir (STOK_HAR_ETIKET, üretilen etiketler.js).
+var STOK_HAR = Object.assign({ sayim: 'Sayım' }, STOK_HAR_ETIKET);
 var _STOK_GIREN = { giris: 1, devir: 1, sayim_fazla: 1 };
 
 /* Stok hareketi formu: tur 'giris' | 'cikis' | 'fire' | 'devir' (türü formda
