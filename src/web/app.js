@@ -3,9 +3,11 @@
  * güncelleme bildirimi, Hakkında penceresi, hızlı düğmeler ve tuşlar.
  * Sayfaların yükleneceği son betiktir; en sonda baslat() çalışır.
  * Sayfalar kabuğun yalnızca şu adlarını kullanır: git, yenile, lsAl, lsYaz,
- * temaUygula, arayuzGuncelle, firmaDegistir, sifreDegistir, oturumBitti,
- * guncellemeBildir, hizliTahsilat ve yol sayacı rotaSayac. Kabuk sayfalara
- * yalnızca SAYFALAR tablosundan ulaşır.
+ * yonlendir, cikis, temaUygula, arayuzGuncelle, firmaDegistir,
+ * sifreDegistir, guncellemeBildir ve hizliTahsilat; kitaplıklar (core.js,
+ * sayfalar.js, kitaplik/) kabuğu hiç çağırmaz, kabuğun dinlediği bir olay
+ * bırakır (kabugaBildir: pv:oturum-bitti, pv:git, pv:guncelleme). Kabuk
+ * sayfalara yalnızca SAYFALAR tablosundan ve sayfaHizmeti ile ulaşır.
  */
 'use strict';
 
@@ -136,7 +138,7 @@ function menuCiz() {
   var f2 = $('.hizli [data-git="#/belge/fatura/satis/yeni"]'), f3 = $('.hizli [data-git="#/pos"]');
   if (f2) f2.hidden = !_fn('belge') || !S.firma;
   if (f3) f3.hidden = !_fn('pos') || !S.firma;
-  $('#hizliTahsilat').hidden = !_fn('finansFormu') || !S.firma;
+  $('#hizliTahsilat').hidden = !S.firma;
 }
 
 // Menüde anahtarın öğesini işaretler.
@@ -194,7 +196,6 @@ var ROTA = [
 // Yol ön eklerine göre kasiyer menüsünün anahtarı (ör. rapor/kasiyer).
 var _aktifAnahtar = '';
 var sonHash = null;
-var rotaSayac = 0;
 
 // "#/belge/fatura/satis/yeni?x=1" -> {parcalar: [...], q: {x: '1'}}
 function rotaCoz(hash) {
@@ -331,6 +332,10 @@ function git(hash) {
   else location.hash = hash;
 }
 window.addEventListener('hashchange', function () { yonlendir(); });
+// Kitaplığın kabuğa bıraktığı olaylar (core.js, kabugaBildir).
+window.addEventListener('pv:git', function (e) { git(e.detail.hash); });
+window.addEventListener('pv:oturum-bitti', function (e) { oturumBitti(e.detail && e.detail.mesaj); });
+window.addEventListener('pv:guncelleme', function (e) { guncellemeBildir(e.detail); });
 
 /* ---------- Giriş ve kurulum ---------- */
 
@@ -679,8 +684,7 @@ function hakkindaAc() {
 // Hızlı tahsilat (F4): tahsilat formu; bir carinin sayfasında o cari seçili
 // açılır. Kaydedilince para hareketleri, cari ve hesap sayfaları yenilenir.
 function hizliTahsilat() {
-  var f = _fn('finansFormu');
-  if (!f) { if (_fn('finans')) git('#/finans'); return; }
+  var f = sayfaHizmeti('finans', 'finansFormu');
   var m = /^#\/cari\/(\d+)$/.exec(location.hash);
   return Promise.resolve(f({ tur: 'tahsilat', cari: m ? { id: Number(m[1]) } : null })).then(function (r) {
     if (r && /^#\/(finans|cari\/|hesap\/|kasalar|bankalar)/.test(location.hash)) yenile();
@@ -747,7 +751,7 @@ function _olaylariBagla() {
     if (_modallar.length || ($('#hakkindaDlg').open) || !S.firma) return;
     if (e.key === 'F2' && _fn('belge')) { e.preventDefault(); git('#/belge/fatura/satis/yeni'); }
     else if (e.key === 'F3' && _fn('pos')) { e.preventDefault(); git('#/pos'); }
-    else if (e.key === 'F4' && _fn('finansFormu')) { e.preventDefault(); hizliTahsilat(); }
+    else if (e.key === 'F4') { e.preventDefault(); hizliTahsilat(); }
   });
   document.addEventListener('visibilitychange', function () {
     if (document.visibilityState === 'visible' && S.kul && S.firma && typeof zilYukle === 'function' &&

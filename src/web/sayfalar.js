@@ -62,9 +62,7 @@ function gunMetni(iso) {
   return fark > 0 ? fark + ' gün sonra' : (-fark) + ' gün önce';
 }
 
-function _git(h) {
-  if (typeof git === 'function') git(h); else location.hash = h;
-}
+function _git(h) { kabugaBildir('git', { hash: h }); }
 
 // Sayfanın çizim alanı; gecerli() yol hâlâ çizimi başlatan yol mu diye bakar,
 // böylece geç gelen bir yanıt yeni sayfanın üstüne çizilmez. dinle() belgeye
@@ -72,10 +70,10 @@ function _git(h) {
 // sayfa değişince kalkar; sayfa çoktan değiştiyse hiç bağlanmaz.
 function _sayfa(kap, p) {
   var el = kap || $('#icerik');
-  var sayac = p && p.sayac !== undefined ? p.sayac : (typeof rotaSayac !== 'undefined' ? rotaSayac : 0);
+  var sayac = p && p.sayac !== undefined ? p.sayac : rotaSayac;
   var sy = {
     el: el,
-    gecerli: function () { return (typeof rotaSayac === 'undefined' || rotaSayac === sayac) && document.contains(el); },
+    gecerli: function () { return rotaSayac === sayac && document.contains(el); },
     dinle: function (hedef, olay, fn, secenek) { if (sy.gecerli()) sayfaDinle(hedef, olay, fn, secenek); }
   };
   return sy;

@@ -311,6 +311,6 @@ async function sayfaFinans(kap, p) {
   yukle();
 }
 
-sayfaKaydet('finans', sayfaFinans);
-// Kabuğun hızlı tahsilat düğmesi (F4) bu formu açar.
-sayfaKaydet('finansFormu', finansFormu);
+// Para hareketinin formu, ayrıntısı ve liste kolonları başka sayfalara ve
+// kabuğun hızlı tahsilatına (F4) açıktır.
+sayfaKaydet('finans', sayfaFinans, { finansFormu: finansFormu, finansDetay: finansDetay, finansKolonlar: _finansKolonlar });

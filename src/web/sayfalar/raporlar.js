@@ -461,5 +461,6 @@ function ekstreKarti(el, tur, kart) {
   return d;
 }
 
-sayfaKaydet('raporlar', sayfaRaporlar);
+// Kart sayfalarının (cari, stok, kasa, banka) altındaki ekstre.
+sayfaKaydet('raporlar', sayfaRaporlar, { ekstreKarti: ekstreKarti });
 sayfaKaydet('rapor', sayfaRapor);

@@ -51,8 +51,6 @@ async function stokFormu(kart) {
   });
 }
 
-function _kritikMi(r) { return Number(r.min_stok) > 0 && Number(r.miktar) <= Number(r.min_stok); }
-
 function sayfaStoklar(kap, p) {
   _kartListesi(kap, p, {
     tur: 'stok', baslik: 'Stoklar', araYer: 'Ara: ad, kod, barkod, raf…', csv: 'stoklar.csv',
@@ -134,7 +132,7 @@ async function sayfaStok(kap, p) {
     var ht = await _stokHareketleri($('.s-hareketler', el), s, yeniden);
     $('.s-har-csv', el).onclick = function () { if (ht) ht.csv(); };
   }
-  if (typeof ekstreKarti === 'function') ekstreKarti(el, 'stok', s);
+  sayfaHizmeti('raporlar', 'ekstreKarti')(el, 'stok', s);
 }
 
 /* ---------- Stok hareketleri ve sayım ---------- */
