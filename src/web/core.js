@@ -343,7 +343,7 @@ function bildir(mesaj, tur, sure) {
   k.onclick = kaldir;
   // Açık bir pencere varken bildirim pencerenin içinde, düğmelerinin üstünde
   // çıkar: hiçbir genişlikte düğmeleri örtmez; pencere kapanınca köşeye geçer.
-  var ust = typeof _modallar !== 'undefined' && _modallar.length ? _modallar[_modallar.length - 1] : null;
+  var ust = _modallar.length ? _modallar[_modallar.length - 1] : null;
   var azami = 5;
   if (ust && ust.bildirimYeri) { kap = ust.bildirimYeri(); azami = 3; }
   // aynı iş iki kez bildirilirse (ör. iki kez basılan düğme) iki bildirim değil, tazelenmiş bir bildirim görünür

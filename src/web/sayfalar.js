@@ -1,7 +1,8 @@
 /* Polvarine — sayfaların ortak parçaları: sayfa yardımcıları, tarih
  * süzgeci, belge toplamları (sunucuyla kuruşu kuruşuna), içe aktarma ve
- * rapor yardımcıları. Sayfaların kendileri sayfalar/ altındadır; paketleyici
- * onları bu dosyanın ardına, src/web/CMakeLists.txt'teki sırayla ekler ve
+ * rapor yardımcıları. Paketleyici bu dosyanın ardına üretilen etiket
+ * tablolarını (etiketler.js), kitaplik/ altındaki ortak parçaları ve
+ * sayfalar/ altındaki sayfaları, src/web/CMakeLists.txt'teki sırayla ekler ve
  * tarayıcıya tek sayfalar.js olarak verir.
  * Her sayfa işlevi sayfaX(kap, p) biçimindedir: kap içerik alanı (#icerik,
  * boşaltılmış), p yol parametreleri ve p.q adresin sorgu değerleridir. Sayfa

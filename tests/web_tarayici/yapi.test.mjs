@@ -101,6 +101,18 @@ for (const f of KITAPLIK) {
   assert.deepEqual(yabanci(f, KABUK), [], f + ': kabuğun adını kullanıyor');
 }
 
+// Programın kendi adları için yumuşak yoklama yok: yeniden adlandırılan bir
+// işlev sessizce eksik bir özellik olmaz. Tarayıcının özellikleri (ör.
+// ResizeObserver) ve değiştirgeler programın en üst düzey adı değildir.
+for (const f of HEPSI) {
+  const t = dizgecikler(KAYNAK[f]);
+  t.forEach((d, i) => {
+    if (d.v !== 'typeof' || !t[i + 1] || !t[i + 1].ad) return;
+    const ad = t[i + 1].v;
+    if (tanimlayan(ad).length) assert.fail(`${f}: typeof ${ad} — programın kendi adı yoklanıyor`);
+  });
+}
+
 // Kitaplıklar sayfa kaydetmez; her sayfa dosyası en az bir sayfa kaydeder.
 const kaydeder = (f) => dizgecikler(KAYNAK[f]).some((d, i, t) => d.v === 'sayfaKaydet' && t[i + 1] && t[i + 1].v === '(' && (!i || t[i - 1].v !== 'function'));
 for (const f of KITAPLIK) assert.equal(kaydeder(f), false, f + ': kitaplık sayfa kaydediyor');
