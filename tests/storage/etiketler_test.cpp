@@ -63,7 +63,7 @@ TEST(EtiketlerJs, GorunumlerinVerdigiEtiketlerleAyni) {
   }
 }
 #else
-TEST(EtiketlerJs, GorunumlerinVerdigiEtiketlerleAyni) { GTEST_SKIP() << "üretilen etiketler.js bu derlemede okunmuyor"; }
+TEST(EtiketlerJs, GorunumlerinVerdigiEtiketlerleAyni) { GTEST_SKIP() << "bu derlemede ön yüzün etiketleri üretilmiyor"; }
 #endif
 
 }  // namespace
