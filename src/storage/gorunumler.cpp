@@ -10,46 +10,24 @@ namespace {
 // start-up from them may run before this file's own globals exist.
 const std::vector<BelgeEtiketi>& _belge_etiketleri() {
   static const std::vector<BelgeEtiketi> t = {
-    {"fatura", "satis", "Satış Faturası"},
-    {"fatura", "alis", "Alış Faturası"},
-    {"fatura", "satis_iade", "Satış İade Faturası"},
-    {"fatura", "alis_iade", "Alış İade Faturası"},
-    {"irsaliye", "satis", "Sevk İrsaliyesi"},
-    {"irsaliye", "alis", "Alış İrsaliyesi"},
-    {"irsaliye", "satis_iade", "Satış İade İrsaliyesi"},
-    {"irsaliye", "alis_iade", "Alış İade İrsaliyesi"},
-    {"siparis", "satis", "Satış Siparişi"},
-    {"siparis", "alis", "Alış Siparişi"},
-    {"teklif", "satis", "Satış Teklifi"},
-    {"teklif", "alis", "Alış Teklifi"},
+#define PV_BELGE_ETIKETI(tur, yon, etiket) {tur, yon, etiket},
+#include "storage/etiketler.inc"
   };
   return t;
 }
 
 const Etiketler& _fin_etiketleri() {
   static const Etiketler t = {
-    {"tahsilat", "Tahsilat"},
-    {"odeme", "Ödeme"},
-    {"gelir", "Genel Gelir"},
-    {"gider", "Genel Gider"},
-    {"virman", "Virman"},
-    {"borc_dekont", "Borç Dekontu"},
-    {"alacak_dekont", "Alacak Dekontu"},
-    {"acilis", "Açılış Bakiyesi"},
-    {"cek_tahsil", "Çek/Senet Tahsili"},
-    {"cek_odeme", "Çek/Senet Ödemesi"},
+#define PV_FIN_ETIKETI(tur, etiket) {tur, etiket},
+#include "storage/etiketler.inc"
   };
   return t;
 }
 
 const Etiketler& _stokhar_etiketleri() {
   static const Etiketler t = {
-    {"giris", "Stok Girişi"},
-    {"cikis", "Stok Çıkışı"},
-    {"fire", "Fire"},
-    {"devir", "Devir / Açılış"},
-    {"sayim_fazla", "Sayım Fazlası"},
-    {"sayim_eksik", "Sayım Eksiği"},
+#define PV_STOK_HAR_ETIKETI(tur, etiket) {tur, etiket},
+#include "storage/etiketler.inc"
   };
   return t;
 }

@@ -3,9 +3,11 @@
  * güncelleme bildirimi, Hakkında penceresi, hızlı düğmeler ve tuşlar.
  * Sayfaların yükleneceği son betiktir; en sonda baslat() çalışır.
  * Sayfalar kabuğun yalnızca şu adlarını kullanır: git, yenile, lsAl, lsYaz,
- * temaUygula, arayuzGuncelle, firmaDegistir, sifreDegistir, oturumBitti,
- * guncellemeBildir, hizliTahsilat ve yol sayacı rotaSayac. Kabuk sayfalara
- * yalnızca SAYFALAR tablosundan ulaşır.
+ * yonlendir, cikis, temaUygula, arayuzGuncelle, firmaDegistir,
+ * sifreDegistir, guncellemeBildir ve hizliTahsilat; kitaplıklar (core.js,
+ * sayfalar.js, kitaplik/) kabuğu hiç çağırmaz, kabuğun dinlediği bir olay
+ * bırakır (kabugaBildir: pv:oturum-bitti, pv:git, pv:guncelleme). Kabuk
+ * sayfalara yalnızca SAYFALAR tablosundan ve sayfaHizmeti ile ulaşır.
  */
 'use strict';
 
@@ -57,7 +59,7 @@ if (window.matchMedia) {
 /* ---------- Menü ---------- */
 
 // Sayfa tablosundaki işlev (core.js'in SAYFALAR'ı; sayfa betikleri doldurur).
-function _fn(ad) { return typeof SAYFALAR[ad] === 'function' ? SAYFALAR[ad] : null; }
+function _fn(ad) { return Object.prototype.hasOwnProperty.call(SAYFALAR, ad) ? SAYFALAR[ad] : null; }
 
 // Yan menü, gruplar halinde. Her öğe: anahtar (yönlendiricinin menü anahtarı),
 // ad, ikon, hash ve açan sayfanın sayfa tablosundaki adı.
@@ -136,7 +138,7 @@ function menuCiz() {
   var f2 = $('.hizli [data-git="#/belge/fatura/satis/yeni"]'), f3 = $('.hizli [data-git="#/pos"]');
   if (f2) f2.hidden = !_fn('belge') || !S.firma;
   if (f3) f3.hidden = !_fn('pos') || !S.firma;
-  $('#hizliTahsilat').hidden = !_fn('finansFormu') || !S.firma;
+  $('#hizliTahsilat').hidden = !S.firma;
 }
 
 // Menüde anahtarın öğesini işaretler.
@@ -194,7 +196,6 @@ var ROTA = [
 // Yol ön eklerine göre kasiyer menüsünün anahtarı (ör. rapor/kasiyer).
 var _aktifAnahtar = '';
 var sonHash = null;
-var rotaSayac = 0;
 
 // "#/belge/fatura/satis/yeni?x=1" -> {parcalar: [...], q: {x: '1'}}
 function rotaCoz(hash) {
@@ -331,6 +332,10 @@ function git(hash) {
   else location.hash = hash;
 }
 window.addEventListener('hashchange', function () { yonlendir(); });
+// Kitaplığın kabuğa bıraktığı olaylar (core.js, kabugaBildir).
+window.addEventListener('pv:git', function (e) { git(e.detail.hash); });
+window.addEventListener('pv:oturum-bitti', function (e) { oturumBitti(e.detail && e.detail.mesaj); });
+window.addEventListener('pv:guncelleme', function (e) { guncellemeBildir(e.detail); });
 
 /* ---------- Giriş ve kurulum ---------- */
 
@@ -471,9 +476,9 @@ function oturumBitti(mesaj) {
   S.kul = null;
   S.firma = null;
   onbellekSil();
-  if (typeof zilKapat === 'function') zilKapat();
-  if (typeof sbDurdur === 'function') sbDurdur();
-  if (typeof H === 'object' && H) { H.veri = null; H.acik = false; }
+  zilKapat();
+  sbDurdur();
+  H.veri = null; H.acik = false;
   _zilDurdur();
   _modallar.slice().forEach(function (m) { m.kapat(); });
   $('#bildirimler').innerHTML = '';
@@ -525,10 +530,10 @@ async function baslat() {
     firmaSecModal(true);
     return;
   }
-  if (typeof zilYukle === 'function') zilYukle();
+  zilYukle();
   _zilDurdur();
-  _zilSaat = setInterval(function () { if (S.kul && document.visibilityState === 'visible' && typeof zilYukle === 'function') zilYukle(); }, 5 * 60 * 1000);
-  if (typeof sbBaslat === 'function') sbBaslat();
+  _zilSaat = setInterval(function () { if (S.kul && document.visibilityState === 'visible') zilYukle(); }, 5 * 60 * 1000);
+  sbBaslat();
   yonlendir(true);
 }
 
@@ -583,9 +588,9 @@ async function firmaDegistir(id) {
   onbellekSil();
   arayuzGuncelle();
   bildir((S.firma ? S.firma.unvan : 'Firma') + ' seçildi');
-  if (typeof zilYukle === 'function') zilYukle();
-  if (typeof sbBaslat === 'function' && !_zilSaat) sbBaslat();
-  if (!_zilSaat) _zilSaat = setInterval(function () { if (S.kul && document.visibilityState === 'visible' && typeof zilYukle === 'function') zilYukle(); }, 5 * 60 * 1000);
+  zilYukle();
+  if (!_zilSaat) sbBaslat();
+  if (!_zilSaat) _zilSaat = setInterval(function () { if (S.kul && document.visibilityState === 'visible') zilYukle(); }, 5 * 60 * 1000);
   yenile();
 }
 
@@ -651,8 +656,8 @@ async function cikis() {
   S.kul = null;
   S.firma = null;
   onbellekSil();
-  if (typeof zilKapat === 'function') zilKapat();
-  if (typeof sbDurdur === 'function') sbDurdur();
+  zilKapat();
+  sbDurdur();
   _zilDurdur();
   _modallar.slice().forEach(function (m) { m.kapat(); });
   // Bir sonraki kullanıcı öncekinin bildirimlerini görmesin.
@@ -679,8 +684,7 @@ function hakkindaAc() {
 // Hızlı tahsilat (F4): tahsilat formu; bir carinin sayfasında o cari seçili
 // açılır. Kaydedilince para hareketleri, cari ve hesap sayfaları yenilenir.
 function hizliTahsilat() {
-  var f = _fn('finansFormu');
-  if (!f) { if (_fn('finans')) git('#/finans'); return; }
+  var f = sayfaHizmeti('finans', 'finansFormu');
   var m = /^#\/cari\/(\d+)$/.exec(location.hash);
   return Promise.resolve(f({ tur: 'tahsilat', cari: m ? { id: Number(m[1]) } : null })).then(function (r) {
     if (r && /^#\/(finans|cari\/|hesap\/|kasalar|bankalar)/.test(location.hash)) yenile();
@@ -716,11 +720,11 @@ function _olaylariBagla() {
   $('#kulBtn').onclick = function (e) { e.stopPropagation(); $('#kulAcilir').hidden = !$('#kulAcilir').hidden; };
   $('#zilBtn').addEventListener('click', function (e) {
     e.stopPropagation();
-    if (typeof H === 'object' && H && H.acik) { if (typeof zilKapat === 'function') zilKapat(); } else if (typeof zilAc === 'function') zilAc();
+    if (H.acik) zilKapat(); else zilAc();
   });
   $('#sbBtn').addEventListener('click', function (e) {
     e.stopPropagation();
-    if (typeof SB === 'object' && SB && SB.acik) { if (typeof sbKapat === 'function') sbKapat(); } else if (typeof sbAc === 'function') sbAc();
+    if (SB.acik) sbKapat(); else sbAc();
   });
   document.addEventListener('click', function (e) {
     var g = e.target.closest('[data-git]');
@@ -731,8 +735,8 @@ function _olaylariBagla() {
     // Açık bir penceredeki (öneri listesi gibi gövdeye eklenen parçalar
     // dahil) ya da bir bildirimdeki tıklama zil ve sohbet panellerini kapatmaz.
     var icerde = _modallar.length > 0 || !!e.target.closest('.modal-arka') || !!e.target.closest('.bildirim');
-    if (!e.target.closest('#zilKap') && typeof H === 'object' && H && H.acik && !icerde && typeof zilKapat === 'function') zilKapat();
-    if (!e.target.closest('#sbKap') && typeof SB === 'object' && SB && SB.acik && !icerde && typeof sbKapat === 'function') sbKapat();
+    if (!e.target.closest('#zilKap') && H.acik && !icerde) zilKapat();
+    if (!e.target.closest('#sbKap') && SB.acik && !icerde) sbKapat();
   });
   $('#hakkindaDlg').addEventListener('click', function (e) { if (e.target === this) this.close(); });
   document.addEventListener('keydown', function (e) {
@@ -740,18 +744,17 @@ function _olaylariBagla() {
     if (e.key === 'Escape' && !_modallar.length) {
       $('#kulAcilir').hidden = true;
       _yanKapat();
-      if (typeof H === 'object' && H && H.acik && typeof zilKapat === 'function') zilKapat();
-      if (typeof SB === 'object' && SB && SB.acik && typeof sbKapat === 'function') sbKapat();
+      if (H.acik) zilKapat();
+      if (SB.acik) sbKapat();
       return;
     }
     if (_modallar.length || ($('#hakkindaDlg').open) || !S.firma) return;
     if (e.key === 'F2' && _fn('belge')) { e.preventDefault(); git('#/belge/fatura/satis/yeni'); }
     else if (e.key === 'F3' && _fn('pos')) { e.preventDefault(); git('#/pos'); }
-    else if (e.key === 'F4' && _fn('finansFormu')) { e.preventDefault(); hizliTahsilat(); }
+    else if (e.key === 'F4') { e.preventDefault(); hizliTahsilat(); }
   });
   document.addEventListener('visibilitychange', function () {
-    if (document.visibilityState === 'visible' && S.kul && S.firma && typeof zilYukle === 'function' &&
-      typeof _zilZaman === 'number' && Date.now() - _zilZaman > 60 * 1000) zilYukle();
+    if (document.visibilityState === 'visible' && S.kul && S.firma && Date.now() - _zilZaman > 60 * 1000) zilYukle();
   });
 }
 

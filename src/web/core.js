@@ -36,11 +36,40 @@ function yonIzinli(yon) { return !kasiyer() || yon === 'satis' || yon === 'satis
 
 /* ---------- Sayfa tablosu ---------- */
 
-// Sayfa betikleri sayfalarını (ve kabuğun hızlı düğmelerinin açtığı formları)
-// buraya adıyla yazar; kabuk (app.js) menüyü, yolları ve kısayolları bu
-// tablodan kurar, sayfaların işlevlerini adlarıyla çağırmaz.
+// Sayfa betikleri sayfalarını buraya adıyla yazar; kabuk (app.js) menüyü,
+// yolları ve kısayolları bu tablodan kurar, sayfaların işlevlerini adlarıyla
+// çağırmaz. Bir sayfanın başkalarına açtığı işlevler (ör. para hareketi
+// formu) kaydın üçüncü üyesidir (sunar: {ad: işlev}); başka bir sayfa ya da
+// kabuk onları yalnızca sayfaHizmeti ile alır.
 var SAYFALAR = {};
-function sayfaKaydet(ad, fn) { SAYFALAR[ad] = fn; }
+var SAYFA_HIZMETLERI = {};
+function sayfaKaydet(ad, fn, sunar) {
+  SAYFALAR[ad] = fn;
+  if (sunar) SAYFA_HIZMETLERI[ad] = Object.assign(Object.create(null), SAYFA_HIZMETLERI[ad], sunar);
+}
+// Bir sayfanın sunduğu işlev; kayıtta yoksa sessizce eksik bir özellik olmasın
+// diye hata atar.
+function sayfaHizmeti(ad, islev) {
+  var h = Object.prototype.hasOwnProperty.call(SAYFA_HIZMETLERI, ad) ? SAYFA_HIZMETLERI[ad][islev] : undefined;
+  if (typeof h !== 'function') throw new Error('Sayfa hizmeti yok: ' + ad + '.' + islev);
+  return h;
+}
+
+/* ---------- Kabuğa olaylar ---------- */
+
+// Kitaplık ve sayfaların ortak parçaları kabuğu adıyla çağırmaz: kabuğun
+// işleyeceği bir olayı pencereye bırakır ("pv:" önekiyle; ayrıntısı
+// detail'da). Olay eşzamanlıdır: dinleyici döndüğünde iş görülmüştür.
+//   pv:oturum-bitti  {mesaj}  oturum düştü (401) ya da kapatılmalı
+//   pv:git           {hash}   bir adrese git (aynı adresse yeniden çiz)
+//   pv:guncelleme    {surum, ...}  yeni sürüm şeridi
+function kabugaBildir(ad, ayrinti) {
+  window.dispatchEvent(new CustomEvent('pv:' + ad, { detail: ayrinti }));
+}
+
+// Kabuğun her yol değişiminde artırdığı sayaç: bir sayfanın çizimi, geç
+// gelen bir yanıtı yeni sayfanın üstüne çizmemek için ona bakar (_sayfa).
+var rotaSayac = 0;
 
 /* ---------- DOM ---------- */
 
@@ -238,7 +267,7 @@ var YAZMA_BASLIGI = 'X-PV-Istek', YAZMA_DEGERI = '1';
 // koruma başlığını her çağrıda gönderir; govde JSON olarak, ham (ör. dosya)
 // olduğu gibi gider. Yanıtın JSON'unu verir (JSON değilse null). Başarısız
 // yanıt, mesajı sunucunun "hata" metni olan bir Error fırlatır (e.kod = durum).
-// 401 yanıtı, sessiz istenmediyse oturumBitti(mesaj) çağırır.
+// 401 yanıtı, sessiz istenmediyse kabuğa pv:oturum-bitti olayını bırakır.
 async function api(yol, o) {
   o = o || {};
   var basliklar = {};
@@ -266,7 +295,7 @@ async function api(yol, o) {
       : 'Sunucu hatası (' + yanit.status + ')';
     var h = new Error(mesaj);
     h.kod = yanit.status;
-    if (yanit.status === 401 && !o.sessiz && typeof oturumBitti === 'function') oturumBitti(mesaj);
+    if (yanit.status === 401 && !o.sessiz) kabugaBildir('oturum-bitti', { mesaj: mesaj });
     throw h;
   }
   return veri;
@@ -314,7 +343,7 @@ function bildir(mesaj, tur, sure) {
   k.onclick = kaldir;
   // Açık bir pencere varken bildirim pencerenin içinde, düğmelerinin üstünde
   // çıkar: hiçbir genişlikte düğmeleri örtmez; pencere kapanınca köşeye geçer.
-  var ust = typeof _modallar !== 'undefined' && _modallar.length ? _modallar[_modallar.length - 1] : null;
+  var ust = _modallar.length ? _modallar[_modallar.length - 1] : null;
   var azami = 5;
   if (ust && ust.bildirimYeri) { kap = ust.bildirimYeri(); azami = 3; }
   // aynı iş iki kez bildirilirse (ör. iki kez basılan düğme) iki bildirim değil, tazelenmiş bir bildirim görünür

@@ -145,7 +145,7 @@ function _hDamga(v, utc) {
 function zilAc() {
   var p = document.getElementById('zilPanel');
   if (!p || !S.kul) return;
-  if (typeof sbKapat === 'function' && typeof SB === 'object' && SB && SB.acik) sbKapat();
+  if (SB.acik) sbKapat();
   H.acik = true;
   H.ertele = null;
   p.hidden = false;

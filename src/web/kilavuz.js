@@ -125,7 +125,7 @@ var KILAVUZ = [
 
 // Kılavuz sayfası: solda içindekiler ve arama, sağda bölümler.
 function sayfaKilavuz(kap, p) {
-  if (typeof baslik === 'function') baslik('Kullanım Kılavuzu');
+  baslik('Kullanım Kılavuzu');
   kap.innerHTML = '<div class="kilavuz"><nav class="kl-icindekiler"><input type="search" class="kl-ara" placeholder="Kılavuzda ara…" aria-label="Kılavuzda ara">' +
     '<ol>' + KILAVUZ.map(function (b) { return '<li><a href="#/kilavuz/' + esc(b.id) + '" data-bolum="' + esc(b.id) + '">' + esc(b.baslik) + '</a></li>'; }).join('') + '</ol></nav>' +
     '<div class="kl-govde">' + KILAVUZ.map(function (b) {

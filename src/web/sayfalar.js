@@ -1,7 +1,8 @@
 /* Polvarine — sayfaların ortak parçaları: sayfa yardımcıları, tarih
  * süzgeci, belge toplamları (sunucuyla kuruşu kuruşuna), içe aktarma ve
- * rapor yardımcıları. Sayfaların kendileri sayfalar/ altındadır; paketleyici
- * onları bu dosyanın ardına, src/web/CMakeLists.txt'teki sırayla ekler ve
+ * rapor yardımcıları. Paketleyici bu dosyanın ardına üretilen etiket
+ * tablolarını (etiketler.js), kitaplik/ altındaki ortak parçaları ve
+ * sayfalar/ altındaki sayfaları, src/web/CMakeLists.txt'teki sırayla ekler ve
  * tarayıcıya tek sayfalar.js olarak verir.
  * Her sayfa işlevi sayfaX(kap, p) biçimindedir: kap içerik alanı (#icerik,
  * boşaltılmış), p yol parametreleri ve p.q adresin sorgu değerleridir. Sayfa
@@ -12,13 +13,6 @@
 
 /* ---------- Kartlar ve belgeler ---------- */
 
-// On iki belge türünün etiketleri, sunucudaki adlarıyla.
-var _BELGE_ETIKET = {
-  fatura: { satis: 'Satış Faturası', alis: 'Alış Faturası', satis_iade: 'Satış İade Faturası', alis_iade: 'Alış İade Faturası' },
-  irsaliye: { satis: 'Sevk İrsaliyesi', alis: 'Alış İrsaliyesi', satis_iade: 'Satış İade İrsaliyesi', alis_iade: 'Alış İade İrsaliyesi' },
-  siparis: { satis: 'Satış Siparişi', alis: 'Alış Siparişi' },
-  teklif: { satis: 'Satış Teklifi', alis: 'Alış Teklifi' }
-};
 // Her belge türünün izin verdiği yönler, menü sırasıyla.
 var _BELGE_YONLER = {
   fatura: ['satis', 'alis', 'satis_iade', 'alis_iade'],
@@ -27,9 +21,10 @@ var _BELGE_YONLER = {
   teklif: ['satis', 'alis']
 };
 
-// Belge türü ve yönünün etiketi ("Satış Faturası").
+// Belge türü ve yönünün etiketi ("Satış Faturası"), sunucunun etiket
+// tablosundan (BELGE_ETIKET, üretilen etiketler.js).
 function turAd(tur, yon) {
-  var t = _BELGE_ETIKET[tur];
+  var t = BELGE_ETIKET[tur];
   if (t && t[yon]) return t[yon];
   return [YON_AD[yon], BELGE_TEKIL[tur]].filter(Boolean).join(' ') || 'Belge';
 }
@@ -68,9 +63,7 @@ function gunMetni(iso) {
   return fark > 0 ? fark + ' gün sonra' : (-fark) + ' gün önce';
 }
 
-function _git(h) {
-  if (typeof git === 'function') git(h); else location.hash = h;
-}
+function _git(h) { kabugaBildir('git', { hash: h }); }
 
 // Sayfanın çizim alanı; gecerli() yol hâlâ çizimi başlatan yol mu diye bakar,
 // böylece geç gelen bir yanıt yeni sayfanın üstüne çizilmez. dinle() belgeye
@@ -78,10 +71,10 @@ function _git(h) {
 // sayfa değişince kalkar; sayfa çoktan değiştiyse hiç bağlanmaz.
 function _sayfa(kap, p) {
   var el = kap || $('#icerik');
-  var sayac = p && p.sayac !== undefined ? p.sayac : (typeof rotaSayac !== 'undefined' ? rotaSayac : 0);
+  var sayac = p && p.sayac !== undefined ? p.sayac : rotaSayac;
   var sy = {
     el: el,
-    gecerli: function () { return (typeof rotaSayac === 'undefined' || rotaSayac === sayac) && document.contains(el); },
+    gecerli: function () { return rotaSayac === sayac && document.contains(el); },
     dinle: function (hedef, olay, fn, secenek) { if (sy.gecerli()) sayfaDinle(hedef, olay, fn, secenek); }
   };
   return sy;

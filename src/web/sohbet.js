@@ -249,7 +249,7 @@ function sbBildir(liste) {
 function sbAc(kanal) {
   var p = document.getElementById('sbPanel');
   if (!p || !S.kul) return;
-  if (typeof zilKapat === 'function' && typeof H === 'object' && H && H.acik) zilKapat();
+  if (H.acik) zilKapat();
   if (kanal !== undefined && kanal !== null && Number(kanal) !== SB.kanal) _sbKanalDegis(Number(kanal) || 0);
   SB.acik = true;
   p.hidden = false;

@@ -126,7 +126,7 @@ function yazdirPencere(baslik, govde, secenek) {
   const ayar = Object.assign({ otomatik: true }, secenek || {});
   const w = window.open('', '_blank', 'width=920,height=1000');
   if (!w) {
-    if (typeof bildir === 'function') bildir('Yazdırma penceresi açılamadı: tarayıcının açılır pencere engelini kaldırın.', 'hata');
+    bildir('Yazdırma penceresi açılamadı: tarayıcının açılır pencere engelini kaldırın.', 'hata');
     return null;
   }
   const d = w.document;
@@ -220,7 +220,7 @@ const _TEVKIFAT_METIN = (pay, payda) => pay + '/' + payda;
 // belgenin kimliği. Yazdırma penceresini verir.
 async function belgeYazdir(b, secenek) {
   if (typeof b !== 'object' || b === null) b = await apiGet('/belge/' + encodeURIComponent(b));
-  const f = (typeof S !== 'undefined' && S.firma) || {};
+  const f = S.firma || {};
   const irsaliye = b.tur === 'irsaliye', teklif = b.tur === 'teklif';
   const satirlar = b.satirlar || [];
   // Fiyatsız irsaliye yalnız malı ve miktarını taşır: fiyat kolonları, toplamlar ve yazıyla tutar basılmaz.
@@ -288,7 +288,7 @@ async function belgeYazdir(b, secenek) {
 // Herhangi bir tabloyu yazdırır: kolonlar {ad, baslik, sag, nowrap, bicim} listesi
 // (bicim satırdan hücre metnini verir); alt, isteğe bağlı, kolon adından metne dip satırı.
 function tabloYazdir(baslik, kolonlar, satirlar, alt, secenek) {
-  const f = (typeof S !== 'undefined' && S.firma) || {};
+  const f = S.firma || {};
   const govde = '<div class="ust">' + firmaBlok(f) + '</div><h2 class="liste-baslik">' + esc(baslik) + '</h2>' +
     listeTablosu(kolonlar, satirlar, alt) + dipNot();
   return yazdirPencere(baslik, govde, secenek);
@@ -331,7 +331,7 @@ table.makbuz td:first-child { width: 42mm; color: #6b7280; }
 // şekli (çekle ise çekin bilgileri), açıklama ve imza kutuları.
 async function makbuzYazdir(f, secenek) {
   if (typeof f !== 'object' || f === null) f = await apiGet('/finans/' + encodeURIComponent(f));
-  const firma = (typeof S !== 'undefined' && S.firma) || {};
+  const firma = S.firma || {};
   const baslik = _MAKBUZ_BASLIK[f.tur] || String(f.etiket || 'Makbuz').toLocaleUpperCase('tr-TR');
   const no = f.belge_no || ('M' + String(f.id).padStart(6, '0'));
   const hucre = (k, v) => v ? '<tr><td>' + esc(k) + '</td><td>' + esc(v) + '</td></tr>' : '';
@@ -388,7 +388,7 @@ function _fisBoyu(w, d) {
 // alinan (nakitte müşterinin verdiği), otomatik}.
 function fisYazdir(b, o) {
   o = o || {};
-  const f = (typeof S !== 'undefined' && S.firma) || {};
+  const f = S.firma || {};
   const satir = (t) => t ? '<div class="satir">' + esc(t) + '</div>' : '';
   const firma = '<div class="fis-firma"><div class="unvan">' + esc(f.unvan || '') + '</div>' + satir(f.adres) +
     satir([f.ilce, f.il].filter(Boolean).join(' / ')) + satir(f.tel ? 'Tel: ' + f.tel : '') +
@@ -441,7 +441,7 @@ body.etiketler .sayfa { width: 210mm; min-height: 0; padding: 0; background: tra
 // dikeyde ortalanır (üst ve alt boşluk eşit); her yaprak kendi sayfasına basılır.
 function etiketYazdir(ogeler, o) {
   o = o || {};
-  const f = (typeof S !== 'undefined' && S.firma) || {};
+  const f = S.firma || {};
   const sutun = Math.max(1, Math.min(6, Math.trunc(Number(o.sutun) || 3)));
   const yuk = Math.max(15, Math.min(100, Number(o.yukseklik) || 37));
   const sigan = Math.max(1, Math.floor((297 + 1e-6) / yuk));
@@ -469,7 +469,7 @@ function etiketYazdir(ogeler, o) {
 // Ekstre yazıcıları: cari ve kasa/banka ekstresi.
 // Cari hesap ekstresi: v, GET /api/rapor/cari_ekstre yanıtı.
 function cariEkstreYazdir(v, secenek) {
-  var f = (typeof S !== 'undefined' && S.firma) || {};
+  var f = S.firma || {};
   var c = v.cari || {};
   var yer = [c.ilce, c.il].filter(Boolean).join(' / ');
   var cs = function (t) { return t ? '<div class="satir">' + esc(t) + '</div>' : ''; };
@@ -504,7 +504,7 @@ function cariEkstreYazdir(v, secenek) {
 
 // Kasa ya da banka ekstresi: v, GET /api/rapor/hesap_ekstre yanıtı.
 function hesapEkstreYazdir(v, secenek) {
-  var f = (typeof S !== 'undefined' && S.firma) || {};
+  var f = S.firma || {};
   var h = v.hesap || {};
   var banka = v.hesap_tur === 'banka';
   var ust = '<div class="ust">' + firmaBlok(f) + '<div class="belge-baslik"><h1>' + (banka ? 'BANKA HESAP EKSTRESİ' : 'KASA EKSTRESİ') + '</h1><table>' +

@@ -58,14 +58,16 @@ TEST(WebPaketi, KlasordekiHerDosyayiTasir) {
   }
   EXPECT_EQ(pakette, klasor_dosyalari(SUNULAN));
   EXPECT_TRUE(pakette.count("index.html"));
-  // Every source is served under its own name, except the pages under
-  // sayfalar/, which are joined after sayfalar.js into the served one.
+  // Every source is served under its own name, except the libraries under
+  // kitaplik/ and the pages under sayfalar/, which are joined after
+  // sayfalar.js and the generated label tables into the served one, and the
+  // label tables' build script.
   std::set<std::string> kendisi;
   std::vector<std::string> sayfalar;
   for (const std::string& ad : klasor_dosyalari(WEB)) {
-    if (ad.rfind("sayfalar/", 0) == 0)
+    if (ad.rfind("sayfalar/", 0) == 0 || ad.rfind("kitaplik/", 0) == 0)
       sayfalar.push_back(ad);
-    else
+    else if (ad != "etiketler.cmake")
       kendisi.insert(ad);
   }
   EXPECT_EQ(pakette, kendisi);
@@ -76,7 +78,10 @@ TEST(WebPaketi, KlasordekiHerDosyayiTasir) {
   ASSERT_FALSE(sayfalar.empty());
   const std::string birlesik = oku(SUNULAN / "sayfalar.js"), bas = oku(WEB / "sayfalar.js");
   EXPECT_EQ(birlesik.compare(0, bas.size(), bas), 0);
-  size_t boy = bas.size();
+  const std::string etiketler = oku(SUNULAN.parent_path() / "uretilen" / "etiketler.js");
+  ASSERT_FALSE(etiketler.empty());
+  EXPECT_EQ(birlesik.compare(bas.size(), etiketler.size(), etiketler), 0);
+  size_t boy = bas.size() + etiketler.size();
   for (const std::string& ad : sayfalar) {
     const std::string parca = oku(WEB / ad);
     ASSERT_FALSE(parca.empty()) << ad;

@@ -6,7 +6,11 @@ import { readFileSync } from 'node:fs';
 import vm from 'node:vm';
 import assert from 'node:assert/strict';
 
-const oku = (ad) => readFileSync(new URL('../../src/web/' + ad, import.meta.url), 'utf8');
+// Sunulan dosyalar, derlemenin kurduğu biçimiyle: sayfalar.js bütün sayfaları
+// ve üretilen etiket tablolarını da taşır.
+const webDizini = process.env.PV_WEB_DIZINI;
+assert.ok(webDizini, 'PV_WEB_DIZINI: derleme klasörünün web/ klasörü');
+const oku = (ad) => readFileSync(webDizini + '/' + ad, 'utf8');
 const olaysiz = { addEventListener() {} };
 const ctx = vm.createContext({ Intl, setTimeout, clearTimeout, console, TextDecoder, document: olaysiz, window: olaysiz });
 for (const ad of ['core.js', 'yazdir.js', 'sayfalar.js']) vm.runInContext(oku(ad), ctx, { filename: ad });
@@ -93,7 +97,6 @@ assert.equal(turAd('fatura', 'alis_iade'), 'Alış İade Faturası');
 
 // Kasanın "Alınan" tutarı: boşsa sıfır; tutar sınırı, iki ondalık, eksi ve
 // okunamayan metin satışı durdurur (kutunun yanında hata).
-vm.runInContext(oku('sayfalar/pos_sepet.js'), ctx, { filename: 'pos_sepet.js' });
 const alinanOku = f('_posAlinanOku');
 for (const [girdi, beklenen] of [
   ['', 0], ['  ', 0], ['500', 500], ['1.000,46', 1000.46], ['₺ 12 500', 12500], ['1.000.000.000.000,00', 1e12], ['999999999999,99', 999999999999.99], ['0,1', 0.1],

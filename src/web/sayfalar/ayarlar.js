@@ -247,29 +247,6 @@ async function _ayarKullanicilar(kap) {
   await yukle();
 }
 
-async function _ayarPencere(kap) {
-  kap.innerHTML = '<div class="kart"><div class="kart-bas"><h3>Uygulama penceresi</h3></div><div class="kart-govde" id="pencereGovde"><div class="soluk">Yükleniyor…</div></div></div>';
-  var g = $('#pencereGovde', kap), d;
-  try { d = await apiGet('/pencere'); } catch (e) {
-    if (e.kod === 401) throw e;
-    g.innerHTML = '<div class="uyari"></div>';
-    $('.uyari', g).textContent = 'Bu ayar okunamadı: ' + e.message;
-    return;
-  }
-  g.innerHTML = '<div class="ayar-satir"><div class="ayar-metin"><b>Programı kendi penceresinde aç</b>' +
-    '<small>Açıkken panel, adres çubuğu olmayan ayrı bir uygulama penceresinde (Edge ya da Chrome) açılır; kapalıyken varsayılan tarayıcıda yeni bir sekme olarak açılır. Değişiklik, panel bir sonraki açılışında geçerli olur.</small></div>' +
-    '<label class="anahtar" title="Uygulama penceresi"><input type="checkbox" id="pencereAcik"' + (d && d.acik ? ' checked' : '') + '><span></span></label></div>' +
-    (d && !d.etkin ? '<div class="uyari">Bu bilgisayarda uygulama penceresi için uygun bir tarayıcı bulunamadı; panel varsayılan tarayıcıda açılır.</div>' : '');
-  var k = $('#pencereAcik', g);
-  k.onchange = async function () {
-    k.disabled = true;
-    var r = await dene(function () { return apiPost('/pencere', { acik: k.checked }); });
-    k.disabled = false;
-    if (r) { k.checked = !!r.acik; bildir(r.acik ? 'Program kendi penceresinde açılacak' : 'Program tarayıcıda açılacak'); }
-    else k.checked = !k.checked;
-  };
-}
-
 function _ayarGorunum(kap) {
   var secili = lsAl('pv_tema', '') || 'sistem';
   kap.innerHTML = '<div class="kart"><div class="kart-bas"><h3>Görünüm</h3></div><div class="kart-govde">' +

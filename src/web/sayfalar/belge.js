@@ -271,7 +271,7 @@ async function _bOdemeAl(ed) {
   if (ed.kirli) { d0 = await _bKaydet(ed); if (!d0) return; }
   var kalan = paraYuvarla(Number(d0.odenecek) - Number(d0.odenen || 0));
   if (!(kalan > 0.004)) { bildir(d0.no + ' faturasının açık kalanı yok', 'bilgi'); return; }
-  var r = await finansFormu({ tur: odemeTur, cari: B.cari, belge_id: B.id, tutar: kalan, aciklama: d0.no + ' numaralı fatura' });
+  var r = await sayfaHizmeti('finans', 'finansFormu')({ tur: odemeTur, cari: B.cari, belge_id: B.id, tutar: kalan, aciklama: d0.no + ' numaralı fatura' });
   if (!r || !sy.gecerli()) return;
   try { var d = await apiGet('/belge/' + B.id); if (sy.gecerli()) _editorCiz(sy, _belgedenDurum(d, kdvVars), kdvVars); } catch (e) { bildir(e.message, 'hata'); }
 }

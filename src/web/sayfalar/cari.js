@@ -105,8 +105,8 @@ async function sayfaCari(kap, p) {
     tedarikci ? null : { metin: '+ Satış Faturası', sinif: 'turuncu', tik: yeniBelge('fatura', 'satis') },
     kasiyer() || c.tur === 'musteri' ? null : { metin: '+ Alış Faturası', tik: yeniBelge('fatura', 'alis') },
     tedarikci ? null : { metin: '+ Teklif', tik: yeniBelge('teklif', 'satis') },
-    { metin: '💰 Tahsilat', sinif: 'c-tahsilat', baslik: 'Bu cariden tahsilat (F4)', tik: async function () { if (await finansFormu({ tur: 'tahsilat', cari: c })) sayfaCari(kap, p); } },
-    kasiyer() ? null : { metin: '💸 Ödeme', sinif: 'c-odeme', baslik: 'Bu cariye ödeme', tik: async function () { if (await finansFormu({ tur: 'odeme', cari: c })) sayfaCari(kap, p); } },
+    { metin: '💰 Tahsilat', sinif: 'c-tahsilat', baslik: 'Bu cariden tahsilat (F4)', tik: async function () { if (await sayfaHizmeti('finans', 'finansFormu')({ tur: 'tahsilat', cari: c })) sayfaCari(kap, p); } },
+    kasiyer() ? null : { metin: '💸 Ödeme', sinif: 'c-odeme', baslik: 'Bu cariye ödeme', tik: async function () { if (await sayfaHizmeti('finans', 'finansFormu')({ tur: 'odeme', cari: c })) sayfaCari(kap, p); } },
     { metin: '✎ Düzenle', tik: async function () { if (await cariFormu(c)) sayfaCari(kap, p); } },
     { metin: Number(c.aktif) ? 'Pasif yap' : 'Aktif yap', tik: async function () { if (await _kartAktif('cari', c, c.unvan)) sayfaCari(kap, p); } },
     yonetici() ? { metin: 'Sil', sinif: 'tehlike', tik: async function () { if (await _kartSil('cari', c, c.unvan)) _git('#/cariler'); } } : null
@@ -124,12 +124,12 @@ async function sayfaCari(kap, p) {
     if (!sy.gecerli()) return;
     $('.c-fin-say', el).textContent = fl.length ? fl.length + ' hareket' : '';
     tablo($('.c-finans', el), {
-      kolonlar: _finansKolonlar({ cariYok: true }), satirlar: fl, csv: 'cari-' + (c.kod || c.id) + '-para.csv', limit: 200,
-      bos: { metin: 'Bu carinin para hareketi yok', dugme: '💰 Tahsilat', tik: async function () { if (await finansFormu({ tur: 'tahsilat', cari: c })) sayfaCari(kap, p); } },
-      tik: async function (r) { if (await finansDetay(r.id) && sy.gecerli()) sayfaCari(kap, p); }
+      kolonlar: sayfaHizmeti('finans', 'finansKolonlar')({ cariYok: true }), satirlar: fl, csv: 'cari-' + (c.kod || c.id) + '-para.csv', limit: 200,
+      bos: { metin: 'Bu carinin para hareketi yok', dugme: '💰 Tahsilat', tik: async function () { if (await sayfaHizmeti('finans', 'finansFormu')({ tur: 'tahsilat', cari: c })) sayfaCari(kap, p); } },
+      tik: async function (r) { if (await sayfaHizmeti('finans', 'finansDetay')(r.id) && sy.gecerli()) sayfaCari(kap, p); }
     });
   } catch (e) { if (sy.gecerli()) _hataKutusu($('.c-finans', el), e); }
-  if (sy.gecerli() && typeof ekstreKarti === 'function') ekstreKarti(el, 'cari', c);
+  if (sy.gecerli()) sayfaHizmeti('raporlar', 'ekstreKarti')(el, 'cari', c);
 }
 
 sayfaKaydet('cariler', sayfaCariler);

@@ -141,7 +141,7 @@ async function sayfaCekler(kap, p) {
   var t = null, sayac = 0;
   async function islemYap(c, islem) { if (await cekIslem(c, islem) && sy.gecerli()) { yukle(); ozet(); } }
   async function yeni(tur) {
-    var r = await finansFormu({ tur: tur, hesap: 'cek' });
+    var r = await sayfaHizmeti('finans', 'finansFormu')({ tur: tur, hesap: 'cek' });
     if (r && sy.gecerli()) { yukle(); ozet(); }
   }
   $('.c-al', el).onclick = function () { yeni('tahsilat'); };

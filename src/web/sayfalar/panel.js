@@ -109,13 +109,13 @@ async function sayfaKasiyerPanel(kap, p) {
     // Yalnızca sayfası olan kısayollar gösterilir.
     (SAYFALAR.pos ? '<a href="#/pos"><span>🛒</span>Hızlı Satış <small>F3</small></a>' : '') +
     (SAYFALAR.belge ? '<a href="#/belge/fatura/satis/yeni"><span>🧾</span>Satış Faturası <small>F2</small></a>' : '') +
-    (SAYFALAR.finansFormu ? '<button type="button" id="kpTahsilat"><span>💰</span>Tahsilat <small>F4</small></button>' : '') +
+    '<button type="button" id="kpTahsilat"><span>💰</span>Tahsilat <small>F4</small></button>' +
     '<a href="#/cariler"><span>👥</span>Cari Hesaplar</a>' +
     '<a href="#/stoklar"><span>📦</span>Stoklar</a>' +
     '<a href="#/rapor/kasiyer"><span>📊</span>Gün Sonu Raporu</a>' +
     '</div><div id="kpGun"><div class="bos">Yükleniyor…</div></div>';
   var kt = $('#kpTahsilat', el);
-  if (kt) kt.onclick = function () { if (typeof hizliTahsilat === 'function') hizliTahsilat(); };
+  if (kt) kt.onclick = function () { hizliTahsilat(); };
   var v;
   try { v = await apiGet('/rapor/kasiyer'); } catch (e) { if (e.kod === 401) throw e; if (sy.gecerli()) _hataKutusu($('#kpGun', el), e); return; }
   if (!sy.gecerli()) return;

@@ -4,18 +4,19 @@
 /* ---------- Para hareketleri ---------- */
 
 // Para hareketi türleri: formun başlığı, listede kısa adı, simgesi ve
-// hangi bilgileri istediği (cari, hesap, hedef hesap, çek).
+// hangi bilgileri istediği (cari, hesap, hedef hesap, çek). Başlık, virman
+// dışında, sunucunun etiketidir (FIN_ETIKET, üretilen etiketler.js).
 var FIN_BASLIK = {
-  tahsilat: { baslik: 'Tahsilat', kisa: 'Tahsilat', ikon: '💰', cari: true, hesap: true, cek: true },
-  odeme: { baslik: 'Ödeme', kisa: 'Ödeme', ikon: '💸', cari: true, hesap: true, cek: true },
-  gelir: { baslik: 'Genel Gelir', kisa: 'Gelir', ikon: '⬇', hesap: true },
-  gider: { baslik: 'Genel Gider', kisa: 'Gider', ikon: '⬆', hesap: true },
+  tahsilat: { baslik: FIN_ETIKET.tahsilat, kisa: 'Tahsilat', ikon: '💰', cari: true, hesap: true, cek: true },
+  odeme: { baslik: FIN_ETIKET.odeme, kisa: 'Ödeme', ikon: '💸', cari: true, hesap: true, cek: true },
+  gelir: { baslik: FIN_ETIKET.gelir, kisa: 'Gelir', ikon: '⬇', hesap: true },
+  gider: { baslik: FIN_ETIKET.gider, kisa: 'Gider', ikon: '⬆', hesap: true },
   virman: { baslik: 'Virman (hesaplar arası aktarım)', kisa: 'Virman', ikon: '⇄', hesap: true, hedef: true },
-  borc_dekont: { baslik: 'Borç Dekontu', kisa: 'Borç dekontu', ikon: '📄', cari: true },
-  alacak_dekont: { baslik: 'Alacak Dekontu', kisa: 'Alacak dekontu', ikon: '📄', cari: true },
-  acilis: { baslik: 'Açılış Bakiyesi', kisa: 'Açılış', ikon: '🏁', hesap: true },
-  cek_tahsil: { baslik: 'Çek/Senet Tahsili', kisa: 'Çek tahsili', ikon: '🧷' },
-  cek_odeme: { baslik: 'Çek/Senet Ödemesi', kisa: 'Çek ödemesi', ikon: '🧷' }
+  borc_dekont: { baslik: FIN_ETIKET.borc_dekont, kisa: 'Borç dekontu', ikon: '📄', cari: true },
+  alacak_dekont: { baslik: FIN_ETIKET.alacak_dekont, kisa: 'Alacak dekontu', ikon: '📄', cari: true },
+  acilis: { baslik: FIN_ETIKET.acilis, kisa: 'Açılış', ikon: '🏁', hesap: true },
+  cek_tahsil: { baslik: FIN_ETIKET.cek_tahsil, kisa: 'Çek tahsili', ikon: '🧷' },
+  cek_odeme: { baslik: FIN_ETIKET.cek_odeme, kisa: 'Çek ödemesi', ikon: '🧷' }
 };
 
 // Bir para hareketinin kasa ya da bankaya yönü: 1 para girer, -1 çıkar, 0
@@ -310,6 +311,6 @@ async function sayfaFinans(kap, p) {
   yukle();
 }
 
-sayfaKaydet('finans', sayfaFinans);
-// Kabuğun hızlı tahsilat düğmesi (F4) bu formu açar.
-sayfaKaydet('finansFormu', finansFormu);
+// Para hareketinin formu, ayrıntısı ve liste kolonları başka sayfalara ve
+// kabuğun hızlı tahsilatına (F4) açıktır.
+sayfaKaydet('finans', sayfaFinans, { finansFormu: finansFormu, finansDetay: finansDetay, finansKolonlar: _finansKolonlar });

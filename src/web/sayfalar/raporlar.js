@@ -374,7 +374,7 @@ function _raporYazdir(r, son) {
     return tabloYazdir(bas, t.kolonlar.map(_yazKolon), t.satirlar.map(function (x) { return x._devir ? Object.assign({}, x, { tarih: '' }) : x; }), _yazAlt(t.kolonlar, t.satirlar.filter(function (x) { return !x._devir; }), t.alt));
   }
   // Birden çok tablo: her biri kendi başlığıyla tek sayfada.
-  var f = (typeof S !== 'undefined' && S.firma) || {};
+  var f = S.firma || {};
   var govde = '<div class="ust">' + firmaBlok(f) + '</div><h2 class="liste-baslik">' + esc(bas) + '</h2>';
   c.tablolar.forEach(function (tt) {
     var k = tt.kolonlar.map(_yazKolon), alt = tt.kolonlar.some(function (x) { return x.toplam; }) ? _yazAlt(tt.kolonlar, tt.satirlar, tt.alt) : null;
@@ -387,7 +387,7 @@ function _raporYazdir(r, son) {
 // devreden) KDV. Tevkifat oran satırlarına değil kendi satırına yazılır; iade
 // faturalarının tevkifatı farka girmediğinden ayrıca bilgi olarak basılır.
 function _kdvYazdir(v) {
-  var f = (typeof S !== 'undefined' && S.firma) || {};
+  var f = S.firma || {};
   var tev = v.tevkifat || {};
   var bas = 'KDV Raporu (' + _donemMetni(v.bas, v.bit) + ')';
   var kol = [{ ad: 'yon', baslik: 'Yön', bicim: function (r) { return YON_AD[r.yon] || r.yon; } },
@@ -461,5 +461,6 @@ function ekstreKarti(el, tur, kart) {
   return d;
 }
 
-sayfaKaydet('raporlar', sayfaRaporlar);
+// Kart sayfalarının (cari, stok, kasa, banka) altındaki ekstre.
+sayfaKaydet('raporlar', sayfaRaporlar, { ekstreKarti: ekstreKarti });
 sayfaKaydet('rapor', sayfaRapor);

@@ -51,8 +51,6 @@ async function stokFormu(kart) {
   });
 }
 
-function _kritikMi(r) { return Number(r.min_stok) > 0 && Number(r.miktar) <= Number(r.min_stok); }
-
 function sayfaStoklar(kap, p) {
   _kartListesi(kap, p, {
     tur: 'stok', baslik: 'Stoklar', araYer: 'Ara: ad, kod, barkod, raf…', csv: 'stoklar.csv',
@@ -134,17 +132,15 @@ async function sayfaStok(kap, p) {
     var ht = await _stokHareketleri($('.s-hareketler', el), s, yeniden);
     $('.s-har-csv', el).onclick = function () { if (ht) ht.csv(); };
   }
-  if (typeof ekstreKarti === 'function') ekstreKarti(el, 'stok', s);
+  sayfaHizmeti('raporlar', 'ekstreKarti')(el, 'stok', s);
 }
 
 /* ---------- Stok hareketleri ve sayım ---------- */
 
 // Elle girilen stok hareketleri ve sayımın etiketleri; sayım sunucuda fark
-// olarak "sayim_fazla" ya da "sayim_eksik" yazılır.
-var STOK_HAR = {
-  giris: 'Stok Girişi', cikis: 'Stok Çıkışı', fire: 'Fire', devir: 'Devir / Açılış',
-  sayim: 'Sayım', sayim_fazla: 'Sayım Fazlası', sayim_eksik: 'Sayım Eksiği'
-};
+// olarak "sayim_fazla" ya da "sayim_eksik" yazılır. Sayım dışındakiler
+// sunucunun etiketleridir (STOK_HAR_ETIKET, üretilen etiketler.js).
+var STOK_HAR = Object.assign({ sayim: 'Sayım' }, STOK_HAR_ETIKET);
 var _STOK_GIREN = { giris: 1, devir: 1, sayim_fazla: 1 };
 
 /* Stok hareketi formu: tur 'giris' | 'cikis' | 'fire' | 'devir' (türü formda

@@ -2,6 +2,30 @@
 
 /* ---------- Ayarlar: yedekler ve masaüstü ---------- */
 
+// Masaüstü sekmesinde uygulama penceresi ayarı.
+async function _ayarPencere(kap) {
+  kap.innerHTML = '<div class="kart"><div class="kart-bas"><h3>Uygulama penceresi</h3></div><div class="kart-govde" id="pencereGovde"><div class="soluk">Yükleniyor…</div></div></div>';
+  var g = $('#pencereGovde', kap), d;
+  try { d = await apiGet('/pencere'); } catch (e) {
+    if (e.kod === 401) throw e;
+    g.innerHTML = '<div class="uyari"></div>';
+    $('.uyari', g).textContent = 'Bu ayar okunamadı: ' + e.message;
+    return;
+  }
+  g.innerHTML = '<div class="ayar-satir"><div class="ayar-metin"><b>Programı kendi penceresinde aç</b>' +
+    '<small>Açıkken panel, adres çubuğu olmayan ayrı bir uygulama penceresinde (Edge ya da Chrome) açılır; kapalıyken varsayılan tarayıcıda yeni bir sekme olarak açılır. Değişiklik, panel bir sonraki açılışında geçerli olur.</small></div>' +
+    '<label class="anahtar" title="Uygulama penceresi"><input type="checkbox" id="pencereAcik"' + (d && d.acik ? ' checked' : '') + '><span></span></label></div>' +
+    (d && !d.etkin ? '<div class="uyari">Bu bilgisayarda uygulama penceresi için uygun bir tarayıcı bulunamadı; panel varsayılan tarayıcıda açılır.</div>' : '');
+  var k = $('#pencereAcik', g);
+  k.onchange = async function () {
+    k.disabled = true;
+    var r = await dene(function () { return apiPost('/pencere', { acik: k.checked }); });
+    k.disabled = false;
+    if (r) { k.checked = !!r.acik; bildir(r.acik ? 'Program kendi penceresinde açılacak' : 'Program tarayıcıda açılacak'); }
+    else k.checked = !k.checked;
+  };
+}
+
 var YEDEK_SIKLIK = [
   ['acilis', 'Her açılışta', 'Program her açıldığında bir yedek alınır.'],
   ['gunluk', 'Günde bir', 'Her gün ilk açılışta ve çalışırken günde bir kez.'],
@@ -156,7 +180,7 @@ async function yedekIndir() {
     try { j = await r.json(); } catch (e) { /* yanıt JSON değil */ }
     var h = new Error(j && j.hata ? j.hata : 'Yedek indirilemedi (' + r.status + ')');
     h.kod = r.status;
-    if (r.status === 401) oturumBitti(h.message);
+    if (r.status === 401) kabugaBildir('oturum-bitti', { mesaj: h.message });
     throw h;
   }
   var ad = 'polvarine_yedek.db';
@@ -220,7 +244,7 @@ function _geriYukleOnay(o) {
     kapaninca: function () {
       if (!bitti) return;
       // Sunucu oturumu kapattı: yedekteki kullanıcılarla yeniden giriş.
-      oturumBitti('Yedek geri yüklendi. Lütfen yeniden giriş yapın.');
+      kabugaBildir('oturum-bitti', { mesaj: 'Yedek geri yüklendi. Lütfen yeniden giriş yapın.' });
       bildir('Yedek geri yüklendi: ' + o.ad);
     }
   });
@@ -242,7 +266,7 @@ function _yedekYukle(dosya, ilerleme) {
       if (x.status >= 200 && x.status < 300) { coz(j); return; }
       var h = new Error(j && j.hata ? j.hata : 'Geri yükleme başarısız (' + x.status + ')');
       h.kod = x.status;
-      if (x.status === 401) oturumBitti(h.message);
+      if (x.status === 401) kabugaBildir('oturum-bitti', { mesaj: h.message });
       red(h);
     };
     x.send(dosya);
@@ -293,7 +317,7 @@ async function _guncellemeCiz(g, denetle) {
   if (n) { n.style.whiteSpace = 'pre-wrap'; n.style.marginTop = '6px'; n.textContent = son.notlar; }
   var h = $('.gn-hata', g);
   if (h) h.textContent = d.hata;
-  if (d.yeni && son && typeof guncellemeBildir === 'function') guncellemeBildir(son);
+  if (d.yeni && son) kabugaBildir('guncelleme', son);
   var b = $('#guncDenetle', g);
   b.onclick = async function () {
     b.disabled = true;

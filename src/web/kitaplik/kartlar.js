@@ -1,5 +1,6 @@
 /* Polvarine — kart sayfalarının ortak parçaları: gruplar, kart silme ve
- * pasifleştirme, kart listesi, kart sayfasının düğmeleri ve belge tablosu. */
+ * pasifleştirme, kart listesi, kart sayfasının düğmeleri, belge tablosu ve
+ * stoğun kritik düzeyi. */
 
 /* ---------- Gruplar ---------- */
 
@@ -235,3 +236,9 @@ function _cariFaturaOzeti(l) {
   if (var_.alis) parca.push('Alış faturaları (iadeler düşülmüş): ' + tl(paraYuvarla(net.alis)));
   return parca.join(' · ');
 }
+
+/* ---------- Stok ---------- */
+
+// Stoğu kritik düzeyde mi (en az stok tanımlı ve miktar ona inmiş): stok
+// listesi ve kritik stok raporu aynı kuralla işaretler.
+function _kritikMi(r) { return Number(r.min_stok) > 0 && Number(r.miktar) <= Number(r.min_stok); }
