@@ -185,6 +185,7 @@ void _yuk(const std::string& program, const std::filesystem::path& dosya, const 
   const fs::path kopya = klasor / "halvoren.db";
   fs::copy_file(dosya, kopya);
   const uint16_t port = _bos_port();
+  std::fflush(stdout);  // the child must not write this process's buffer again
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork başarısız");
   if (pid == 0) {

@@ -1,0 +1,60 @@
+// Reads through a memory mapping: every connection of the program, the
+// helpers of a read in parts included, maps the file, and answers the same
+// rows as an unmapped connection.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ortak/gecici.h"
+#include "storage/eslem.h"
+#include "storage/paralel.h"
+#include "storage/yardimci.h"
+
+namespace {
+
+int64_t eslem_boyu(sqlite3* db) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, "PRAGMA mmap_size", -1, &st, nullptr) != SQLITE_OK) return -1;
+  const int64_t n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+  sqlite3_finalize(st);
+  return n;
+}
+
+}  // namespace
+
+TEST(Eslem, HerBaglantiDosyayiEslerVeAyniSatirlariOkur) {
+  GeciciVeritabani v;
+  Baglanti con = v.baglan();
+  EXPECT_EQ(eslem_boyu(con.ham()), ESLEM_SINIRI);
+  con.calistir("CREATE TABLE t(a INTEGER, b BLOB)");
+  con.calistir(
+      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x<3000) "
+      "INSERT INTO t SELECT x, randomblob(700) FROM c");
+  con.commit();
+  con.calistir("PRAGMA wal_checkpoint(TRUNCATE)").hepsi();
+  const std::string sql = "SELECT count(*) AS n, sum(a) AS s, sum(length(b)) AS l, hex(max(b)) AS m FROM t";
+  const Json eslemli = con.calistir(sql).hepsi();
+  Baglanti duz = Baglanti::ac(v->yol, 5000);
+  EXPECT_EQ(eslem_boyu(duz.ham()), 0);
+  EXPECT_EQ(eslemli, duz.calistir(sql).hepsi());
+  EXPECT_EQ(eslemli[0]["n"], 3000);
+
+  // The helpers of a read in parts map the file as well.
+  con.calistir("BEGIN");
+  con.calistir("SELECT count(*) FROM t").hepsi();
+  std::mutex mu;
+  std::vector<int64_t> boylar;
+  std::string hata;
+  const int rc = paralel_oku(con.ham(), PARALEL_PARCA, [&](int, sqlite3* b) {
+    std::lock_guard<std::mutex> k(mu);
+    boylar.push_back(eslem_boyu(b));
+    return SQLITE_OK;
+  }, hata);
+  con.commit();
+  ASSERT_EQ(rc, SQLITE_OK) << hata;
+  ASSERT_EQ(boylar.size(), size_t(PARALEL_PARCA));
+  for (int64_t b : boylar) EXPECT_EQ(b, ESLEM_SINIRI);
+}
