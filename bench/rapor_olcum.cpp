@@ -337,6 +337,8 @@ int main(int argc, char** argv) {
   app.add_option("--yuk", yuk, "with --ekranlar: seconds of mixed load on the program in a process of its own (30-60)")
       ->check(CLI::Range(30, 60));
   app.add_option("--istemci", istemci, "clients of the load")->check(CLI::Range(1, 64));
+  bool yalniz_yuk = false;
+  app.add_flag("--yalniz-yuk", yalniz_yuk, "with --yuk: the load alone, without the table of screens");
   app.add_option("--program", program, "the program run under the load");
   app.add_option("--plan", plan, "prints the query plan and the time of this statement on the company's file (:fid bound)");
   app.add_option("--yanit", yanit_yolu, "prints the answer of this GET path (after /api) on the company's file");
@@ -519,6 +521,11 @@ int main(int argc, char** argv) {
         ham.commit();
       };
       const double yazma = olcum_suresi(yazma_yap, tekrar);
+      if (yuk && yalniz_yuk) {
+        ham.kapat();
+        _yuk(program, yol, u, ekran, yuk, istemci, g);
+        return 0;
+      }
       std::printf("\n  | %-24s | %9s | %7s | %11s | %7s | %9s | %8s |\n", "ekran", "HTTP ms", "×taban",
                   "yazma+ ms", "×taban", "SQL ms", "yanıt kB");
       std::printf("  |---|---|---|---|---|---|---|\n");
