@@ -2,17 +2,23 @@
 // year's period and for the whole ten years, beside the same statements run
 // bare through SQLite on a connection of its own.
 //
-//   rapor_olcum [--tekrar N] [--klasor DIR] [--yeniden] [--ekranlar]
+//   rapor_olcum [--tekrar N] [--klasor DIR] [--yeniden] [--ekranlar [--dort-kat]
+//               [--yuk SANIYE [--istemci N] [--program YOL] [--yalniz-yuk]]]
 //
 // With --ekranlar the company is a busy shop (invoices only, no quotes,
 // orders or waybills) whose invoices fall due a
 // month after their date and are paid in full on that day by a linked
 // collection or payment, all but the newest 1,500 sales and 500 purchase
-// invoices, and every tenth item has a critical level. Then every daily
-// screen and every report is measured, each beside its bare statements and
-// beside the floor of the same run: one pass over the lines' covering index
-// ("taban", SELECT COUNT(*), SUM(miktar) FROM belge_satir); "×taban" is the
-// HTTP time over the floor.
+// invoices, and every tenth item has a critical level; all its money passes
+// through one till (with --dort-kat: four times the invoices and money rows
+// on the same cards, over two tills). Then every daily screen and every
+// report is measured, each beside its bare statements and beside the floor
+// of the same run: one pass over the lines' covering index ("taban",
+// SELECT COUNT(*), SUM(miktar) FROM belge_satir); "×taban" is the HTTP time
+// over the floor. Each screen is timed with nothing written between its
+// requests and with a committing write right before each ("yazma+").
+// --yuk then runs the program itself in a process of its own on a copy of
+// the file under a mixed load of several clients (see _yuk).
 //
 // The bare statements are exactly those the report runs: the report is run
 // once in process with SQLite's statement trace on, and the traced texts
