@@ -19,7 +19,16 @@ struct Dosya {
   sqlite3_file* alt;
   bool ana;               // the main database file (the only one mapped)
   int64_t disarida = 0;   // mapped pages handed out and not yet given back
+  // The file's size as seen when the current transaction took its lock,
+  // grown by this handle's own writes: pages below it are read without
+  // asking again (-1: not seen yet).
+  sqlite3_int64 boy = -1;
 };
+
+// Looks at the file's size again.
+void _boy_oku(Dosya* f) {
+  if (f->alt->pMethods->xFileSize(f->alt, &f->boy) != SQLITE_OK) f->boy = 0;
+}
 
 sqlite3_file* _alt(sqlite3_file* p) { return reinterpret_cast<Dosya*>(p)->alt; }
 
@@ -30,13 +39,15 @@ int x_close(sqlite3_file* p) {
   reinterpret_cast<Dosya*>(p)->alt = nullptr;
   return rc;
 }
-// Whether the file, as it is now, is shorter than `son`. When it is and no
-// mapped page is out, the mapping goes, so that the layer below maps the
-// file anew at its true size when next asked.
-bool _kisa(Dosya* f, sqlite3_int64 son, sqlite3_int64& boy) {
+// Whether the file is shorter than `son`: at once when the size seen at the
+// transaction's start covers it, else after looking again. When it is
+// shorter and no mapped page is out, the mapping goes, so that the layer
+// below maps the file anew at its true size when next asked.
+bool _kisa(Dosya* f, sqlite3_int64 son) {
+  if (son <= f->boy) return false;
+  _boy_oku(f);
+  if (son <= f->boy) return false;
   sqlite3_file* a = f->alt;
-  if (a->pMethods->xFileSize(a, &boy) != SQLITE_OK) boy = 0;
-  if (son <= boy) return false;
   if (f->disarida == 0 && a->pMethods->iVersion >= 3) a->pMethods->xUnfetch(a, 0, nullptr);
   return true;
 }
@@ -48,8 +59,8 @@ bool _kisa(Dosya* f, sqlite3_int64 son, sqlite3_int64& boy) {
 int x_read(sqlite3_file* p, void* b, int n, sqlite3_int64 o) {
   Dosya* f = reinterpret_cast<Dosya*>(p);
   sqlite3_file* a = f->alt;
-  sqlite3_int64 boy = 0;
-  if (!f->ana || !_kisa(f, o + n, boy)) return a->pMethods->xRead(a, b, n, o);
+  if (!f->ana || !_kisa(f, o + n)) return a->pMethods->xRead(a, b, n, o);
+  const sqlite3_int64 boy = f->boy;
   std::memset(b, 0, static_cast<size_t>(n));
   if (o < boy) {
     const int rc = a->pMethods->xRead(a, b, static_cast<int>(boy - o), o);
@@ -58,12 +69,28 @@ int x_read(sqlite3_file* p, void* b, int n, sqlite3_int64 o) {
   return SQLITE_IOERR_SHORT_READ;
 }
 int x_write(sqlite3_file* p, const void* b, int n, sqlite3_int64 o) {
-  return _alt(p)->pMethods->xWrite(_alt(p), b, n, o);
+  Dosya* f = reinterpret_cast<Dosya*>(p);
+  const int rc = f->alt->pMethods->xWrite(f->alt, b, n, o);
+  if (rc == SQLITE_OK && f->boy >= 0 && o + n > f->boy) f->boy = o + n;
+  return rc;
 }
-int x_truncate(sqlite3_file* p, sqlite3_int64 n) { return _alt(p)->pMethods->xTruncate(_alt(p), n); }
+int x_truncate(sqlite3_file* p, sqlite3_int64 n) {
+  Dosya* f = reinterpret_cast<Dosya*>(p);
+  const int rc = f->alt->pMethods->xTruncate(f->alt, n);
+  f->boy = -1;  // seen again when next needed
+  return rc;
+}
 int x_sync(sqlite3_file* p, int f) { return _alt(p)->pMethods->xSync(_alt(p), f); }
 int x_file_size(sqlite3_file* p, sqlite3_int64* n) { return _alt(p)->pMethods->xFileSize(_alt(p), n); }
-int x_lock(sqlite3_file* p, int l) { return _alt(p)->pMethods->xLock(_alt(p), l); }
+// A transaction begins with a shared lock: on the file itself without a
+// write-ahead log, on a read slot of the log's index with one. The file's
+// size is looked at again there, once per transaction.
+int x_lock(sqlite3_file* p, int l) {
+  Dosya* f = reinterpret_cast<Dosya*>(p);
+  const int rc = f->alt->pMethods->xLock(f->alt, l);
+  if (rc == SQLITE_OK && f->ana && l == SQLITE_LOCK_SHARED) _boy_oku(f);
+  return rc;
+}
 int x_unlock(sqlite3_file* p, int l) { return _alt(p)->pMethods->xUnlock(_alt(p), l); }
 int x_check_reserved(sqlite3_file* p, int* r) { return _alt(p)->pMethods->xCheckReservedLock(_alt(p), r); }
 int x_file_control(sqlite3_file* p, int op, void* a) { return _alt(p)->pMethods->xFileControl(_alt(p), op, a); }
@@ -72,7 +99,12 @@ int x_device(sqlite3_file* p) { return _alt(p)->pMethods->xDeviceCharacteristics
 int x_shm_map(sqlite3_file* p, int i, int sz, int ext, void volatile** pp) {
   return _alt(p)->pMethods->xShmMap(_alt(p), i, sz, ext, pp);
 }
-int x_shm_lock(sqlite3_file* p, int ofs, int n, int fl) { return _alt(p)->pMethods->xShmLock(_alt(p), ofs, n, fl); }
+int x_shm_lock(sqlite3_file* p, int ofs, int n, int fl) {
+  Dosya* f = reinterpret_cast<Dosya*>(p);
+  const int rc = f->alt->pMethods->xShmLock(f->alt, ofs, n, fl);
+  if (rc == SQLITE_OK && f->ana && (fl & SQLITE_SHM_LOCK) && (fl & SQLITE_SHM_SHARED)) _boy_oku(f);
+  return rc;
+}
 void x_shm_barrier(sqlite3_file* p) { _alt(p)->pMethods->xShmBarrier(_alt(p)); }
 int x_shm_unmap(sqlite3_file* p, int sil) { return _alt(p)->pMethods->xShmUnmap(_alt(p), sil); }
 
@@ -82,8 +114,7 @@ int x_shm_unmap(sqlite3_file* p, int sil) { return _alt(p)->pMethods->xShmUnmap(
 int x_fetch(sqlite3_file* p, sqlite3_int64 o, int n, void** pp) {
   *pp = nullptr;
   Dosya* f = reinterpret_cast<Dosya*>(p);
-  sqlite3_int64 boy = 0;
-  if (!f->ana || _kisa(f, o + n + ARTIK, boy)) return SQLITE_OK;
+  if (!f->ana || _kisa(f, o + n + ARTIK)) return SQLITE_OK;
   const int rc = f->alt->pMethods->xFetch(f->alt, o, n, pp);
   if (*pp) ++f->disarida;
   return rc;
@@ -113,6 +144,7 @@ int v_open(sqlite3_vfs*, sqlite3_filename ad, sqlite3_file* p, int flags, int* c
   f->alt = nullptr;
   f->ana = (flags & SQLITE_OPEN_MAIN_DB) != 0;
   f->disarida = 0;
+  f->boy = -1;
   sqlite3_vfs* alt = _alt_vfs();
   auto* a = static_cast<sqlite3_file*>(sqlite3_malloc(alt->szOsFile));
   if (!a) return SQLITE_NOMEM;

@@ -13,7 +13,8 @@
 // over it in place) would leave a mapping that is longer than the file, and
 // both its mapped pages and its ordinary reads (which copy from the mapping
 // where it reaches) would touch pages that are gone. The file layer named
-// by eslem_vfs() therefore looks at the file's size first: a mapped page is
+// by eslem_vfs() therefore looks at the file's size (once when a transaction
+// takes its lock, and again before any read beyond it): a mapped page is
 // handed out only while the file still holds the page and 256 bytes after
 // it (SQLite may read that far), an ordinary read past the end gets what is
 // left and zeros (a short read, as from a short file), and the mapping is
@@ -21,9 +22,9 @@
 // then surfaces as a database error. The layer lies over the default layer
 // as it is when a file is opened (the platform's own, or one a test put in
 // front of it), so everything else passes through unchanged. What remains
-// unguarded: a file cut shorter in the moment between that look and the
-// read of a page, or while a statement holds a mapped page, and a disk that
-// fails to read a mapped page (these raise SIGBUS instead of an error).
+// unguarded: a file cut shorter while a transaction is under way (after it
+// took its lock), and a disk that fails to read a mapped page; these raise
+// SIGBUS instead of an error.
 #include <cstdint>
 
 struct sqlite3;

@@ -58,3 +58,27 @@ TEST(Eslem, HerBaglantiDosyayiEslerVeAyniSatirlariOkur) {
   ASSERT_EQ(boylar.size(), size_t(PARALEL_PARCA));
   for (int64_t b : boylar) EXPECT_EQ(b, ESLEM_SINIRI);
 }
+
+// A file that grows under a reader (another connection writes and folds the
+// log into the file): the reader's next transactions read the new pages,
+// through the mapping or past it, with the same result as a fresh
+// connection.
+TEST(Eslem, BuyuyenDosyaOkunur) {
+  GeciciVeritabani v;
+  Baglanti yazan = v.baglan();
+  yazan.calistir("CREATE TABLE t(a INTEGER, b BLOB)");
+  yazan.commit();
+  Baglanti okuyan = v.baglan();
+  const std::string sql = "SELECT count(*) AS n, sum(a) AS s, sum(length(b)) AS l FROM t";
+  for (int tur = 1; tur <= 4; ++tur) {
+    yazan.calistir(
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x<1500) "
+        "INSERT INTO t SELECT x, randomblob(900) FROM c");
+    yazan.commit();
+    if (tur % 2 == 0) yazan.calistir("PRAGMA wal_checkpoint(TRUNCATE)").hepsi();
+    Baglanti taze = v.baglan();
+    const Json beklenen = taze.calistir(sql).hepsi();
+    EXPECT_EQ(beklenen[0]["n"], 1500 * tur);
+    EXPECT_EQ(okuyan.calistir(sql).hepsi(), beklenen) << tur;
+  }
+}
