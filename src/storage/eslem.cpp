@@ -23,7 +23,14 @@ struct Dosya {
   // grown by this handle's own writes: pages below it are read without
   // asking again (-1: not seen yet).
   sqlite3_int64 boy = -1;
+  // The file's size when the layer below last mapped it (-1: not mapped).
+  sqlite3_int64 eslenen = -1;
 };
+
+// How much the file may grow past its mapping before SQLite's request to
+// drop the mapping is let through (pages past the mapping are read the
+// ordinary way until then).
+constexpr sqlite3_int64 PAY = 32ll << 20;
 
 // Looks at the file's size again.
 void _boy_oku(Dosya* f) {
@@ -48,7 +55,10 @@ bool _kisa(Dosya* f, sqlite3_int64 son) {
   _boy_oku(f);
   if (son <= f->boy) return false;
   sqlite3_file* a = f->alt;
-  if (f->disarida == 0 && a->pMethods->iVersion >= 3) a->pMethods->xUnfetch(a, 0, nullptr);
+  if (f->disarida == 0 && a->pMethods->iVersion >= 3) {
+    a->pMethods->xUnfetch(a, 0, nullptr);
+    f->eslenen = -1;
+  }
   return true;
 }
 
@@ -78,6 +88,7 @@ int x_truncate(sqlite3_file* p, sqlite3_int64 n) {
   Dosya* f = reinterpret_cast<Dosya*>(p);
   const int rc = f->alt->pMethods->xTruncate(f->alt, n);
   f->boy = -1;  // seen again when next needed
+  if (f->eslenen > n) f->eslenen = n;  // the layer below maps no more than the file now
   return rc;
 }
 int x_sync(sqlite3_file* p, int f) { return _alt(p)->pMethods->xSync(_alt(p), f); }
@@ -115,13 +126,32 @@ int x_fetch(sqlite3_file* p, sqlite3_int64 o, int n, void** pp) {
   *pp = nullptr;
   Dosya* f = reinterpret_cast<Dosya*>(p);
   if (!f->ana || _kisa(f, o + n + ARTIK)) return SQLITE_OK;
+  const bool yeni = f->eslenen < 0;
   const int rc = f->alt->pMethods->xFetch(f->alt, o, n, pp);
-  if (*pp) ++f->disarida;
+  if (*pp) {
+    ++f->disarida;
+    if (yeni) f->eslenen = f->boy;  // mapped now, at about this size
+  }
   return rc;
 }
+// SQLite drops the whole mapping whenever another connection has changed
+// the file, since a file cut shorter and grown again could leave a mapping
+// that no longer holds it. This layer looks at the size before every read
+// beyond what it has seen (above), so the mapping stays while the file is
+// no shorter than it was when mapped and has not grown far past it:
+// dropping it costs every connection that reads after a write the faults
+// of mapping its pages in again.
 int x_unfetch(sqlite3_file* p, sqlite3_int64 o, void* pv) {
   Dosya* f = reinterpret_cast<Dosya*>(p);
-  if (pv && f->disarida > 0) --f->disarida;
+  if (pv) {
+    if (f->disarida > 0) --f->disarida;
+    return f->alt->pMethods->xUnfetch(f->alt, o, pv);
+  }
+  if (f->ana && f->eslenen >= 0 && f->disarida == 0) {
+    _boy_oku(f);
+    if (f->boy >= f->eslenen && f->boy <= f->eslenen + PAY) return SQLITE_OK;
+  }
+  f->eslenen = -1;
   return f->alt->pMethods->xUnfetch(f->alt, o, pv);
 }
 
@@ -145,6 +175,7 @@ int v_open(sqlite3_vfs*, sqlite3_filename ad, sqlite3_file* p, int flags, int* c
   f->ana = (flags & SQLITE_OPEN_MAIN_DB) != 0;
   f->disarida = 0;
   f->boy = -1;
+  f->eslenen = -1;
   sqlite3_vfs* alt = _alt_vfs();
   auto* a = static_cast<sqlite3_file*>(sqlite3_malloc(alt->szOsFile));
   if (!a) return SQLITE_NOMEM;

@@ -1,11 +1,12 @@
 #pragma once
 // Reading the database through a memory mapping.
 //
-// Every connection of the program maps the file into memory (PRAGMA
-// mmap_size) and reads its pages there instead of copying each one from
-// the kernel into a page cache of its own: the pages are the system's file
-// cache, shared by every connection and not part of the program's own
-// memory.
+// Every connection the program keeps (Veritabani::baglan) maps the file
+// into memory (PRAGMA mmap_size) and reads its pages there instead of
+// copying each one from the kernel into a page cache of its own: the pages
+// are the system's file cache, shared by every connection and not part of
+// the program's own memory. (The helper connections of one read in parts,
+// storage/paralel.h, read the ordinary way: they live for that one read.)
 //
 // A mapped page past the end of the file cannot be read: the access raises
 // SIGBUS. SQLite maps the file anew when it sees the write-ahead log change,

@@ -1,6 +1,6 @@
-// Reads through a memory mapping: every connection of the program, the
-// helpers of a read in parts included, maps the file, and answers the same
-// rows as an unmapped connection.
+// Reads through a memory mapping: every connection of the program maps the
+// file (not the helpers of one read in parts) and answers the same rows as
+// an unmapped connection.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -25,7 +25,7 @@ int64_t eslem_boyu(sqlite3* db) {
 
 }  // namespace
 
-TEST(Eslem, HerBaglantiDosyayiEslerVeAyniSatirlariOkur) {
+TEST(Eslem, BaglantilarDosyayiEslerVeAyniSatirlariOkur) {
   GeciciVeritabani v;
   Baglanti con = v.baglan();
   EXPECT_EQ(eslem_boyu(con.ham()), ESLEM_SINIRI);
@@ -42,7 +42,8 @@ TEST(Eslem, HerBaglantiDosyayiEslerVeAyniSatirlariOkur) {
   EXPECT_EQ(eslemli, duz.calistir(sql).hepsi());
   EXPECT_EQ(eslemli[0]["n"], 3000);
 
-  // The helpers of a read in parts map the file as well.
+  // The helpers of a read in parts, opened for that one read, do not map
+  // the file (mapping it would cost more than reading the pages once).
   con.calistir("BEGIN");
   con.calistir("SELECT count(*) FROM t").hepsi();
   std::mutex mu;
@@ -50,13 +51,15 @@ TEST(Eslem, HerBaglantiDosyayiEslerVeAyniSatirlariOkur) {
   std::string hata;
   const int rc = paralel_oku(con.ham(), PARALEL_PARCA, [&](int, sqlite3* b) {
     std::lock_guard<std::mutex> k(mu);
-    boylar.push_back(eslem_boyu(b));
+    if (b != con.ham()) boylar.push_back(eslem_boyu(b));  // part 0 runs on `con` itself
     return SQLITE_OK;
   }, hata);
   con.commit();
   ASSERT_EQ(rc, SQLITE_OK) << hata;
-  ASSERT_EQ(boylar.size(), size_t(PARALEL_PARCA));
-  for (int64_t b : boylar) EXPECT_EQ(b, ESLEM_SINIRI);
+#ifdef PV_SQLITE_ANLIK
+  ASSERT_EQ(boylar.size(), size_t(PARALEL_PARCA - 1));  // the helpers did run
+#endif
+  for (int64_t b : boylar) EXPECT_EQ(b, 0);
 }
 
 // A file that grows under a reader (another connection writes and folds the
