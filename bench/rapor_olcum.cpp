@@ -2,17 +2,23 @@
 // year's period and for the whole ten years, beside the same statements run
 // bare through SQLite on a connection of its own.
 //
-//   rapor_olcum [--tekrar N] [--klasor DIR] [--yeniden] [--ekranlar]
+//   rapor_olcum [--tekrar N] [--klasor DIR] [--yeniden] [--ekranlar [--dort-kat]
+//               [--yuk SANIYE [--istemci N] [--program YOL] [--yalniz-yuk]]]
 //
 // With --ekranlar the company is a busy shop (invoices only, no quotes,
 // orders or waybills) whose invoices fall due a
 // month after their date and are paid in full on that day by a linked
 // collection or payment, all but the newest 1,500 sales and 500 purchase
-// invoices, and every tenth item has a critical level. Then every daily
-// screen and every report is measured, each beside its bare statements and
-// beside the floor of the same run: one pass over the lines' covering index
-// ("taban", SELECT COUNT(*), SUM(miktar) FROM belge_satir); "×taban" is the
-// HTTP time over the floor.
+// invoices, and every tenth item has a critical level; all its money passes
+// through one till (with --dort-kat: four times the invoices and money rows
+// on the same cards, over two tills). Then every daily screen and every
+// report is measured, each beside its bare statements and beside the floor
+// of the same run: one pass over the lines' covering index ("taban",
+// SELECT COUNT(*), SUM(miktar) FROM belge_satir); "×taban" is the HTTP time
+// over the floor. Each screen is timed with nothing written between its
+// requests and with a committing write right before each ("yazma+").
+// --yuk then runs the program itself in a process of its own on a copy of
+// the file under a mixed load of several clients (see _yuk).
 //
 // The bare statements are exactly those the report runs: the report is run
 // once in process with SQLite's statement trace on, and the traced texts
@@ -21,7 +27,10 @@
 // a request has one, without HTTP and without writing the answer. Figures
 // are medians of N runs after one warm-up, in milliseconds; "oran" is the
 // HTTP answer's time over the bare statements' time.
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -30,12 +39,17 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <fstream>
 #include <map>
+#include <mutex>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include <boost/asio/ip/tcp.hpp>
 
 #include "bench/belge_uretec.h"
 #include "bench/cek_uretec.h"
@@ -98,15 +112,21 @@ std::vector<std::string> _rota_ifadeleri(Veritabani& db, const Json& kul, const 
 
 // Invoices fall due a month after their date and are paid on that day by a
 // linked row, but for the newest 1,500 sales and 500 purchase invoices;
-// every tenth item has a critical level.
-void _vadeli_yap(Baglanti& con, const UretilenSirket& u) {
+// every tenth item has a critical level. Every money row of a cash box or a
+// bank account is moved onto the tills, as a shop whose whole takings pass
+// through its counter: with one till (`kasalar` 1) all of them on the first
+// cash box, with two alternately on the first two.
+void _vadeli_yap(Baglanti& con, const UretilenSirket& u, int kasalar) {
   const Json p = {{"fid", u.firma_id}, {"kasa", u.kasa.front()},
-                  {"banka", u.banka.empty() ? Json(nullptr) : Json(u.banka.front())}};
+                  {"kasa2", kasalar > 1 && u.kasa.size() > 1 ? u.kasa[1] : u.kasa.front()}};
+  con.calistir(
+      "UPDATE finans SET hesap_tur='kasa', hesap_id=CASE id%2 WHEN 0 THEN :kasa2 ELSE :kasa END "
+      "WHERE firma_id=:fid AND hesap_tur IN ('kasa', 'banka')",
+      p);
   con.calistir(
       "INSERT INTO finans(firma_id, tarih, tur, cari_id, hesap_tur, hesap_id, belge_id, tutar, odeme_sekli, belge_no, "
       "olusturan) SELECT b.firma_id, b.vade, CASE b.yon WHEN 'satis' THEN 'tahsilat' ELSE 'odeme' END, b.cari_id, "
-      "CASE WHEN b.id%3=0 AND :banka IS NOT NULL THEN 'banka' ELSE 'kasa' END, "
-      "CASE WHEN b.id%3=0 AND :banka IS NOT NULL THEN :banka ELSE :kasa END, b.id, b.odenecek, 'Nakit', b.no, "
+      "'kasa', CASE b.id%2 WHEN 0 THEN :kasa2 ELSE :kasa END, b.id, b.odenecek, 'Nakit', b.no, "
       "'Ölçüm Yöneticisi' FROM belge b WHERE b.firma_id=:fid AND b.tur='fatura' AND b.proforma=0 AND b.durum!='iptal' "
       "AND b.cari_id IS NOT NULL AND ((b.yon='satis' AND b.id NOT IN (SELECT id FROM belge WHERE firma_id=:fid "
       "AND tur='fatura' AND yon='satis' ORDER BY id DESC LIMIT 1500)) OR (b.yon='alis' AND b.id NOT IN (SELECT id "
@@ -133,6 +153,173 @@ Baglanti _gun_baslat(Veritabani& db) {
   return ham;
 }
 
+
+// A screen of the measured day: its name, path (after "/api") and query.
+struct Ekran {
+  std::string ad, yol;
+  std::map<std::string, std::string> q;
+};
+
+// The anonymous resident memory of process `pid` (RssAnon of
+// /proc/PID/status) in MiB; pages of files mapped into memory do not count.
+double _rss_anon(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+  std::string satir;
+  while (std::getline(f, satir))
+    if (satir.rfind("RssAnon:", 0) == 0) return std::stod(satir.substr(8)) / 1024.0;
+  return 0;
+}
+
+uint16_t _bos_port() {
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::acceptor a(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+  return a.local_endpoint().port();
+}
+
+// The program itself on a copy of the company's file, in a process of its
+// own on a free loopback port, `istemci` clients for `saniye` seconds: 70%
+// of the requests read one of the screens, 30% write a sales invoice of
+// five lines or a cash collection. Prints each route's count, median and
+// 99th percentile, and the server's anonymous memory before, under and
+// after the load.
+void _yuk(const std::string& program, const std::filesystem::path& dosya, const UretilenSirket& u,
+          const std::vector<Ekran>& ekran, int saniye, int istemci, const std::string& gun) {
+  namespace fs = std::filesystem;
+  const fs::path klasor = dosya.parent_path() / "yuk";
+  fs::remove_all(klasor);
+  fs::create_directories(klasor);
+  const fs::path kopya = klasor / "halvoren.db";
+  fs::copy_file(dosya, kopya);
+  const uint16_t port = _bos_port();
+  std::fflush(stdout);  // the child must not write this process's buffer again
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork başarısız");
+  if (pid == 0) {
+    // The lock file of the single-copy rule goes into the working folder.
+    if (chdir(klasor.c_str()) != 0) _exit(126);
+    const std::string log = (klasor / "program.log").string();
+    if (!freopen(log.c_str(), "w", stdout) || !freopen(log.c_str(), "a", stderr)) _exit(126);
+    const std::string p = std::to_string(port);
+    execl(program.c_str(), program.c_str(), "--veri", kopya.c_str(), "--port", p.c_str(), "--tarayici-acma",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  struct Durdur {
+    pid_t pid;
+    ~Durdur() {
+      kill(pid, SIGTERM);
+      int st = 0;
+      waitpid(pid, &st, 0);
+    }
+  } durdur{pid};
+  // Ready once the status answers (the start-up backup comes first).
+  const auto hazir_son = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+  for (;;) {
+    try {
+      Istemci d(port, u.oturum);
+      d.istek(http::verb::get, "/api/durum");
+      break;
+    } catch (const std::exception&) {
+      int st = 0;
+      if (waitpid(pid, &st, WNOHANG) == pid) throw std::runtime_error("program açılmadı: " + (klasor / "program.log").string());
+      if (std::chrono::steady_clock::now() > hazir_son) throw std::runtime_error("program 300 saniyede cevap vermedi");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  const double bas_bellek = _rss_anon(pid);
+  std::mutex mu;
+  std::map<std::string, std::vector<double>> sureler;
+  std::atomic<bool> bitti{false};
+  std::atomic<int> hatalar{0};
+  std::atomic<int> sayac{0};
+  std::string ilk_hata;
+  const auto son = std::chrono::steady_clock::now() + std::chrono::seconds(saniye);
+  auto is = [&](int no) {
+    std::mt19937_64 r(static_cast<uint64_t>(no) * 7919 + 1);
+    std::map<std::string, std::vector<double>> benim;
+    Istemci ist(port, u.oturum);
+    while (std::chrono::steady_clock::now() < son) {
+      const double t = std::uniform_real_distribution<double>(0, 1)(r);
+      std::string ad, hedef, govde;
+      http::verb metod = http::verb::get;
+      const int n = ++sayac;
+      if (t < 0.70) {
+        const Ekran& e = ekran[size_t(r() % ekran.size())];
+        ad = e.ad;
+        hedef = "/api" + e.yol + _sorgu(e.q);
+      } else if (t < 0.85) {
+        Json satirlar = Json::array();
+        for (int i = 0; i < 5; ++i)
+          satirlar.push_back({{"stok_id", u.stok[size_t((n * 5 + i) % int(u.stok.size()))]},
+                              {"miktar", 1 + i}, {"fiyat", "12,50"}, {"kdv_oran", 20}});
+        ad = "fatura kaydı";
+        metod = http::verb::post;
+        hedef = "/api/belge";
+        govde = Json({{"tur", "fatura"}, {"yon", "satis"}, {"tarih", gun},
+                      {"cari_id", u.cari[size_t(n) % u.cari.size()]}, {"satirlar", satirlar}}).dump();
+      } else {
+        ad = "tahsilat kaydı";
+        metod = http::verb::post;
+        hedef = "/api/finans";
+        govde = Json({{"tur", "tahsilat"}, {"tutar", "125,50"}, {"cari_id", u.cari[size_t(n) % u.cari.size()]},
+                      {"hesap_tur", "kasa"}, {"hesap_id", u.kasa.front()}, {"aciklama", "Ölçüm"}}).dump();
+      }
+      const auto t0 = std::chrono::steady_clock::now();
+      try {
+        ist.istek(metod, hedef, govde);
+      } catch (const std::exception& e) {
+        std::lock_guard<std::mutex> k(mu);
+        if (hatalar++ == 0) ilk_hata = e.what();
+        continue;
+      }
+      benim[ad].push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::lock_guard<std::mutex> k(mu);
+    for (auto& [a, v] : benim) sureler[a].insert(sureler[a].end(), v.begin(), v.end());
+  };
+  double en_cok = bas_bellek, toplam_bellek = 0;
+  int ornek = 0;
+  std::thread olcer([&] {
+    while (!bitti) {
+      const double m = _rss_anon(pid);
+      en_cok = std::max(en_cok, m);
+      toplam_bellek += m;
+      ++ornek;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  });
+  std::vector<std::thread> isciler;
+  for (int i = 0; i < istemci; ++i) isciler.emplace_back(is, i);
+  for (auto& t : isciler) t.join();
+  const double yuk_sonu = _rss_anon(pid);
+  bitti = true;
+  olcer.join();
+  // At rest: a few seconds with no request.
+  std::vector<std::pair<int, double>> dinlenme;
+  for (int s = 1; s <= 10; ++s) {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    if (s == 1 || s == 5 || s == 10) dinlenme.emplace_back(s, _rss_anon(pid));
+  }
+  std::printf("\n  %d istemci, %d saniye yük (yüzde 70 ekran okuması, yüzde 30 fatura ve tahsilat kaydı), "
+              "program ayrı süreçte (%s)\n",
+              istemci, saniye, program.c_str());
+  std::printf("\n  | %-24s | %6s | %9s | %9s | %9s |\n", "rota", "istek", "p50 ms", "p99 ms", "en çok ms");
+  std::printf("  |---|---|---|---|---|\n");
+  for (auto& [a, v] : sureler) {
+    std::sort(v.begin(), v.end());
+    auto yuzde = [&](double p) { return v[std::min(v.size() - 1, size_t(p * double(v.size())))]; };
+    std::printf("  | %-24s | %6zu | %9.1f | %9.1f | %9.1f |\n", a.c_str(), v.size(), yuzde(0.5), yuzde(0.99), v.back());
+  }
+  if (hatalar) std::printf("  başarısız istek: %d (ilki: %.200s)\n", hatalar.load(), ilk_hata.c_str());
+  std::printf("\n  programın anonim belleği (RssAnon): açılışta %.0f MiB; yük altında en çok %.0f MiB, ortalama %.0f MiB, "
+              "yük sonunda %.0f MiB\n",
+              bas_bellek, en_cok, ornek ? toplam_bellek / ornek : 0.0, yuk_sonu);
+  std::printf("  dinlenmede:");
+  for (auto [s, m] : dinlenme) std::printf(" %d s sonra %.0f MiB;", s, m);
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -141,6 +328,9 @@ int main(int argc, char** argv) {
   bool yeniden = false;
   std::string ayrinti;
   bool ekranlar = false;
+  bool dort_kat = false;
+  int yuk = 0, istemci = 8;
+  std::string program = (std::filesystem::absolute(argv[0]).parent_path().parent_path() / "polvarine").string();
   std::string plan, yanit_yolu;
   std::string klasor = (std::filesystem::temp_directory_path() / "polvarine_olcum").string();
   app.add_option("--tekrar", tekrar)->check(CLI::PositiveNumber);
@@ -148,6 +338,14 @@ int main(int argc, char** argv) {
   app.add_flag("--yeniden", yeniden, "the company is generated again even when its file exists");
   app.add_option("--ayrinti", ayrinti, "only the reports of this name, with each bare statement's time");
   app.add_flag("--ekranlar", ekranlar, "the company with due dates and paid invoices; daily screens and reports");
+  app.add_flag("--dort-kat", dort_kat,
+               "with --ekranlar: four times the history (800,000 invoices of five lines, two tills)");
+  app.add_option("--yuk", yuk, "with --ekranlar: seconds of mixed load on the program in a process of its own (30-60)")
+      ->check(CLI::Range(30, 60));
+  app.add_option("--istemci", istemci, "clients of the load")->check(CLI::Range(1, 64));
+  bool yalniz_yuk = false;
+  app.add_flag("--yalniz-yuk", yalniz_yuk, "with --yuk: the load alone, without the table of screens");
+  app.add_option("--program", program, "the program run under the load");
   app.add_option("--plan", plan, "prints the query plan and the time of this statement on the company's file (:fid bound)");
   app.add_option("--yanit", yanit_yolu, "prints the answer of this GET path (after /api) on the company's file");
   CLI11_PARSE(app, argc, argv);
@@ -155,7 +353,7 @@ int main(int argc, char** argv) {
     rotalari_kaydet();
     std::filesystem::create_directories(klasor);
     const std::string g = bugun();
-    const auto yol = std::filesystem::path(klasor) / ((ekranlar ? "raporlar_vadeli_" : "raporlar_buyuk_") + g + ".db");
+    const auto yol = std::filesystem::path(klasor) / ((ekranlar ? (dort_kat ? "raporlar_dort_kat_" : "raporlar_tek_kasa_") : "raporlar_buyuk_") + g + ".db");
     const bool var = std::filesystem::exists(yol) && !yeniden;
     if (!var)
       for (const char* ek : {"", "-wal", "-shm"}) std::filesystem::remove(yol.string() + ek);
@@ -180,6 +378,14 @@ int main(int argc, char** argv) {
         UretecAyar a = buyuk_sirket();
         a.son_tarih = g;
         if (ekranlar) a.finans = 110000;  // the linked rows make up the 300,000
+        if (ekranlar && dort_kat) {
+          // Four times the history on the same cards: 800,000 invoices of
+          // five lines over the ten years, the money on two tills.
+          a.fatura = 800000;
+          a.satir = 4000000;
+          a.finans = 440000;
+          a.stok_hareket = 80000;
+        }
         u = sirket_uret(con, a);
         if (!ekranlar) {
           BelgeUretecAyar b = buyuk_belgeler();
@@ -187,7 +393,7 @@ int main(int argc, char** argv) {
           belgeler_uret(con, u, b);
         }
         const int64_t cek = cekler_uret(con, u, g);
-        if (ekranlar) _vadeli_yap(con, u);
+        if (ekranlar) _vadeli_yap(con, u, dort_kat ? 2 : 1);
         con.calistir("UPDATE oturum SET bitis=? WHERE firma_id=?", Json::array({unix_simdi() + 30 * 86400.0, u.firma_id}));
         meta_yaz(con, "olcum_oturum", u.oturum);
         con.commit();
@@ -279,10 +485,6 @@ int main(int argc, char** argv) {
     }
 
     if (ekranlar) {
-      struct Ekran {
-        std::string ad, yol;
-        std::map<std::string, std::string> q;
-      };
       const std::string bir_yil = gun_ekle(g, -365).value_or(yil_bas);
       const std::map<std::string, std::string> on = {{"bas", on_yil}, {"bit", g}};
       const std::map<std::string, std::string> bir = {{"bas", bir_yil}, {"bit", g}};
@@ -315,29 +517,9 @@ int main(int argc, char** argv) {
       const double taban =
           olcum_suresi([&] { yalin_calistir(ham.ham(), "SELECT COUNT(*), SUM(miktar) FROM belge_satir"); }, tekrar);
       std::printf("\n  taban (SELECT COUNT(*), SUM(miktar) FROM belge_satir): %.1f ms\n", taban);
-      std::printf("\n  | %-24s | %9s | %9s | %7s | %8s |\n", "ekran", "HTTP ms", "SQL ms", "×taban", "yanıt kB");
-      std::printf("  |---|---|---|---|---|\n");
-      for (const Ekran& e : ekran) {
-        const auto ifadeler = _rota_ifadeleri(db, kul_ek, e.yol, e.q);
-        size_t bayt = 0;
-        const std::string hedef = "/api" + e.yol + _sorgu(e.q);
-        const double biz = olcum_suresi([&] { bayt = ist.istek(http::verb::get, hedef).size(); }, tekrar);
-        const double yalin = olcum_suresi([&] {
-          for (const auto& sql : ifadeler) yalin_calistir(ham.ham(), sql);
-        }, tekrar);
-        std::printf("  | %-24s | %9.1f | %9.1f | %7.2f | %8.0f |\n", e.ad.c_str(), biz, yalin, biz / taban,
-                    double(bayt) / 1e3);
-        if (!ayrinti.empty() && e.yol.find(ayrinti) != std::string::npos)
-          for (const auto& sql : ifadeler)
-            std::printf("      %8.1f ms  %.150s\n", olcum_suresi([&] { yalin_calistir(ham.ham(), sql); }, tekrar),
-                        sql.c_str());
-        std::fflush(stdout);
-      }
-      // The stock totals of every item on a fresh connection each time, so
-      // that no totals kept from an earlier call serve (a request on a
-      // pooled connection may find them kept).
-      // The screens whose totals a pooled connection keeps, each call after
-      // a write that commits (so that none serves again), the write timed
+      // Each screen twice: with nothing written between its requests (what
+      // a connection keeps may serve again), and each request right after a
+      // write that commits (so that nothing kept serves), the write timed
       // alone and taken off.
       // Each screen after a write of `yaz`, the write timed alone and taken off.
       auto yazmadan_sonra = [&](const char* baslik, const std::function<void()>& yaz) {
@@ -359,9 +541,37 @@ int main(int argc, char** argv) {
         meta_yaz(ham, "olcum_sayac", std::to_string(++sayac));
         ham.commit();
       };
-      const double yazma =
-          yazmadan_sonra("\n  her istekten önce bir yazma ile (yazmanın süresi çıkarılmış):\n", yazma_yap);
-      // The same after a write through the program itself (a manual stock
+      const double yazma = olcum_suresi(yazma_yap, tekrar);
+      if (yuk && yalniz_yuk) {
+        ham.kapat();
+        _yuk(program, yol, u, ekran, yuk, istemci, g);
+        return 0;
+      }
+      std::printf("\n  | %-24s | %9s | %7s | %11s | %7s | %9s | %8s |\n", "ekran", "HTTP ms", "×taban",
+                  "yazma+ ms", "×taban", "SQL ms", "yanıt kB");
+      std::printf("  |---|---|---|---|---|---|---|\n");
+      for (const Ekran& e : ekran) {
+        const auto ifadeler = _rota_ifadeleri(db, kul_ek, e.yol, e.q);
+        size_t bayt = 0;
+        const std::string hedef = "/api" + e.yol + _sorgu(e.q);
+        const double biz = olcum_suresi([&] { bayt = ist.istek(http::verb::get, hedef).size(); }, tekrar);
+        const double sonra = olcum_suresi([&] {
+          yazma_yap();
+          ist.istek(http::verb::get, hedef);
+        }, tekrar) - yazma;
+        const double yalin = olcum_suresi([&] {
+          for (const auto& sql : ifadeler) yalin_calistir(ham.ham(), sql);
+        }, tekrar);
+        std::printf("  | %-24s | %9.1f | %7.2f | %11.1f | %7.2f | %9.1f | %8.0f |\n", e.ad.c_str(), biz, biz / taban,
+                    sonra, sonra / taban, yalin, double(bayt) / 1e3);
+        if (!ayrinti.empty() && e.yol.find(ayrinti) != std::string::npos)
+          for (const auto& sql : ifadeler)
+            std::printf("      %8.1f ms  %.150s\n", olcum_suresi([&] { yalin_calistir(ham.ham(), sql); }, tekrar),
+                        sql.c_str());
+        std::fflush(stdout);
+      }
+      std::printf("  (yazma+: her istekten hemen önce bir yazma, süresi çıkarılmış; bir yazma: %.1f ms)\n\n", yazma);
+      // The six screens after a write through the program itself (a manual stock
       // movement of one item, on the pooled connections that keep the
       // totals); the movements are deleted afterwards.
       const std::string hareket =
@@ -392,6 +602,10 @@ int main(int argc, char** argv) {
       size_t n = 0;
       const double yaz = olcum_suresi([&] { n = json_metni(ekstre).size(); }, tekrar);
       std::printf("\n  yanıt yazımı (kasa ekstresi, %.1f MB): %.1f ms\n", double(n) / 1e6, yaz);
+      if (yuk) {
+        ham.kapat();
+        _yuk(program, yol, u, ekran, yuk, istemci, g);
+      }
       return 0;
     }
     {

@@ -26,6 +26,11 @@ struct Baglam {
   // The database write lock this request holds (null for GET). A handler
   // lets it go for a while only through KilitBirak (istek/kilit_birak.h).
   std::unique_lock<std::mutex>* yazma_kilidi = nullptr;
+  // Members the caller may not see in the rows of this answer (a cashier's
+  // card lists): the answer filter erases them from an answer of JSON
+  // values; a handler that writes its rows as text (Yanit::yazilmis) leaves
+  // them out itself.
+  std::vector<std::string> gizli;
 
   Baglam(Baglanti& con_, Json kul_, std::map<std::string, std::string> q_, Json govde_,
          std::vector<std::string> m_, std::optional<std::string> ham_dosya_)
@@ -56,7 +61,7 @@ struct Yanit {
   std::optional<Indirme> dosya;
   // An answer already written as JSON text (a long list), sent as it is. It
   // passes the cashier's answer filter untouched: only for paths that the
-  // filter leaves alone.
+  // filter leaves alone, or with the members of Baglam::gizli left out.
   std::optional<std::string> metin;
   Yanit(Json j) : deger(std::move(j)) {}
   Yanit(Indirme d) : dosya(std::move(d)) {}

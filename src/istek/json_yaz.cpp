@@ -1,5 +1,6 @@
 #include "istek/json_yaz.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -198,53 +199,88 @@ std::string json_metni(const Json& veri) {
   return o;
 }
 
-std::string satirlar_json(Sorgu& cur) {
-  std::string o = "[";
+void json_ekle(std::string& o, const Json& veri) { _yaz(o, veri); }
+
+SatirYazici::SatirYazici(const Sorgu& cur, const std::vector<std::string>& gizli) : sutunlar_(cur.sutunlar()) {
   // Member names with their quotes and the ": " after them, written once.
-  std::vector<std::string> adlar;
-  for (size_t i = 0; i < cur.sutunlar().size(); ++i) {
+  for (size_t i = 0; i < sutunlar_.size(); ++i) {
     std::string a;
-    if (!cur.tekrar_mi(i)) {
-      _metin_yaz(a, cur.sutunlar()[i]);
+    const bool gizli_mi = std::find(gizli.begin(), gizli.end(), sutunlar_[i]) != gizli.end();
+    if (!cur.tekrar_mi(i) && !gizli_mi) {
+      _metin_yaz(a, sutunlar_[i]);
       a.append(": ");
     }
-    adlar.push_back(std::move(a));
+    adlar_.push_back(std::move(a));
   }
-  bool ilk_satir = true;
-  while (sqlite3_stmt* st = cur.siradaki()) {
-    o.append(ilk_satir ? "{" : ", {");
-    ilk_satir = false;
-    bool ilk = true;
-    for (size_t i = 0; i < adlar.size(); ++i) {
-      if (adlar[i].empty()) continue;  // a repeated name keeps the first column
-      if (!ilk) o.append(", ");
-      ilk = false;
-      o.append(adlar[i]);
-      const int c = static_cast<int>(i);
-      // Each column call takes the connection's mutex: the type is asked once.
-      const int tur = sqlite3_column_type(st, c);
-      switch (tur) {
-        case SQLITE_INTEGER: {
-          char k[32];
-          auto r = std::to_chars(k, k + sizeof k, static_cast<int64_t>(sqlite3_column_int64(st, c)));
-          o.append(k, r.ptr);
-          break;
-        }
-        case SQLITE_FLOAT:
-          ondalik_yaz(o, sqlite3_column_double(st, c));
-          break;
-        case SQLITE_TEXT:
-        case SQLITE_BLOB: {
-          const void* p = tur == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(st, c))
-                                             : sqlite3_column_blob(st, c);
-          const int n = sqlite3_column_bytes(st, c);
-          _metin_yaz(o, std::string_view(static_cast<const char*>(p), p ? static_cast<size_t>(n) : 0));
-          break;
-        }
-        default:
-          o.append("null");
+}
+
+int SatirYazici::sutun(std::string_view ad) const {
+  for (size_t i = 0; i < sutunlar_.size(); ++i)
+    if (sutunlar_[i] == ad) return static_cast<int>(i);
+  return -1;
+}
+
+void SatirYazici::ac(std::string& o, sqlite3_stmt* st) const {
+  o.push_back('{');
+  bool ilk = true;
+  for (size_t i = 0; i < adlar_.size(); ++i) {
+    if (adlar_[i].empty()) continue;  // repeated, or left out
+    if (!ilk) o.append(", ");
+    ilk = false;
+    o.append(adlar_[i]);
+    const int c = static_cast<int>(i);
+    // Each column call takes the connection's mutex: the type is asked once.
+    const int tur = sqlite3_column_type(st, c);
+    switch (tur) {
+      case SQLITE_INTEGER: {
+        char k[32];
+        auto r = std::to_chars(k, k + sizeof k, static_cast<int64_t>(sqlite3_column_int64(st, c)));
+        o.append(k, r.ptr);
+        break;
       }
+      case SQLITE_FLOAT:
+        ondalik_yaz(o, sqlite3_column_double(st, c));
+        break;
+      case SQLITE_TEXT:
+      case SQLITE_BLOB: {
+        const void* p = tur == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(st, c))
+                                           : sqlite3_column_blob(st, c);
+        const int n = sqlite3_column_bytes(st, c);
+        _metin_yaz(o, std::string_view(static_cast<const char*>(p), p ? static_cast<size_t>(n) : 0));
+        break;
+      }
+      default:
+        o.append("null");
     }
+  }
+}
+
+void uye_yaz(std::string& o, std::string_view ad, bool ilk) {
+  if (!ilk) o.append(", ");
+  _metin_yaz(o, ad);
+  o.append(": ");
+}
+
+double sutun_sayisi(sqlite3_stmt* st, int sutun) {
+  if (sutun < 0) return 0;
+  switch (sqlite3_column_type(st, sutun)) {
+    case SQLITE_INTEGER:
+      return static_cast<double>(sqlite3_column_int64(st, sutun));
+    case SQLITE_FLOAT:
+      return sqlite3_column_double(st, sutun);
+    default:
+      return 0;
+  }
+}
+
+std::string satirlar_json(Sorgu& cur, const std::vector<std::string>& gizli) {
+  std::string o = "[";
+  const SatirYazici y(cur, gizli);
+  bool ilk = true;
+  while (sqlite3_stmt* st = cur.siradaki()) {
+    if (!ilk) o.append(", ");
+    ilk = false;
+    y.ac(o, st);
     o.push_back('}');
     cur.ilerle();
   }

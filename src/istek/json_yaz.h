@@ -6,15 +6,44 @@
 // always with a decimal part ("20.0") or in exponent form ("1e+16").
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "storage/baglanti.h"
 #include "storage/json.h"
 
 std::string json_metni(const Json& veri);
-// The text json_metni gives for satirlar(cur), written straight from the
-// statement's columns without building JSON values (for long lists).
-// Consumes the rows; database errors pass through.
-std::string satirlar_json(Sorgu& cur);
+// Appends json_metni(veri).
+void json_ekle(std::string& cikti, const Json& veri);
+
+// Rows of a statement written as JSON objects straight from their columns,
+// in the text json_metni gives for the same rows read as JSON values
+// (Sorgu::satir), without building those values (for long answers). The
+// members named in `gizli` are left out, as erasing them from each row
+// would. A repeated column name keeps the first column.
+class SatirYazici {
+ public:
+  explicit SatirYazici(const Sorgu& cur, const std::vector<std::string>& gizli = {});
+  // Appends "{" and the members of the row the statement is positioned on
+  // (Sorgu::siradaki), without the closing "}": the caller may append more
+  // members (uye_yaz) before closing the object.
+  void ac(std::string& cikti, sqlite3_stmt* st) const;
+  // The first column named `ad`, or -1.
+  int sutun(std::string_view ad) const;
+
+ private:
+  std::vector<std::string> adlar_;  // quoted name and ": "; empty for a column left out
+  std::vector<std::string> sutunlar_;
+};
+// Appends ", " (unless `ilk`), the quoted name and ": ".
+void uye_yaz(std::string& cikti, std::string_view ad, bool ilk = false);
+// A column's value as a number the way a row read as JSON values gives it
+// to a report: an integer or a floating number as itself, anything else 0.
+double sutun_sayisi(sqlite3_stmt* st, int sutun);
+
+// The text json_metni gives for satirlar(cur) with the members `gizli`
+// erased from each row, written with SatirYazici. Consumes the rows;
+// database errors pass through.
+std::string satirlar_json(Sorgu& cur, const std::vector<std::string>& gizli = {});
 // Appends the text of one floating number in the form above.
 void ondalik_yaz(std::string& cikti, double d);
 // The text with every invalid UTF-8 sequence replaced by U+FFFD (one per

@@ -1,14 +1,15 @@
 // Current-account balances and stock status: the card lists with their
 // balances and quantities over all dates, filtered and totalled.
+#include <sqlite3.h>
+
 #include <cmath>
 
+#include "istek/json_yaz.h"
 #include "reports/raporlar.h"
 #include "storage/yardimci.h"
 #include "trade/kartlar.h"
 
 namespace {
-
-double _sayi(const Json& v) { return v.is_number() ? v.get<double>() : 0.0; }
 
 // The group filter: a whole number (0 names no group), else Hata
 // "Geçersiz değer: " + the value.
@@ -21,7 +22,11 @@ void _grup(const Baglam& c, Json& p, std::string& kosul) {
 
 }  // namespace
 
-Json rapor_cari_bakiye(Baglam& c) {
+// Both lists are written straight from their rows (istek/json_yaz.h), in
+// the text the rows read as JSON values would give: each row as the card
+// statement gives it (the stock status adds its two values at the end),
+// then the totals.
+Yanit rapor_cari_bakiye(Baglam& c) {
   Json p = {{"fid", c.fid()}};
   std::string kosul = "t.firma_id=:fid";
   if (const std::string* t = sorgu_metni(c, "tur"); t && (*t == "musteri" || *t == "tedarikci")) {
@@ -33,24 +38,34 @@ Json rapor_cari_bakiye(Baglam& c) {
   const std::string* b = sorgu_metni(c, "bakiyeli");
   const bool bakiyeli = b && *b == "1";
 
-  Json rows = Json::array();
+  const SatirYazici y(cur);
+  const int s_borc = y.sutun("borc"), s_alacak = y.sutun("alacak"), s_bakiye = y.sutun("bakiye");
+  std::string o = "{\"satirlar\": [";
+  bool ilk = true;
   double borc = 0, alacak = 0, bakiye = 0;
-  while (auto r = cur.satir()) {
-    if (bakiyeli && std::fabs(_sayi((*r)["bakiye"])) <= 0.004) continue;
-    borc += _sayi((*r)["borc"]);
-    alacak += _sayi((*r)["alacak"]);
-    bakiye += _sayi((*r)["bakiye"]);
-    rows.push_back(std::move(*r));
+  for (; sqlite3_stmt* st = cur.siradaki(); cur.ilerle()) {
+    const double bk = sutun_sayisi(st, s_bakiye);
+    if (bakiyeli && std::fabs(bk) <= 0.004) continue;
+    borc += sutun_sayisi(st, s_borc);
+    alacak += sutun_sayisi(st, s_alacak);
+    bakiye += bk;
+    if (!ilk) o.append(", ");
+    ilk = false;
+    y.ac(o, st);
+    o.push_back('}');
   }
-  Json s = Json::object();
-  s["satirlar"] = std::move(rows);
-  s["borc"] = para(borc);
-  s["alacak"] = para(alacak);
-  s["bakiye"] = para(bakiye);
-  return s;
+  o.push_back(']');
+  uye_yaz(o, "borc");
+  ondalik_yaz(o, para(borc));
+  uye_yaz(o, "alacak");
+  ondalik_yaz(o, para(alacak));
+  uye_yaz(o, "bakiye");
+  ondalik_yaz(o, para(bakiye));
+  o.push_back('}');
+  return Yanit::yazilmis(std::move(o));
 }
 
-Json rapor_stok_durum(Baglam& c) {
+Yanit rapor_stok_durum(Baglam& c) {
   Json p = {{"fid", c.fid()}};
   std::string kosul = "t.firma_id=:fid AND t.aktif=1";
   _grup(c, p, kosul);
@@ -58,23 +73,36 @@ Json rapor_stok_durum(Baglam& c) {
   const bool kritik = k && *k == "1";
   Sorgu cur = c.con.calistir(kart_sql("stok") + " WHERE " + kosul + " ORDER BY t.ad", p);
 
-  Json rows = Json::array();
+  // The two values are the last members of each row (the card statement
+  // has no column of their names).
+  const SatirYazici y(cur, {"deger_alis", "deger_satis"});
+  const int s_miktar = y.sutun("miktar"), s_alis = y.sutun("alis_fiyat"), s_satis = y.sutun("satis_fiyat"),
+            s_min = y.sutun("min_stok");
+  std::string o = "{\"satirlar\": [";
+  bool ilk = true;
   double alis = 0, satis = 0;
-  while (auto r = cur.satir()) {
-    Json& x = *r;
-    const double miktar = _sayi(x["miktar"]);
-    const double da = para(miktar * _sayi(x["alis_fiyat"]));
-    const double ds = para(miktar * _sayi(x["satis_fiyat"]));
-    x["deger_alis"] = da;
-    x["deger_satis"] = ds;
-    if (kritik && !(_sayi(x["min_stok"]) > 0 && miktar <= _sayi(x["min_stok"]))) continue;
+  for (; sqlite3_stmt* st = cur.siradaki(); cur.ilerle()) {
+    const double miktar = sutun_sayisi(st, s_miktar);
+    const double min_stok = sutun_sayisi(st, s_min);
+    if (kritik && !(min_stok > 0 && miktar <= min_stok)) continue;
+    const double da = para(miktar * sutun_sayisi(st, s_alis));
+    const double ds = para(miktar * sutun_sayisi(st, s_satis));
     alis += da;
     satis += ds;
-    rows.push_back(std::move(x));
+    if (!ilk) o.append(", ");
+    ilk = false;
+    y.ac(o, st);
+    uye_yaz(o, "deger_alis");
+    ondalik_yaz(o, da);
+    uye_yaz(o, "deger_satis");
+    ondalik_yaz(o, ds);
+    o.push_back('}');
   }
-  Json s = Json::object();
-  s["satirlar"] = std::move(rows);
-  s["deger_alis"] = para(alis);
-  s["deger_satis"] = para(satis);
-  return s;
+  o.push_back(']');
+  uye_yaz(o, "deger_alis");
+  ondalik_yaz(o, para(alis));
+  uye_yaz(o, "deger_satis");
+  ondalik_yaz(o, para(satis));
+  o.push_back('}');
+  return Yanit::yazilmis(std::move(o));
 }

@@ -1,5 +1,8 @@
 // The three statements: a current account, a cash box or bank account, and
 // a stock item, each over a period with the carry-over from before it.
+#include <sqlite3.h>
+
+#include "istek/json_yaz.h"
 #include "reports/raporlar.h"
 #include "storage/defter_kurallari.h"
 #include "storage/hata.h"
@@ -148,7 +151,11 @@ Json rapor_cari_ekstre(Baglam& c) {
   return s;
 }
 
-Json rapor_hesap_ekstre(Baglam& c) {
+// Written straight from its rows (istek/json_yaz.h), in the text the
+// statement built as JSON values would give: each row as the statement
+// gives it with its running balance `bakiye` as its last member (the rows
+// have no column of that name), then the totals.
+Yanit rapor_hesap_ekstre(Baglam& c) {
   const Json ht = sorgu_degeri(c, "hesap_tur");
   const auto hid = tamsayi(sorgu_degeri(c, "hesap_id"));
   // A statement needs both the kind and the account: without an id the
@@ -160,19 +167,47 @@ Json rapor_hesap_ekstre(Baglam& c) {
   const Aralik a = tarih_araligi(c);
   const Json p = {{"fid", c.fid()}, {"ht", ht}, {"hid", *hid}, {"bas", a.bas}, {"bit", a.bit}};
 
-  Ekstre e = _ekstre(c.con, p, {HESAP_DEVIR, HESAP_SATIRLARI, "giris", "cikis"});
-
-  Json s = Json::object();
-  s["hesap"] = std::move(hesap);
-  s["hesap_tur"] = ht;
-  s["bas"] = a.bas;
-  s["bit"] = a.bit;
-  s["devir"] = e.devir;
-  s["satirlar"] = std::move(e.satirlar);
-  s["toplam_giris"] = e.giren;
-  s["toplam_cikis"] = e.cikan;
-  s["bakiye"] = std::move(e.bakiye);
-  return s;
+  const double devir = para(tek(c.con, HESAP_DEVIR, p));
+  std::string o = "{";
+  uye_yaz(o, "hesap", true);
+  json_ekle(o, hesap);
+  uye_yaz(o, "hesap_tur");
+  json_ekle(o, ht);
+  uye_yaz(o, "bas");
+  json_ekle(o, a.bas);
+  uye_yaz(o, "bit");
+  json_ekle(o, a.bit);
+  uye_yaz(o, "devir");
+  ondalik_yaz(o, devir);
+  uye_yaz(o, "satirlar");
+  o.push_back('[');
+  Sorgu cur = c.con.calistir(HESAP_SATIRLARI, p);
+  const SatirYazici y(cur, {"bakiye"});
+  const int s_giris = y.sutun("giris"), s_cikis = y.sutun("cikis");
+  double bakiye = devir, giris = 0, cikis = 0;
+  bool ilk = true;
+  for (; sqlite3_stmt* st = cur.siradaki(); cur.ilerle()) {
+    const double gi = sutun_sayisi(st, s_giris), ci = sutun_sayisi(st, s_cikis);
+    bakiye = para(bakiye + gi - ci);
+    giris += gi;
+    cikis += ci;
+    if (!ilk) o.append(", ");
+    ilk = false;
+    y.ac(o, st);
+    uye_yaz(o, "bakiye");
+    ondalik_yaz(o, bakiye);
+    o.push_back('}');
+  }
+  o.push_back(']');
+  uye_yaz(o, "toplam_giris");
+  ondalik_yaz(o, para(giris));
+  uye_yaz(o, "toplam_cikis");
+  ondalik_yaz(o, para(cikis));
+  // The last row's balance, or the carry-over.
+  uye_yaz(o, "bakiye");
+  ondalik_yaz(o, bakiye);
+  o.push_back('}');
+  return Yanit::yazilmis(std::move(o));
 }
 
 Json rapor_stok_ekstre(Baglam& c) {

@@ -6,6 +6,7 @@
 // One route answers them all: GET /api/rapor/<name> looks the name up in
 // RAPORLAR and answers what the report function returns.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,8 +14,9 @@
 #include "istek/baglam.h"
 #include "storage/json.h"
 
-// A report function: the request context in, one JSON object out.
-using RaporFonk = Json (*)(Baglam&);
+// A report function: the request context in, one JSON object out (as JSON
+// values, or as text written straight from its rows).
+using RaporFonk = std::function<Yanit(Baglam&)>;
 
 // The ten reports, name -> function, in their fixed order. Names are
 // compared exactly.
@@ -55,12 +57,12 @@ Json etiketli(Json rows);
 // The report functions, in the order of RAPORLAR.
 Json rapor_ozet(Baglam& c);          // dashboard
 Json rapor_cari_ekstre(Baglam& c);   // current-account statement (cari_id, bas, bit)
-Json rapor_hesap_ekstre(Baglam& c);  // cash box or bank statement (hesap_tur, hesap_id, bas, bit)
+Yanit rapor_hesap_ekstre(Baglam& c);  // cash box or bank statement (hesap_tur, hesap_id, bas, bit)
 Json rapor_stok_ekstre(Baglam& c);   // stock statement (stok_id, bas, bit)
 Json rapor_kdv(Baglam& c);           // VAT report (bas, bit)
 Json rapor_karzarar(Baglam& c);      // profit and loss (bas, bit)
-Json rapor_cari_bakiye(Baglam& c);   // current-account balances (tur, grup_id, bakiyeli)
-Json rapor_stok_durum(Baglam& c);    // stock status (grup_id, kritik)
+Yanit rapor_cari_bakiye(Baglam& c);  // current-account balances (tur, grup_id, bakiyeli)
+Yanit rapor_stok_durum(Baglam& c);   // stock status (grup_id, kritik)
 Json rapor_satis_analiz(Baglam& c);  // best customers and products (bas, bit)
 Json rapor_kasiyer(Baglam& c);       // the signed-in user's day
 

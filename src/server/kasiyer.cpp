@@ -101,6 +101,12 @@ void kasiyer_kapisi(Baglam& c, const std::string& metod, const std::string& yol)
     }
   }
   if (!serbest) _ret();
+  // What the answer filter erases from a card list is left out as well by
+  // a list written straight from its rows.
+  std::smatch kart;
+  if (std::regex_search(yol, kart, GIZLI_KART))
+    for (const auto& [k, v] : KASIYER_GIZLI)
+      if (k == kart[1].str()) c.gizli = v;
   const Json& g = c.govde;
   std::smatch belge;
   const bool belge_yolu = std::regex_search(yol, belge, BELGE_ID);

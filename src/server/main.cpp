@@ -4,6 +4,9 @@
 // order and serves until the end, and the start block turns the way it
 // ended into the exit status.
 #include <pthread.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #ifndef _WIN32
 #include <signal.h>
 #include <unistd.h>
@@ -264,6 +267,18 @@ void program(int argc, char** argv) {
 
 // The start block: the exit status tells how `program` ended.
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  // glibc gives every thread that allocates an arena of its own (up to
+  // eight per core) and hands an arena's freed memory back to the system
+  // only from its top. With a thread per connection and helper threads for
+  // the long reads, the memory of large answers stayed behind in dozens of
+  // arenas after the load had gone. A few shared arenas instead, and blocks
+  // from 256 kB up (answer texts, long lists) mapped each on its own, so
+  // that freeing one gives it back at once (a fixed threshold: glibc would
+  // otherwise raise it to the largest block freed so far).
+  mallopt(M_ARENA_MAX, 4);
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
   kurulum();
   // Before any thread exists, so that every thread inherits it: the ending
   // signals are taken only where the program waits for them, and a peer

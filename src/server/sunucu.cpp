@@ -86,18 +86,6 @@ int64_t _al(Soket fd, void* p, size_t n) { return ::recv(fd, p, n, 0); }
 // statistics, so they are switched off before SQLite starts.
 const int _bellek_sayaci_kapali = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
 
-#if defined(__GLIBC__)
-// glibc raises its mmap and trim thresholds as large blocks come and go (to
-// 32 and 64 MB), after which the memory a large request freed at the top
-// of an arena stays with the process. Fixed thresholds keep blocks of a
-// megabyte or more out of the arenas and give a freed top back at once.
-const bool _bellek_esikleri = [] {
-  ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
-  ::mallopt(M_TRIM_THRESHOLD, 4 << 20);
-  return true;
-}();
-#endif
-
 const std::string SUNUCU_BASLIGI = std::string("Polvarine/") + VERSION;
 
 // The HTTP date of this second, formatted once per second per thread. Kept

@@ -332,9 +332,9 @@ Json Sorgu::hepsi() {
 
 // ---------------------------------------------------------------- Baglanti
 
-Baglanti Baglanti::ac(const std::string& yol, int bekleme_ms) {
+Baglanti Baglanti::ac(const std::string& yol, int bekleme_ms, const char* vfs) {
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(yol.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc = sqlite3_open_v2(yol.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs);
   if (rc != SQLITE_OK) {
     std::string m = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     int kod = db ? sqlite3_extended_errcode(db) : rc;

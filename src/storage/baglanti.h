@@ -96,8 +96,9 @@ class Sorgu {
 class Baglanti {
  public:
   // Opens (and creates when missing) the file `yol` with the busy time-out
-  // in milliseconds. No other setting: a plain connection.
-  static Baglanti ac(const std::string& yol, int bekleme_ms);
+  // in milliseconds, through the file layer named `vfs` (null: the default
+  // one). No other setting: a plain connection.
+  static Baglanti ac(const std::string& yol, int bekleme_ms, const char* vfs = nullptr);
 
   Baglanti(Baglanti&&) noexcept;
   Baglanti& operator=(Baglanti&&) noexcept;

@@ -47,6 +47,9 @@ std::unique_ptr<Yardimci> _ac(const char* dosya, sqlite3_snapshot* anlik) {
   if (sqlite3_open_v2(dosya, &y->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
     return nullptr;
   sqlite3_busy_timeout(y->db, 5000);
+  // No memory mapping (storage/eslem.h) for a connection of one read:
+  // mapping the file, taking the faults of its pages and unmapping it again
+  // costs more than reading those pages once.
   // A first read lets the connection know the file is in write-ahead-log
   // mode, without which no snapshot opens.
   if (sqlite3_exec(y->db, "PRAGMA application_id", nullptr, nullptr, nullptr) != SQLITE_OK) return nullptr;

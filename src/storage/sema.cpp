@@ -300,6 +300,12 @@ CREATE INDEX IF NOT EXISTS ix_finans_cari_toplam ON finans(firma_id, cari_id, tu
 CREATE INDEX IF NOT EXISTS ix_finans_hesap_toplam ON finans(firma_id, hesap_tur, hesap_id, tur, tutar);
 
 CREATE INDEX IF NOT EXISTS ix_finans_hedef_toplam ON finans(firma_id, tur, hedef_tur, hedef_id, tutar);
+)sql"
+// A cash box's or bank account's balance before a date (a statement's
+// carry-over) read from this index alone: the range of the account's rows
+// before the date, without reading each row from the table.
+R"sql(
+CREATE INDEX IF NOT EXISTS ix_finans_hesap_devir ON finans(hesap_tur, hesap_id, tarih, firma_id, tur, tutar);
 
 CREATE INDEX IF NOT EXISTS ix_finans_cek ON finans(cek_id) WHERE cek_id IS NOT NULL;
 

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <thread>
 
+#include "storage/eslem.h"
 #include "storage/hareket_toplam.h"
 #include "storage/hata.h"
 #include "storage/sema.h"
@@ -209,7 +210,9 @@ void Veritabani::_surum_yedegi() {
 Baglanti Veritabani::baglan() const { return baglan_dosya(yol, 20000); }
 
 Baglanti baglan_dosya(const std::string& yol, int bekleme_ms) {
-  Baglanti con = Baglanti::ac(yol, bekleme_ms);
+  // Pages are read through a memory mapping (storage/eslem.h).
+  Baglanti con = Baglanti::ac(yol, bekleme_ms, eslem_vfs());
+  if (int rc = eslem_ac(con.ham()); rc != SQLITE_OK) throw VeritabaniHatasi(rc, sqlite3_errmsg(con.ham()));
   con.calistir("PRAGMA foreign_keys=ON");
   int rc = sqlite3_create_function_v2(con.ham(), "trlow", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, _sql_trlow,
                                       nullptr, nullptr, nullptr);

@@ -60,7 +60,8 @@ class Veritabani {
   // them). One whose file is no longer at `yol` is not handed out.
   mutable BaglantiHavuzu havuz{[this] { return baglan(); }, 16, yol};
 
-  // A new connection: busy time-out 20 s, foreign keys on, SQL function
+  // A new connection: busy time-out 20 s, pages read through a memory
+  // mapping of the file (storage/eslem.h), foreign keys on, SQL function
   // trlow registered. The caller owns it; it serves the calling thread only.
   Baglanti baglan() const;
   // Copies the whole live database over the file `hedef` (in an existing
@@ -85,8 +86,8 @@ class Veritabani {
 };
 
 // A connection to another database file with the settings of
-// Veritabani::baglan (busy time-out `bekleme_ms`, foreign keys on, trlow
-// registered): for preparing a copy of a database before it is used.
+// Veritabani::baglan (busy time-out `bekleme_ms`, mapped reads, foreign
+// keys on, trlow registered): for preparing a copy of a database before it is used.
 Baglanti baglan_dosya(const std::string& yol, int bekleme_ms = 20000);
 
 // One key of the table `meta`, or `vars_` when missing or NULL.

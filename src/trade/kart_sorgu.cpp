@@ -6,6 +6,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "istek/json_yaz.h"
 #include "storage/hareket_toplam.h"
 #include "storage/hata.h"
 #include "storage/yardimci.h"
@@ -228,7 +229,7 @@ Yanit r_kart_liste(Baglam& c) {
       p[adlar.back()] = (*r)["id"];
       yerler += (yerler.empty() ? ":" : ",:") + adlar.back();
     }
-    if (adlar.empty()) return Json::array();
+    if (adlar.empty()) return Yanit::yazilmis("[]");
     if (adlar.size() <= DAR_SINIR)
       sql = kart_dar_sql(tur, adlar) + " WHERE " + kosullar + " AND t.id IN (" + yerler + ")";
     else
@@ -239,7 +240,7 @@ Yanit r_kart_liste(Baglam& c) {
   else
     sql += sira + " LIMIT " + std::to_string(n);
   auto cur = c.con.calistir(sql, p);
-  return satirlar(cur);
+  return Yanit::yazilmis(satirlar_json(cur, c.gizli));
 }
 
 Yanit r_kart_bir(Baglam& c) {

@@ -31,6 +31,18 @@ TEST(SatirlarJson, SameTextAsTheJsonValues) {
     Sorgu iki = con.calistir(sql);
     EXPECT_EQ(satirlar_json(iki), json_metni(satirlar(bir))) << sql;
   }
+  // Members left out: as erasing them from every row (a name that is no
+  // column changes nothing; a repeated name is gone with its first column).
+  const std::vector<std::vector<std::string>> gizliler = {{"b"}, {"a", "d"}, {"yok"}, {"a", "b", "c", "d", "e"}};
+  for (const std::string& sql : sorgular)
+    for (const auto& gizli : gizliler) {
+      Sorgu bir = con.calistir(sql);
+      Sorgu iki = con.calistir(sql);
+      Json beklenen = satirlar(bir);
+      for (Json& r : beklenen)
+        for (const std::string& g : gizli) r.erase(g);
+      EXPECT_EQ(satirlar_json(iki, gizli), json_metni(beklenen)) << sql << " " << gizli.size();
+    }
 }
 
 }  // namespace

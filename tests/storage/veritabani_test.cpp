@@ -66,7 +66,8 @@ TEST(Veritabani, YeniDosyaTumSemayiAlir) {
                                       "ix_finans_hedef", "ix_finans_belge", "ix_finans_tarih",
                                       "ix_finans_cari_tarih", "ix_finans_belge_tarih", "ix_finans_hesap_tarih",
                                       "ix_finans_hedef_tarih", "ix_finans_cari_toplam", "ix_finans_hesap_toplam",
-                                      "ix_finans_hedef_toplam", "ix_finans_cek", "ix_cek_portfoy",
+                                      "ix_finans_hedef_toplam", "ix_finans_hesap_devir", "ix_finans_cek",
+                                      "ix_cek_portfoy",
                                       "ix_stokhar_tarih", "ix_stokhar_stok_tarih", "ix_hatirlatma",
                                       "ix_sohbet_alici", "ix_sohbet_kanal", "ix_sohbet_gonderen"}));
   EXPECT_EQ(adlar(con, "view"), (std::vector<std::string>{"v_cari_hareket", "v_hesap_hareket", "v_stok_hareket"}));
