@@ -26,11 +26,6 @@ struct Baglam {
   // The database write lock this request holds (null for GET). A handler
   // lets it go for a while only through KilitBirak (istek/kilit_birak.h).
   std::unique_lock<std::mutex>* yazma_kilidi = nullptr;
-  // Members the caller may not see in the rows of this answer (a cashier's
-  // card lists): the answer filter erases them from an answer of JSON
-  // values; a handler that writes its rows as text (Yanit::yazilmis) leaves
-  // them out itself.
-  std::vector<std::string> gizli;
 
   Baglam(Baglanti& con_, Json kul_, std::map<std::string, std::string> q_, Json govde_,
          std::vector<std::string> m_, std::optional<std::string> ham_dosya_)
@@ -61,7 +56,8 @@ struct Yanit {
   std::optional<Indirme> dosya;
   // An answer already written as JSON text (a long list), sent as it is. It
   // passes the cashier's answer filter untouched: only for paths that the
-  // filter leaves alone, or with the members of Baglam::gizli left out.
+  // filter leaves alone, or with what the filter would hide left out by the
+  // handler itself.
   std::optional<std::string> metin;
   Yanit(Json j) : deger(std::move(j)) {}
   Yanit(Indirme d) : dosya(std::move(d)) {}
@@ -93,6 +89,11 @@ inline int64_t kullanici_id(const Baglam& c) { return c.kul.at("id").get<int64_t
 // Whether the caller is an administrator; false without a session.
 inline bool yonetici_mi(const Baglam& c) {
   return c.kul.is_object() && c.kul.value("rol", Json()) == "yonetici";
+}
+
+// Whether the caller has the role `kasiyer`.
+inline bool kasiyer_mi(const Baglam& c) {
+  return c.kul.is_object() && c.kul.value("rol", Json()) == "kasiyer";
 }
 
 // Query values by key (the decoded query, last value wins):

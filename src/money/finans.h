@@ -7,6 +7,7 @@
 // Balances and quantities are never stored; the movement views turn these
 // rows into account, cash-box and stock lines.
 #include <cstdint>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,3 +51,12 @@ Yanit r_stokhar_liste(Baglam& c);  // GET    /api/stokhareket
 Yanit r_stokhar_ekle(Baglam& c);   // POST   /api/stokhareket
 Yanit r_stokhar_sil(Baglam& c);    // DELETE /api/stokhareket/(\d+)
 Yanit r_pos(Baglam& c);            // POST   /api/pos
+
+// A cashier's money rows (checks of the cashier gate, server/kasiyer.h):
+// the list narrowed to collections; an existing row only when it is a
+// collection (Hata 403); a new one only a collection into a cash box or a
+// bank account (Hata 403).
+void finans_listesi_kasiyere(Baglam& c, const std::string& metod, const std::smatch& gruplar);
+void finans_kasiyere(Baglam& c, const std::string& metod, const std::smatch& gruplar);
+void finans_ekle_kasiyere(Baglam& c, const std::string& metod, const std::smatch& gruplar);
+

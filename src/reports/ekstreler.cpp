@@ -229,3 +229,13 @@ Json rapor_stok_ekstre(Baglam& c) {
   s["toplam_cikis"] = e.cikan;
   return s;
 }
+
+Json stok_ekstresi_kasiyere(Json sonuc) {
+  if (!sonuc.is_object()) return sonuc;
+  if (sonuc.contains("satirlar") && sonuc["satirlar"].is_array())
+    for (auto& s : sonuc["satirlar"])
+      if (s.is_object()) s.erase("birim_fiyat");
+  if (sonuc.contains("stok") && sonuc["stok"].is_object()) sonuc["stok"].erase("alis_fiyat");
+  return sonuc;
+}
+

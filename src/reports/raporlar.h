@@ -59,6 +59,9 @@ Json rapor_ozet(Baglam& c);          // dashboard
 Json rapor_cari_ekstre(Baglam& c);   // current-account statement (cari_id, bas, bit)
 Yanit rapor_hesap_ekstre(Baglam& c);  // cash box or bank statement (hesap_tur, hesap_id, bas, bit)
 Json rapor_stok_ekstre(Baglam& c);   // stock statement (stok_id, bas, bit)
+// The stock statement as a cashier sees it: without the unit prices of its
+// rows and the item's purchase price.
+Json stok_ekstresi_kasiyere(Json sonuc);
 Json rapor_kdv(Baglam& c);           // VAT report (bas, bit)
 Json rapor_karzarar(Baglam& c);      // profit and loss (bas, bit)
 Yanit rapor_cari_bakiye(Baglam& c);  // current-account balances (tur, grup_id, bakiyeli)

@@ -23,16 +23,29 @@ struct Rota {
   OnDenetim on_denetim = nullptr;  // run before a body is read, when given
 };
 
-// What a subsystem hides from a cashier in the answer of one of its own
-// GET paths: the cashier gate (server/kasiyer.h) runs the answer of exactly
-// `yol` through `suz`. The gate knows the paths; the rule stays with the
-// subsystem that knows the answer's shape.
+// The cashier's rules that belong to a subsystem, handed to the cashier
+// gate (server/kasiyer.h) with the route table: the gate knows which
+// methods and paths a cashier may reach at all; what a subsystem's own
+// requests and answers must keep from a cashier stays with the subsystem
+// that knows their tables and shapes.
+//
+// A check of a request the gate admitted: the first entry whose method
+// ("*": any) and anchored pattern match the request runs `denetle` with the
+// pattern's groups, which refuses with Hata or may narrow the query (c.q).
+struct KasiyerDenetimi {
+  std::string metod;
+  std::regex desen;
+  void (*denetle)(Baglam& c, const std::string& metod, const std::smatch& gruplar);
+};
+// A filter of answers: the JSON answer of a GET path that matches the
+// anchored pattern runs through `suz` (the first matching entry).
 struct KasiyerSuzgeci {
-  std::string yol;
+  std::regex desen;
   Json (*suz)(Json);
 };
 
 // Filled once by rotalari_kaydet() during set-up, read-only afterwards.
 extern std::vector<Rota> ROTALAR;
+extern std::vector<KasiyerDenetimi> KASIYER_DENETIMLERI;
 extern std::vector<KasiyerSuzgeci> KASIYER_SUZGECLERI;
 void rotalari_kaydet();

@@ -14,9 +14,20 @@
 #include "trade/kartlar.h"
 
 std::vector<Rota> ROTALAR;
+std::vector<KasiyerDenetimi> KASIYER_DENETIMLERI;
 std::vector<KasiyerSuzgeci> KASIYER_SUZGECLERI;
 
 namespace {
+
+// A cashier's check of a subsystem (KasiyerDenetimi) and an answer filter
+// (KasiyerSuzgeci), in the order they are tried.
+void kasiyer_denetimi(const char* metod, const std::string& desen,
+                      void (*denetle)(Baglam&, const std::string&, const std::smatch&)) {
+  KASIYER_DENETIMLERI.push_back(KasiyerDenetimi{metod, std::regex("^" + desen + "$"), denetle});
+}
+void kasiyer_suzgeci(const std::string& desen, Json (*suz)(Json)) {
+  KASIYER_SUZGECLERI.push_back(KasiyerSuzgeci{std::regex("^" + desen + "$"), suz});
+}
 
 void rota(const char* metod, const std::string& desen, Yetki yetki, RotaIsleyici isleyici,
           bool ham = false, OnDenetim on_denetim = nullptr) {
@@ -27,6 +38,7 @@ void rota(const char* metod, const std::string& desen, Yetki yetki, RotaIsleyici
 
 void rotalari_kaydet() {
   ROTALAR.clear();
+  KASIYER_DENETIMLERI.clear();
   KASIYER_SUZGECLERI.clear();
   // Rows are added here as their handlers land, always in this order:
   // status; update check, start with Windows, app window; chat; set-up,
@@ -71,6 +83,9 @@ void rotalari_kaydet() {
   rota("DELETE", KART_DESEN + "/(\\d+)", Yetki::oturum, r_kart_sil);
   rota("POST", "/api/ice-aktar/(cari|stok)", Yetki::oturum, r_ice_aktar);
   rota("POST", "/api/toplu-fiyat", Yetki::oturum, r_toplu_fiyat);
+  kasiyer_suzgeci("/api/k/stok(/\\d+)?", stok_kartlari_kasiyere);
+  kasiyer_suzgeci("/api/k/kasa(/\\d+)?", kasa_kartlari_kasiyere);
+  kasiyer_suzgeci("/api/k/banka(/\\d+)?", banka_kartlari_kasiyere);
 
   // Documents.
   rota("GET", "/api/belge", Yetki::oturum, r_belge_liste);
@@ -80,6 +95,11 @@ void rotalari_kaydet() {
   rota("PUT", "/api/belge/(\\d+)", Yetki::oturum, r_belge_guncelle);
   rota("DELETE", "/api/belge/(\\d+)", Yetki::oturum, r_belge_sil);
   rota("POST", "/api/belge/(\\d+)/donustur", Yetki::oturum, r_belge_donustur);
+
+  kasiyer_denetimi("GET", "/api/belge", belge_listesi_kasiyere);
+  kasiyer_denetimi("*", "/api/belge-no", belge_no_kasiyere);
+  kasiyer_denetimi("POST", "/api/belge", belge_ekle_kasiyere);
+  kasiyer_denetimi("*", "/api/belge/(\\d+)(/.*)?", belge_kasiyere);
 
   // Money, cheques, stock movements, quick sale.
   rota("GET", "/api/finans", Yetki::oturum, r_finans_liste);
@@ -92,9 +112,13 @@ void rotalari_kaydet() {
   rota("POST", "/api/stokhareket", Yetki::oturum, r_stokhar_ekle);
   rota("DELETE", "/api/stokhareket/(\\d+)", Yetki::oturum, r_stokhar_sil);
   rota("POST", "/api/pos", Yetki::oturum, r_pos);
+  kasiyer_denetimi("GET", "/api/finans", finans_listesi_kasiyere);
+  kasiyer_denetimi("*", "/api/finans/(.*)", finans_kasiyere);
+  kasiyer_denetimi("POST", "/api/finans", finans_ekle_kasiyere);
 
   // Reports.
   rota("GET", "/api/rapor/(\\w+)", Yetki::oturum, r_rapor);
+  kasiyer_suzgeci("/api/rapor/stok_ekstre", stok_ekstresi_kasiyere);
 
   // Reminders and notes.
   rota("GET", "/api/hatirlatmalar", Yetki::oturum, r_hatirlatmalar);
@@ -106,7 +130,7 @@ void rotalari_kaydet() {
   rota("GET", "/api/notlar", Yetki::oturum, r_notlar);
   rota("POST", "/api/not", Yetki::oturum, r_not_kaydet);
   rota("DELETE", "/api/not/(\\d+)", Yetki::oturum, r_not_sil);
-  KASIYER_SUZGECLERI.push_back({"/api/hatirlatmalar", hatirlatmalar_kasiyere});
+  kasiyer_suzgeci("/api/hatirlatmalar", hatirlatmalar_kasiyere);
 
   // Backups.
   rota("GET", "/api/yedek", Yetki::yonetici, r_yedek);

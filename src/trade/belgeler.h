@@ -6,6 +6,7 @@
 // A document never stores a balance or a stock quantity: those come from
 // the movement views over `belge` and `belge_satir`.
 #include <cstdint>
+#include <regex>
 #include <map>
 #include <optional>
 #include <string>
@@ -69,3 +70,14 @@ Yanit r_belge_ekle(Baglam& c);       // POST /api/belge
 Yanit r_belge_guncelle(Baglam& c);   // PUT /api/belge/(\d+)
 Yanit r_belge_sil(Baglam& c);        // DELETE /api/belge/(\d+)
 Yanit r_belge_donustur(Baglam& c);   // POST /api/belge/(\d+)/donustur
+
+// A cashier's documents (checks of the cashier gate, server/kasiyer.h): the
+// list narrowed to sales and sales returns; a number, a new document, and
+// an existing one (read, converted or, with PUT, changed: the cashier's own
+// of today) only in those directions; otherwise Hata 403, or 404 for a
+// document that is not the company's.
+void belge_listesi_kasiyere(Baglam& c, const std::string& metod, const std::smatch& gruplar);
+void belge_no_kasiyere(Baglam& c, const std::string& metod, const std::smatch& gruplar);
+void belge_ekle_kasiyere(Baglam& c, const std::string& metod, const std::smatch& gruplar);
+void belge_kasiyere(Baglam& c, const std::string& metod, const std::smatch& gruplar);
+

@@ -240,7 +240,8 @@ Yanit r_kart_liste(Baglam& c) {
   else
     sql += sira + " LIMIT " + std::to_string(n);
   auto cur = c.con.calistir(sql, p);
-  return Yanit::yazilmis(satirlar_json(cur, c.gizli));
+  // A cashier's list leaves out what the answer filter would erase.
+  return Yanit::yazilmis(satirlar_json(cur, kasiyer_mi(c) ? kasiyerden_gizli(tur) : std::vector<std::string>{}));
 }
 
 Yanit r_kart_bir(Baglam& c) {

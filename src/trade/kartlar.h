@@ -102,3 +102,13 @@ Yanit r_kart_guncelle(Baglam& c);  // PUT    KART_DESEN/(\d+)
 Yanit r_kart_sil(Baglam& c);       // DELETE KART_DESEN/(\d+)
 Yanit r_ice_aktar(Baglam& c);      // POST   /api/ice-aktar/(cari|stok)
 Yanit r_toplu_fiyat(Baglam& c);    // POST   /api/toplu-fiyat
+
+// What a cashier does not see of a card kind (`tur`, the table's name): the
+// members left out of its cards, in lists and single cards alike. The
+// *_kasiyere filters erase them from an answer of JSON values; the card
+// list, written from its rows, leaves them out itself.
+std::vector<std::string> kasiyerden_gizli(const std::string& tur);
+Json stok_kartlari_kasiyere(Json sonuc);
+Json kasa_kartlari_kasiyere(Json sonuc);
+Json banka_kartlari_kasiyere(Json sonuc);
+

@@ -57,6 +57,7 @@ struct Kapi {
 }  // namespace
 
 TEST(KasiyerKapisi, Tablo) {
+  rotalari_kaydet();  // the subsystems' checks come with the route table
   GeciciVeritabani v;
   Baglanti con = v.baglan();
   fikstur(con);
@@ -143,6 +144,7 @@ TEST(KasiyerKapisi, Tablo) {
 }
 
 TEST(KasiyerKapisi, SorguDaraltilir) {
+  rotalari_kaydet();
   GeciciVeritabani v;
   Baglanti con = v.baglan();
   const std::vector<std::pair<std::optional<std::string>, std::string>> yonler = {
