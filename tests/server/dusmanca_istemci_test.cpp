@@ -75,6 +75,108 @@ struct Dusman {
   std::function<std::vector<Soket>(uint16_t port)> saldir;
 };
 
+// Half headers on more connections than the server keeps.
+std::vector<Soket> _yarim_basliklar(uint16_t p) {
+  std::vector<Soket> v;
+  for (int i = 0; i < 40; ++i) {
+    v.push_back(Soket::baglan(p));
+    v.back().gonder(BASLIK_YARISI);
+  }
+  return v;
+}
+
+// More idle connections than the server keeps.
+std::vector<Soket> _bosta_baglantilar(uint16_t p) {
+  std::vector<Soket> v;
+  for (int i = 0; i < 60; ++i) v.push_back(Soket::baglan(p));
+  return v;
+}
+
+// A header a byte at a time, until the server cuts it off.
+std::vector<Soket> _damla_damla_baslik(uint16_t p) {
+  // A byte every 50 ms keeps every single read alive; the header as
+  // a whole is still late.
+  std::vector<Soket> v;
+  v.push_back(Soket::baglan(p));
+  v.back().gonder(BASLIK_YARISI);
+  const auto son = saat::now() + milliseconds(3000);
+  while (saat::now() < son && v.back().gonder("a"))
+    std::this_thread::sleep_for(milliseconds(50));
+  EXPECT_LT(saat::now(), son) << "the trickling client was never cut off";
+  return v;
+}
+
+// A kept-alive connection that sends nothing after its answer.
+std::vector<Soket> _cevaptan_sonra_bosta(uint16_t p) {
+  std::vector<Soket> v;
+  v.push_back(Soket::baglan(p));
+  v.back().gonder("GET /api/durum HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  return v;
+}
+
+// Bodies announced large and sent far below the least rate.
+std::vector<Soket> _yavas_govde(uint16_t p) {
+  std::vector<Soket> v;
+  for (int i = 0; i < 4; ++i) {
+    v.push_back(Soket::baglan(p));
+    v.back().gonder(std::string("POST /api/giris HTTP/1.1\r\nHost: 127.0.0.1\r\n") + YAZMA_BASLIGI +
+                    ": 1\r\nContent-Length: 1000000\r\n\r\n[" + std::string(1000, ' '));
+  }
+  return v;
+}
+
+// The large array `dizi` as the body of every method, then a chunked body
+// past the JSON limit; checks each answer and leaves no connection open.
+std::vector<Soket> _buyuk_govdeler(uint16_t p, const std::string& dizi, const std::string& tok) {
+  for (const char* m : {"GET /api/durum", "POST /api/giris", "PUT /api/firmalar/1", "DELETE /api/k/cari/1"}) {
+    Soket k = Soket::baglan(p);
+    k.gonder(std::string(m) + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + YAZMA_BASLIGI +
+             ": 1\r\nCookie: " + CEREZ + "=" + tok + "\r\nContent-Length: " + std::to_string(dizi.size()) +
+             "\r\n\r\n");
+    k.gonder(dizi);
+    const std::string c = hepsini_oku(k, 30000);  // the server closes after its answer
+    // The GET's body is read past; every other is refused as too big
+    // before a tree of it outgrows memory.
+    if (std::string(m).rfind("GET", 0) == 0) {
+      EXPECT_EQ(c.rfind("HTTP/1.1 200 ", 0), 0u) << c.substr(0, 300);
+    } else {
+      EXPECT_EQ(c.rfind("HTTP/1.1 413 ", 0), 0u) << m << ": " << c.substr(0, 300);
+      EXPECT_NE(c.find("İstek çok büyük"), std::string::npos) << c.substr(0, 300);
+    }
+  }
+  // Past the JSON limit, also in chunks.
+  Soket k = Soket::baglan(p);
+  k.gonder(std::string("POST /api/giris HTTP/1.1\r\nHost: 127.0.0.1\r\n") + YAZMA_BASLIGI +
+           ": 1\r\nTransfer-Encoding: chunked\r\n\r\n");
+  const std::string parca = std::string(1u << 20, ' ');
+  char boy[32];
+  std::snprintf(boy, sizeof boy, "%zx\r\n", parca.size());
+  for (int i = 0; i < 40 && k.gonder(std::string(boy) + parca + "\r\n"); ++i) {
+  }
+  EXPECT_EQ(hepsini_oku(k, 3000).rfind("HTTP/1.1 413 ", 0), 0u);
+  return std::vector<Soket>{};
+}
+
+// Login attempts with long user names; checks the answers and that the
+// login limiter keeps little of them.
+std::vector<Soket> _uzun_kullanici_adlari(uint16_t p) {
+  // As long as a body without a session may be: the limiter keeps
+  // no more of a name than it needs. Past that, the body is refused.
+  for (int i = 0; i < 10; ++i) {
+    Istemci k(p);
+    const Json g = {{"kullanici_adi", std::string(60u << 10, static_cast<char>('a' + i))}, {"sifre", "x"}};
+    const int kod = k.istek("POST", "/api/giris", g.dump(), {{YAZMA_BASLIGI, "1"}}).durum;
+    EXPECT_TRUE(kod == 401 || kod == 429) << kod;
+  }
+  {
+    Istemci k(p);
+    const Json g = {{"kullanici_adi", std::string(2u << 20, 'z')}, {"sifre", "x"}};
+    EXPECT_EQ(k.istek("POST", "/api/giris", g.dump(), {{YAZMA_BASLIGI, "1"}}).durum, 413);
+  }
+  EXPECT_LT(GIRIS_SINIRI.anahtar_baytlari(), 4096u);
+  return std::vector<Soket>{};
+}
+
 TEST(DusmancaIstemci, SunucuHepHizmetVerirBellekSinirli) {
   GIRIS_SINIRI.bekleme_ayarla([](double) {});
   TestSunucu s(_kisa_sureler());
@@ -91,99 +193,13 @@ TEST(DusmancaIstemci, SunucuHepHizmetVerirBellekSinirli) {
   dizi += "0]";
 
   const Dusman dusmanlar[] = {
-      {"yarım başlıklar, sınırın ötesinde",
-       [](uint16_t p) {
-         std::vector<Soket> v;
-         for (int i = 0; i < 40; ++i) {
-           v.push_back(Soket::baglan(p));
-           v.back().gonder(BASLIK_YARISI);
-         }
-         return v;
-       }},
-      {"boşta bağlantılar, sınırın ötesinde",
-       [](uint16_t p) {
-         std::vector<Soket> v;
-         for (int i = 0; i < 60; ++i) v.push_back(Soket::baglan(p));
-         return v;
-       }},
-      {"damla damla başlık",
-       [](uint16_t p) {
-         // A byte every 50 ms keeps every single read alive; the header as
-         // a whole is still late.
-         std::vector<Soket> v;
-         v.push_back(Soket::baglan(p));
-         v.back().gonder(BASLIK_YARISI);
-         const auto son = saat::now() + milliseconds(3000);
-         while (saat::now() < son && v.back().gonder("a"))
-           std::this_thread::sleep_for(milliseconds(50));
-         EXPECT_LT(saat::now(), son) << "the trickling client was never cut off";
-         return v;
-       }},
-      {"cevaptan sonra boşta kalan",
-       [](uint16_t p) {
-         std::vector<Soket> v;
-         v.push_back(Soket::baglan(p));
-         v.back().gonder("GET /api/durum HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-         return v;
-       }},
-      {"yavaş gövde",
-       [](uint16_t p) {
-         std::vector<Soket> v;
-         for (int i = 0; i < 4; ++i) {
-           v.push_back(Soket::baglan(p));
-           v.back().gonder(std::string("POST /api/giris HTTP/1.1\r\nHost: 127.0.0.1\r\n") + YAZMA_BASLIGI +
-                           ": 1\r\nContent-Length: 1000000\r\n\r\n[" + std::string(1000, ' '));
-         }
-         return v;
-       }},
-      {"her yöntemde büyük gövde",
-       [&dizi, &tok](uint16_t p) {
-         for (const char* m : {"GET /api/durum", "POST /api/giris", "PUT /api/firmalar/1", "DELETE /api/k/cari/1"}) {
-           Soket k = Soket::baglan(p);
-           k.gonder(std::string(m) + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + YAZMA_BASLIGI +
-                    ": 1\r\nCookie: " + CEREZ + "=" + tok + "\r\nContent-Length: " + std::to_string(dizi.size()) +
-                    "\r\n\r\n");
-           k.gonder(dizi);
-           const std::string c = hepsini_oku(k, 30000);  // the server closes after its answer
-           // The GET's body is read past; every other is refused as too big
-           // before a tree of it outgrows memory.
-           if (std::string(m).rfind("GET", 0) == 0) {
-             EXPECT_EQ(c.rfind("HTTP/1.1 200 ", 0), 0u) << c.substr(0, 300);
-           } else {
-             EXPECT_EQ(c.rfind("HTTP/1.1 413 ", 0), 0u) << m << ": " << c.substr(0, 300);
-             EXPECT_NE(c.find("İstek çok büyük"), std::string::npos) << c.substr(0, 300);
-           }
-         }
-         // Past the JSON limit, also in chunks.
-         Soket k = Soket::baglan(p);
-         k.gonder(std::string("POST /api/giris HTTP/1.1\r\nHost: 127.0.0.1\r\n") + YAZMA_BASLIGI +
-                  ": 1\r\nTransfer-Encoding: chunked\r\n\r\n");
-         const std::string parca = std::string(1u << 20, ' ');
-         char boy[32];
-         std::snprintf(boy, sizeof boy, "%zx\r\n", parca.size());
-         for (int i = 0; i < 40 && k.gonder(std::string(boy) + parca + "\r\n"); ++i) {
-         }
-         EXPECT_EQ(hepsini_oku(k, 3000).rfind("HTTP/1.1 413 ", 0), 0u);
-         return std::vector<Soket>{};
-       }},
-      {"uzun kullanıcı adları",
-       [](uint16_t p) {
-         // As long as a body without a session may be: the limiter keeps
-         // no more of a name than it needs. Past that, the body is refused.
-         for (int i = 0; i < 10; ++i) {
-           Istemci k(p);
-           const Json g = {{"kullanici_adi", std::string(60u << 10, static_cast<char>('a' + i))}, {"sifre", "x"}};
-           const int kod = k.istek("POST", "/api/giris", g.dump(), {{YAZMA_BASLIGI, "1"}}).durum;
-           EXPECT_TRUE(kod == 401 || kod == 429) << kod;
-         }
-         {
-           Istemci k(p);
-           const Json g = {{"kullanici_adi", std::string(2u << 20, 'z')}, {"sifre", "x"}};
-           EXPECT_EQ(k.istek("POST", "/api/giris", g.dump(), {{YAZMA_BASLIGI, "1"}}).durum, 413);
-         }
-         EXPECT_LT(GIRIS_SINIRI.anahtar_baytlari(), 4096u);
-         return std::vector<Soket>{};
-       }},
+      {"yarım başlıklar, sınırın ötesinde", _yarim_basliklar},
+      {"boşta bağlantılar, sınırın ötesinde", _bosta_baglantilar},
+      {"damla damla başlık", _damla_damla_baslik},
+      {"cevaptan sonra boşta kalan", _cevaptan_sonra_bosta},
+      {"yavaş gövde", _yavas_govde},
+      {"her yöntemde büyük gövde", [&dizi, &tok](uint16_t p) { return _buyuk_govdeler(p, dizi, tok); }},
+      {"uzun kullanıcı adları", _uzun_kullanici_adlari},
   };
   for (const Dusman& d : dusmanlar) {
     SCOPED_TRACE(d.ad);
