@@ -22,7 +22,150 @@ class DonemRaporu : public RaporTest {
     t = cari("Tedarikçi", "tedarikci");
   }
   static Json tevkifat(int pay, int payda) { return {{"tevkifat_pay", pay}, {"tevkifat_payda", payda}}; }
+
+  // A table of documents, written through the routes (those without lines
+  // straight into the table); `stok` of a line indexes the items given.
+  enum Durum { NORMAL, PROFORMA, IPTAL };
+  struct Satir {
+    int stok;  // index into st; -1: a line without an item
+    double miktar, fiyat;
+  };
+  struct Belge {
+    const char* tur;
+    const char* yon;
+    const char* tarih;
+    Durum durum;
+    int64_t cari;  // 0: the supplier
+    std::vector<Satir> satirlar;
+  };
+  // What the profit and loss and the sales analysis of one period should
+  // count, worked out from the table of documents.
+  struct Stok {
+    double alim_tutar = 0, alim_miktar = 0, miktar = 0, satis = 0;
+    bool satildi = false;
+  };
+  struct Beklenen {
+    std::map<int, Stok> stoklar;                            // -1: the lines without an item
+    std::map<int64_t, std::pair<int64_t, double>> musteri;  // adet, toplam
+    double hizmet = 0;
+  };
+  static double kurus(double x) { return std::round(x * 100) / 100; }
+
+  // Writes every document of the table; cancelled ones are cancelled after.
+  void belgeleri_yaz(const std::vector<Belge>& belgeler, const std::vector<int64_t>& st);
+  // The sums of the period from `bas` to `bit`, both included.
+  static Beklenen beklenen_toplamlar(const std::vector<Belge>& belgeler, const std::string& bas,
+                                     const std::string& bit);
+  // The period's profit and loss report against `b`; item rows matched to `st`.
+  void karzarar_denetle(const Beklenen& b, const std::vector<int64_t>& st, const std::vector<double>& kart_fiyati,
+                        const std::string& bas, const std::string& bit);
+  // The period's sales analysis against `b`.
+  void satis_analizi_denetle(Beklenen b, const std::vector<int64_t>& st, const std::string& bas,
+                             const std::string& bit);
 };
+
+void DonemRaporu::belgeleri_yaz(const std::vector<Belge>& belgeler, const std::vector<int64_t>& st) {
+  for (const Belge& b : belgeler) {
+    const int64_t cari_id = b.cari ? b.cari : t;
+    if (b.satirlar.empty()) {  // an invoice without lines, written straight in
+      sql("INSERT INTO belge(firma_id, tur, yon, no, tarih, cari_id, genel_toplam) VALUES(?,?,?,'BOS',?,?,0)",
+          Json::array({fid, b.tur, b.yon, b.tarih, cari_id}));
+      continue;
+    }
+    std::vector<Json> satirlar;
+    for (const Satir& x : b.satirlar)
+      satirlar.push_back(satir(x.stok < 0 ? Json(nullptr) : Json(st[size_t(x.stok)]), x.miktar, x.fiyat, 0));
+    const Json ek = b.durum == PROFORMA ? Json{{"proforma", 1}} : Json::object();
+    const int64_t id = belge(b.tur, b.yon, b.tarih, cari_id, satirlar, "", ek);
+    if (b.durum == IPTAL) sql("UPDATE belge SET durum='iptal' WHERE id=?", Json::array({id}));
+  }
+}
+
+DonemRaporu::Beklenen DonemRaporu::beklenen_toplamlar(const std::vector<Belge>& belgeler, const std::string& bas,
+                                                      const std::string& bit) {
+  Beklenen e;
+  std::map<int, Stok>& beklenen = e.stoklar;
+  for (const Belge& b : belgeler) {
+    if (std::string(b.tur) != "fatura" || b.durum != NORMAL || b.tarih > bit) continue;
+    const std::string yon = b.yon;
+    const bool donemde = b.tarih >= bas;
+    const bool satis = yon == "satis" || yon == "satis_iade";
+    if (satis && !donemde) continue;
+    const double isaret = yon == "satis" || yon == "alis" ? 1 : -1;
+    double toplam = 0;
+    for (const Satir& x : b.satirlar) {
+      const double tutar = x.miktar * x.fiyat;
+      toplam += tutar;
+      if (satis) {
+        Stok& g = beklenen[x.stok];
+        g.miktar += isaret * x.miktar, g.satis += isaret * tutar, g.satildi = true;
+      } else if (x.stok >= 0 && yon == "alis") {
+        beklenen[x.stok].alim_tutar += tutar, beklenen[x.stok].alim_miktar += x.miktar;
+      } else if (x.stok < 0 && donemde) {
+        e.hizmet += isaret * tutar;
+      }
+    }
+    if (satis) ++e.musteri[b.cari].first, e.musteri[b.cari].second += isaret * toplam;
+  }
+  return e;
+}
+
+void DonemRaporu::karzarar_denetle(const Beklenen& b, const std::vector<int64_t>& st,
+                                   const std::vector<double>& kart_fiyati, const std::string& bas,
+                                   const std::string& bit) {
+  const Json k = rapor_al("karzarar", "bas=" + bas + "&bit=" + bit);
+  std::map<int, Json> satirlar;
+  for (const Json& r : k["satirlar"]) {
+    int i = -1;
+    for (size_t j = 0; j < st.size(); ++j)
+      if (r["stok_id"] == st[j]) i = static_cast<int>(j);
+    EXPECT_TRUE(i >= 0 || r["stok_id"].is_null()) << r.dump();
+    satirlar[i] = r;
+  }
+  double satis_top = 0, maliyet_top = 0;
+  size_t satilan = 0;
+  for (const auto& [i, g] : b.stoklar) {
+    if (!g.satildi) continue;
+    ++satilan;
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(satirlar.count(i));
+    const Json& r = satirlar[i];
+    const double u = i < 0 ? 0 : g.alim_miktar != 0 ? g.alim_tutar / g.alim_miktar : kart_fiyati[size_t(i)];
+    EXPECT_DOUBLE_EQ(r["miktar"].get<double>(), g.miktar);
+    EXPECT_DOUBLE_EQ(r["satis"].get<double>(), kurus(g.satis));
+    EXPECT_DOUBLE_EQ(r["birim_maliyet"].get<double>(), kurus(u));
+    EXPECT_DOUBLE_EQ(r["maliyet"].get<double>(), kurus(u * g.miktar));
+    satis_top += kurus(g.satis), maliyet_top += kurus(u * g.miktar);
+  }
+  EXPECT_EQ(satirlar.size(), satilan);
+  EXPECT_DOUBLE_EQ(k["satis"].get<double>(), kurus(satis_top));
+  EXPECT_DOUBLE_EQ(k["maliyet"].get<double>(), kurus(maliyet_top));
+  EXPECT_DOUBLE_EQ(k["hizmet_alim"].get<double>(), kurus(b.hizmet));
+}
+
+void DonemRaporu::satis_analizi_denetle(Beklenen b, const std::vector<int64_t>& st, const std::string& bas,
+                                        const std::string& bit) {
+  std::map<int, Stok>& beklenen = b.stoklar;
+  std::map<int64_t, std::pair<int64_t, double>>& musteri = b.musteri;
+  const Json sa = rapor_al("satis_analiz", "bas=" + bas + "&bit=" + bit);
+  size_t urun = 0;
+  for (const auto& [i, g] : beklenen)
+    if (i >= 0 && g.satildi) ++urun;
+  ASSERT_EQ(sa["urunler"].size(), urun);
+  for (const Json& r : sa["urunler"])
+    for (size_t j = 0; j < st.size(); ++j)
+      if (r["id"] == st[j]) {
+        EXPECT_DOUBLE_EQ(r["miktar"].get<double>(), beklenen[int(j)].miktar);
+        EXPECT_DOUBLE_EQ(r["tutar"].get<double>(), kurus(beklenen[int(j)].satis));
+      }
+  ASSERT_EQ(sa["cariler"].size(), musteri.size());
+  for (const Json& r : sa["cariler"]) {
+    ASSERT_TRUE(musteri.count(r["id"].get<int64_t>())) << r.dump();
+    const auto& [adet, toplam] = musteri[r["id"].get<int64_t>()];
+    EXPECT_EQ(r["adet"], adet);
+    EXPECT_DOUBLE_EQ(r["toplam"].get<double>(), kurus(toplam));
+  }
+}
 
 TEST_F(DonemRaporu, KdvSatirlariVeAdetler) {
   belge("fatura", "satis", "2025-03-01", a, {satir(nullptr, 1, 100, 20), satir(nullptr, 1, 50, 10)});
@@ -233,19 +376,6 @@ TEST_F(DonemRaporu, SatisAnaliziYuzCariyleSinirli) {
 TEST_F(DonemRaporu, SecilenBelgelerVeDonemUclari) {
   const int64_t m2 = cari("İkinci");
   const std::vector<int64_t> st = {stok("Kova", 7), stok("Kürek", 3), stok("Tırmık", 8)};
-  enum Durum { NORMAL, PROFORMA, IPTAL };
-  struct Satir {
-    int stok;  // index into st; -1: a line without an item
-    double miktar, fiyat;
-  };
-  struct Belge {
-    const char* tur;
-    const char* yon;
-    const char* tarih;
-    Durum durum;
-    int64_t cari;  // 0: the supplier
-    std::vector<Satir> satirlar;
-  };
   const std::vector<Belge> belgeler = {
       {"fatura", "alis", "2025-02-10", NORMAL, 0, {{0, 4, 10}, {-1, 1, 30}}},
       {"fatura", "satis", "2025-02-28", NORMAL, a, {{0, 1, 99}}},
@@ -265,105 +395,16 @@ TEST_F(DonemRaporu, SecilenBelgelerVeDonemUclari) {
       {"fatura", "satis", "2025-04-01", NORMAL, a, {{0, 1, 1}}},
       {"fatura", "satis_iade", "2025-02-27", NORMAL, a, {{1, 1, 15}}},
   };
-  for (const Belge& b : belgeler) {
-    const int64_t cari_id = b.cari ? b.cari : t;
-    if (b.satirlar.empty()) {  // an invoice without lines, written straight in
-      sql("INSERT INTO belge(firma_id, tur, yon, no, tarih, cari_id, genel_toplam) VALUES(?,?,?,'BOS',?,?,0)",
-          Json::array({fid, b.tur, b.yon, b.tarih, cari_id}));
-      continue;
-    }
-    std::vector<Json> satirlar;
-    for (const Satir& x : b.satirlar)
-      satirlar.push_back(satir(x.stok < 0 ? Json(nullptr) : Json(st[size_t(x.stok)]), x.miktar, x.fiyat, 0));
-    const Json ek = b.durum == PROFORMA ? Json{{"proforma", 1}} : Json::object();
-    const int64_t id = belge(b.tur, b.yon, b.tarih, cari_id, satirlar, "", ek);
-    if (b.durum == IPTAL) sql("UPDATE belge SET durum='iptal' WHERE id=?", Json::array({id}));
-  }
+  belgeleri_yaz(belgeler, st);
   const std::vector<double> kart_fiyati = {7, 3, 8};
-  auto kurus = [](double x) { return std::round(x * 100) / 100; };
 
   for (const auto& [bas, bit] : std::vector<std::pair<std::string, std::string>>{
            {"2025-03-01", "2025-03-31"}, {"2025-03-31", "2025-03-31"}, {"2025-03-08", "2025-03-08"},
            {"2025-03-02", "2025-03-30"}, {"2025-01-01", "2025-12-31"}}) {
     SCOPED_TRACE(bas + " " + bit);
-    // The sums worked out from the table.
-    struct Stok {
-      double alim_tutar = 0, alim_miktar = 0, miktar = 0, satis = 0;
-      bool satildi = false;
-    };
-    std::map<int, Stok> beklenen;  // -1: the lines without an item
-    std::map<int64_t, std::pair<int64_t, double>> musteri;  // adet, toplam
-    double hizmet = 0;
-    for (const Belge& b : belgeler) {
-      if (std::string(b.tur) != "fatura" || b.durum != NORMAL || b.tarih > bit) continue;
-      const std::string yon = b.yon;
-      const bool donemde = b.tarih >= bas;
-      const bool satis = yon == "satis" || yon == "satis_iade";
-      if (satis && !donemde) continue;
-      const double isaret = yon == "satis" || yon == "alis" ? 1 : -1;
-      double toplam = 0;
-      for (const Satir& x : b.satirlar) {
-        const double tutar = x.miktar * x.fiyat;
-        toplam += tutar;
-        if (satis) {
-          Stok& g = beklenen[x.stok];
-          g.miktar += isaret * x.miktar, g.satis += isaret * tutar, g.satildi = true;
-        } else if (x.stok >= 0 && yon == "alis") {
-          beklenen[x.stok].alim_tutar += tutar, beklenen[x.stok].alim_miktar += x.miktar;
-        } else if (x.stok < 0 && donemde) {
-          hizmet += isaret * tutar;
-        }
-      }
-      if (satis) ++musteri[b.cari].first, musteri[b.cari].second += isaret * toplam;
-    }
-
-    const Json k = rapor_al("karzarar", "bas=" + bas + "&bit=" + bit);
-    std::map<int, Json> satirlar;
-    for (const Json& r : k["satirlar"]) {
-      int i = -1;
-      for (size_t j = 0; j < st.size(); ++j)
-        if (r["stok_id"] == st[j]) i = static_cast<int>(j);
-      EXPECT_TRUE(i >= 0 || r["stok_id"].is_null()) << r.dump();
-      satirlar[i] = r;
-    }
-    double satis_top = 0, maliyet_top = 0;
-    size_t satilan = 0;
-    for (const auto& [i, g] : beklenen) {
-      if (!g.satildi) continue;
-      ++satilan;
-      SCOPED_TRACE(i);
-      ASSERT_TRUE(satirlar.count(i));
-      const Json& r = satirlar[i];
-      const double u = i < 0 ? 0 : g.alim_miktar != 0 ? g.alim_tutar / g.alim_miktar : kart_fiyati[size_t(i)];
-      EXPECT_DOUBLE_EQ(r["miktar"].get<double>(), g.miktar);
-      EXPECT_DOUBLE_EQ(r["satis"].get<double>(), kurus(g.satis));
-      EXPECT_DOUBLE_EQ(r["birim_maliyet"].get<double>(), kurus(u));
-      EXPECT_DOUBLE_EQ(r["maliyet"].get<double>(), kurus(u * g.miktar));
-      satis_top += kurus(g.satis), maliyet_top += kurus(u * g.miktar);
-    }
-    EXPECT_EQ(satirlar.size(), satilan);
-    EXPECT_DOUBLE_EQ(k["satis"].get<double>(), kurus(satis_top));
-    EXPECT_DOUBLE_EQ(k["maliyet"].get<double>(), kurus(maliyet_top));
-    EXPECT_DOUBLE_EQ(k["hizmet_alim"].get<double>(), kurus(hizmet));
-
-    const Json sa = rapor_al("satis_analiz", "bas=" + bas + "&bit=" + bit);
-    size_t urun = 0;
-    for (const auto& [i, g] : beklenen)
-      if (i >= 0 && g.satildi) ++urun;
-    ASSERT_EQ(sa["urunler"].size(), urun);
-    for (const Json& r : sa["urunler"])
-      for (size_t j = 0; j < st.size(); ++j)
-        if (r["id"] == st[j]) {
-          EXPECT_DOUBLE_EQ(r["miktar"].get<double>(), beklenen[int(j)].miktar);
-          EXPECT_DOUBLE_EQ(r["tutar"].get<double>(), kurus(beklenen[int(j)].satis));
-        }
-    ASSERT_EQ(sa["cariler"].size(), musteri.size());
-    for (const Json& r : sa["cariler"]) {
-      ASSERT_TRUE(musteri.count(r["id"].get<int64_t>())) << r.dump();
-      const auto& [adet, toplam] = musteri[r["id"].get<int64_t>()];
-      EXPECT_EQ(r["adet"], adet);
-      EXPECT_DOUBLE_EQ(r["toplam"].get<double>(), kurus(toplam));
-    }
+    const Beklenen beklenen = beklenen_toplamlar(belgeler, bas, bit);
+    ASSERT_NO_FATAL_FAILURE(karzarar_denetle(beklenen, st, kart_fiyati, bas, bit));
+    ASSERT_NO_FATAL_FAILURE(satis_analizi_denetle(beklenen, st, bas, bit));
   }
 }
 
