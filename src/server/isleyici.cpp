@@ -20,6 +20,7 @@
 #include "istek/oturum.h"
 #include "server/kasiyer.h"
 #include "server/rota.h"
+#include "storage/hareket_toplam.h"
 #include "storage/hata.h"
 #include "storage/havuz.h"
 #include "storage/veritabani.h"
@@ -670,6 +671,10 @@ _Sonuc _calistir(Veritabani& db, Baglanti& con, const IstekBasi& bas, const std:
   Yanit y = rota.isleyici(c);
   if (kasiyer && !y.dosya) y.deger = kasiyer_suz(yol, std::move(y.deger));
   con.commit();
+  // The totals kept on the connection are brought up to date with what it
+  // wrote, still under the write lock: the next reader, on any connection,
+  // reads the snapshot they are of and takes them.
+  if (yazan) toplamlari_guncelle(con.ham());
   return _Sonuc{std::move(y), c.cerez};
 }
 
