@@ -937,6 +937,9 @@ int _stok_yenile(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, const Sonuc
 }
 
 std::atomic<uint64_t> _artimli_sayaci{0};
+// Set while toplamlari_guncelle runs on the thread: only what can be
+// brought up to date key by key is, nothing is summed in full.
+thread_local bool _yalniz_artimli = false;
 // The name the connection's Izler is kept under (sqlite3_set_clientdata).
 constexpr const char* IZLER_ADI = "polvarine.hareket_toplam";
 std::atomic<uint64_t> _ortak_sayaci{0};
@@ -1110,6 +1113,7 @@ int _suz(sqlite3_vtab_cursor* im, int maske, const char*, int argc, sqlite3_valu
     const bool yaziyor = sqlite3_txn_state(db, "main") == SQLITE_TXN_WRITE;
     if (!yaziyor) kirli.islem_bitti();
     std::shared_ptr<const Sonuc> eski = std::move(tab->son);
+    bool atlandi = false;
     const int rc = _korumali(im->pVtab, [&] {
       if (eski && _yenilenebilir(db, iz, kirli, *eski, *yeni)) {
         yeni->sema = eski->sema;
@@ -1120,6 +1124,10 @@ int _suz(sqlite3_vtab_cursor* im, int maske, const char*, int argc, sqlite3_valu
         }
         yeni->satirlar.clear();
         yeni->yer = std::make_shared<Sonuc::Yerler>();
+      }
+      if (_yalniz_artimli) {
+        atlandi = true;
+        return SQLITE_OK;
       }
       _sutunlari_oku(db, iz);
       yeni->sema = iz.sema;
@@ -1138,6 +1146,11 @@ int _suz(sqlite3_vtab_cursor* im, int maske, const char*, int argc, sqlite3_valu
 #endif
       return tab->tur->topla(im->pVtab, db, fid, bas, son, *yeni);
     });
+    if (atlandi) {
+      // Left for the next read: the totals and what they lack stay as they are.
+      tab->son = std::move(eski);
+      return SQLITE_OK;
+    }
     eski.reset();
     if (rc != SQLITE_OK) return rc;
     kirli.temizle();
@@ -1621,6 +1634,9 @@ std::shared_ptr<const T> _tut(sqlite3* db, Izler* iz, Tutulan<T> Izler::*tutulan
     sonuc = std::move(r);
     d.artimli = true;
     ++_artimli_sayaci;
+  } else if (_yalniz_artimli) {
+    tut.veri = std::move(eski);
+    return tut.veri;
   } else {
     _sutunlari_oku(db, *iz);
     d.sema = iz->sema;
@@ -1675,6 +1691,10 @@ std::shared_ptr<const GunToplamlari> gun_toplamlari(sqlite3* db, int64_t fid, co
 void toplamlari_guncelle(sqlite3* db) noexcept {
   Izler* iz = _izler(db);
   if (!iz || !sqlite3_get_autocommit(db)) return;
+  struct Yalniz {
+    Yalniz() { _yalniz_artimli = true; }
+    ~Yalniz() { _yalniz_artimli = false; }
+  } yalniz;
   try {
     // One reading transaction: the sums brought up to date are of the
     // snapshot it reads, and shared with it.

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "rapor_ortak.h"
@@ -114,6 +115,14 @@ class ArtimliToplam : public RaporTest {
       j.push_back(c.json());
     }
     return j;
+  }
+  // A write's connection goes back to the pool once it has brought its
+  // totals up to date, after the answer: waited for, within a bound.
+  void yazan_bitsin() {
+    const auto son = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (s.db().havuz.odunc() > 0 && std::chrono::steady_clock::now() < son)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(s.db().havuz.odunc(), 0u);
   }
   int64_t sayi(const std::string& sql, const Json& p = nullptr) {
     const Json v = tek_deger(sql, p);
@@ -481,6 +490,7 @@ TEST_F(ArtimliToplam, YazanBaglantiToplamlariSonrakiOkuyucuyaBirakir) {
     return c.json();
   };
   ozet();  // the connection at the top of the pool keeps every total
+  yazan_bitsin();
   Baglanti eski = s.baglan();
   eski.calistir("BEGIN");
   const Json eski_toplam = toplamlar(eski);
@@ -488,7 +498,9 @@ TEST_F(ArtimliToplam, YazanBaglantiToplamlariSonrakiOkuyucuyaBirakir) {
   Cevap c = s.post("/api/finans", {{"tur", "tahsilat"}, {"tutar", 12.3}, {"tarih", g}, {"cari_id", a},
                                    {"hesap_tur", "kasa"}, {"hesap_id", k}}, o.token);
   ASSERT_EQ(c.durum, 200) << c.govde;
+  yazan_bitsin();
   belge("fatura", "satis", g, a, {satir(u, 2, 7.7)});
+  yazan_bitsin();
   const uint64_t ortak_once = ortak_toplamlar(), artimli_once = artimli_toplamlar();
   Json yeni_ozet;
   {
@@ -518,6 +530,7 @@ TEST_F(ArtimliToplam, YazanBaglantiToplamlariSonrakiOkuyucuyaBirakir) {
   }
   ozet();
   belge("fatura", "satis", g, a, {satir(u, 1, 1.5)});
+  yazan_bitsin();
   {
     OduncBaglanti yazan = s.db().havuz.al();
     yeni_ozet = ozet();
