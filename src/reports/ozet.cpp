@@ -8,6 +8,8 @@
 // over covering indexes only, never over whole table rows. Each list is
 // limited inside its query; the debtors' dates are looked up for the eight
 // shown only.
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +19,7 @@
 
 #include "reports/raporlar.h"
 #include "storage/akis.h"
+#include "storage/baglanti.h"
 #include "storage/defter_kurallari.h"
 #include "storage/hareket_toplam.h"
 #include "storage/sema.h"
@@ -60,13 +63,9 @@ std::vector<CariBakiye> _cari_bakiyeleri(Baglanti& con, const Json& p) {
 // The cash and bank totals as v_hesap_hareket gives them: ins less outs of
 // every row on an account of the kind, and the incoming side of transfers
 // to one. A kind's rows are summed per account and kind of row, and those
-// sums added up here.
-//
-// A GROUP BY over the covering index (firma_id, hesap_tur, hesap_id, tur,
-// tutar) compares the three keys of every row; instead the groups are
-// walked one by one, each found by a step past the last one's key (g holds
-// the id of one row of each group), and each summed by a plain aggregate
-// over its own range of the index.
+// sums added up here, in the order of the covering index; the groups'
+// sums are kept on the connection and brought up to date by its writes
+// (storage/hareket_toplam.h).
 struct HesapToplam {
   SqlToplami giris, cikis;  // the groups' sums added as SQL's SUM adds values
   bool var = false;  // the kind has at least one movement
@@ -75,39 +74,22 @@ struct HesapToplamlari {
   HesapToplam kasa, banka;
   HesapToplam* tur(std::string_view t) { return t == "kasa" ? &kasa : t == "banka" ? &banka : nullptr; }
 };
-const char* const HESAP_GRUPLARI =
-    "WITH RECURSIVE g(rid) AS ("
-    " SELECT (SELECT rowid FROM finans WHERE firma_id=:fid AND hesap_tur=t.column1 AND hesap_id IS NOT NULL"
-    "  ORDER BY hesap_id, tur LIMIT 1) FROM (VALUES('kasa'),('banka')) t"
-    " UNION ALL"
-    " SELECT COALESCE("
-    "  (SELECT n.rowid FROM finans n WHERE n.firma_id=:fid AND n.hesap_tur=f.hesap_tur AND n.hesap_id=f.hesap_id"
-    "   AND n.tur>f.tur ORDER BY n.tur LIMIT 1),"
-    "  (SELECT n.rowid FROM finans n WHERE n.firma_id=:fid AND n.hesap_tur=f.hesap_tur AND n.hesap_id>f.hesap_id"
-    "   ORDER BY n.hesap_id, n.tur LIMIT 1))"
-    " FROM g JOIN finans f ON f.rowid=g.rid) "
-    "SELECT f.hesap_tur, f.tur, (SELECT TOTAL(x.tutar) FROM finans x WHERE x.firma_id=:fid"
-    " AND x.hesap_tur=f.hesap_tur AND x.hesap_id=f.hesap_id AND x.tur=f.tur) "
-    "FROM g JOIN finans f ON f.rowid=g.rid";
-HesapToplamlari _hesap_toplamlari(Baglanti& con, const Json& p) {
+HesapToplamlari _hesap_toplamlari(Baglanti& con, int64_t fid) {
   HesapToplamlari h;
-  akis(con, HESAP_GRUPLARI, p, [&](const AkisSatiri& r) {
-    HesapToplam* t = h.tur(r.metin(0));
-    if (!t) return;
+  const auto gruplar = hesap_gruplari(con.ham(), fid);
+  for (const HesapGrubu& g : gruplar->gruplar) {
+    HesapToplam* t = h.tur(g.hesap_tur);
+    if (!t) continue;
     t->var = true;
-    const std::string_view tur = r.metin(1);
-    if (hesaba_girer(tur)) t->giris.ekle(r.sayi(2));
-    else if (hesaptan_cikar(tur)) t->cikis.ekle(r.sayi(2));
-  });
-  akis(con,
-       "SELECT hedef_tur, TOTAL(tutar) FROM finans WHERE firma_id=:fid AND tur='virman' "
-       "AND hedef_tur IN ('kasa','banka') AND hedef_id IS NOT NULL GROUP BY hedef_tur",
-       p, [&](const AkisSatiri& r) {
-         HesapToplam* t = h.tur(r.metin(0));
-         if (!t) return;
-         t->var = true;
-         t->giris.ekle(r.sayi(1));
-       });
+    if (hesaba_girer(g.tur)) t->giris.ekle(g.toplam);
+    else if (hesaptan_cikar(g.tur)) t->cikis.ekle(g.toplam);
+  }
+  for (const auto& [hedef_tur, toplam] : gruplar->virman) {
+    HesapToplam* t = h.tur(hedef_tur);
+    if (!t) continue;
+    t->var = true;
+    t->giris.ekle(toplam);
+  }
   return h;
 }
 
@@ -240,21 +222,25 @@ struct Toplam {
 
 // The sales and purchases of the invoices per day (the columns of SATIS_TOP
 // and ALIS_TOP), from :alt on, in date order: one grouped pass over the date
-// index, which sorts nothing. Today's, this month's, this year's figures
+// index, kept on the connection and brought up to date by its writes
+// (storage/hareket_toplam.h). Today's, this month's, this year's figures
 // and the monthly series are added up from these days.
 struct Gun {
   std::string tarih, ay, yil;  // the date, its first seven and first four characters
   Json satis, alis;
 };
-std::vector<Gun> _gunler(Baglanti& con, const Json& p) {
+Json _json(const SqlDegeri& d) {
+  switch (d.tip) {
+    case SQLITE_INTEGER: return Json(d.tam);
+    case SQLITE_FLOAT: return Json(d.sayi);
+    default: return Json(nullptr);
+  }
+}
+std::vector<Gun> _gunler(Baglanti& con, int64_t fid, const std::string& alt) {
   std::vector<Gun> v;
-  Sorgu q = con.calistir("SELECT b.tarih AS tarih, substr(b.tarih,1,7) AS ay, substr(b.tarih,1,4) AS yil, " +
-                             SATIS_TOP + " AS s, " + ALIS_TOP + " AS a FROM belge b WHERE " + F_KOSUL +
-                             " AND b.tarih>=:alt GROUP BY b.tarih",
-                         p);
-  while (auto r = q.satir())
-    v.push_back({(*r)["tarih"].get<std::string>(), (*r)["ay"].get<std::string>(), (*r)["yil"].get<std::string>(),
-                 (*r)["s"], (*r)["a"]});
+  const auto gunler = gun_toplamlari(con.ham(), fid, alt);
+  v.reserve(gunler->gunler.size());
+  for (const GunToplami& g : gunler->gunler) v.push_back({g.tarih, g.ay, g.yil, _json(g.satis), _json(g.alis)});
   return v;
 }
 
@@ -434,9 +420,9 @@ Json rapor_ozet(Baglam& c) {
   // The days of the year and of the twelve months: from the oldest month's
   // first day, or in December from the year's start.
   const std::vector<std::string> aylar = _son_on_iki_ay(g);
-  const std::vector<Gun> gunler = _gunler(c.con, {{"fid", c.fid()}, {"alt", std::min(aylar.front() + "-01", yil)}});
+  const std::vector<Gun> gunler = _gunler(c.con, c.fid(), std::min(aylar.front() + "-01", yil));
   Json s = _donem_toplamlari(gunler, p);
-  const HesapToplamlari hesaplar = _hesap_toplamlari(c.con, p);
+  const HesapToplamlari hesaplar = _hesap_toplamlari(c.con, c.fid());
   s["kasa"] = _hesap_toplami(hesaplar.kasa);
   s["banka"] = _hesap_toplami(hesaplar.banka);
   s.update(_portfoy_ve_kartlar(c.con, p));

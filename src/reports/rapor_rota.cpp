@@ -23,10 +23,8 @@ const std::vector<std::pair<std::string, RaporFonk>> RAPORLAR = {
 };
 
 const std::string F_KOSUL = std::string("b.firma_id=:fid AND ") + CARI_BELGESI;
-const std::string SATIS_TOP =
-    "SUM(CASE b.yon WHEN 'satis' THEN b.genel_toplam WHEN 'satis_iade' THEN -b.genel_toplam ELSE 0 END)";
-const std::string ALIS_TOP =
-    "SUM(CASE b.yon WHEN 'alis' THEN b.genel_toplam WHEN 'alis_iade' THEN -b.genel_toplam ELSE 0 END)";
+const std::string SATIS_TOP = std::string("SUM(") + SATIS_TUTARI + ")";
+const std::string ALIS_TOP = std::string("SUM(") + ALIS_TUTARI + ")";
 
 Yanit r_rapor(Baglam& c) {
   const std::string& ad = c.m.at(0);

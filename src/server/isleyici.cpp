@@ -20,6 +20,7 @@
 #include "istek/oturum.h"
 #include "server/kasiyer.h"
 #include "server/rota.h"
+#include "storage/hareket_toplam.h"
 #include "storage/hata.h"
 #include "storage/havuz.h"
 #include "storage/veritabani.h"
@@ -730,9 +731,10 @@ Gonderi _yanit(Yanit sonuc, const std::optional<std::string>& cerez) {
 }  // namespace
 
 // Outside "/api/" a front-end file or 404; on a route, the handler run in
-// its transaction on a connection of the pool. The database connection
-// goes back and the write lock is released before a success answer is
-// written out; an error answer is made while they are held.
+// its transaction on a connection of the pool. The write lock is released
+// before a success answer is written out, and a reading request's database
+// connection goes back; a writing one's goes back after the answer's
+// `sonra` has run; an error answer is made while they are held.
 Gonderi Isleyici::isle(const IstekBasi& bas, std::string govde) {
   const std::string yol = yol_ayir(bas.hedef);
   const std::string& metod = bas.metod;
@@ -759,8 +761,19 @@ Gonderi Isleyici::isle(const IstekBasi& bas, std::string govde) {
     hata = _hata_yaniti(e, metod, yol);
   }
   if (hata && !_geri_al(con, metod, yol)) hata = _hata(500, "Beklenmeyen hata: işlem geri alınamadı");
-  odunc.reset();
+  if (hata || metod == "GET") {
+    odunc.reset();
+    if (kilit.owns_lock()) kilit.unlock();
+    if (hata) return std::move(*hata);
+    return _yanit(std::move(sonuc->yanit), sonuc->cerez);
+  }
   if (kilit.owns_lock()) kilit.unlock();
-  if (hata) return std::move(*hata);
-  return _yanit(std::move(sonuc->yanit), sonuc->cerez);
+  Gonderi g = _yanit(std::move(sonuc->yanit), sonuc->cerez);
+  // After the answer a write's connection brings the totals it keeps up
+  // to date with what it wrote, then goes back: a reader on any connection
+  // that reads the snapshot they are of takes them instead of summing.
+  auto yazan = std::make_shared<OduncBaglanti>(std::move(*odunc));
+  odunc.reset();
+  g.sonra = [yazan] { toplamlari_guncelle((**yazan).ham()); };
+  return g;
 }

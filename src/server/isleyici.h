@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -121,6 +122,9 @@ struct Gonderi {
   std::string govde;
   std::vector<std::pair<std::string, std::string>> ek;
   bool kapat = false;  // close the connection after it
+  // Run once the answer is written out (a write's connection brings its
+  // kept totals up to date); may be empty.
+  std::function<void()> sonra;
 };
 
 // The path of a request target: before "?" or "#", less a ";" in its last

@@ -927,6 +927,7 @@ struct Sunucu::Ic {
     // While stopping, the answer says that the connection ends with it.
     const bool kapat = !i.surdur || c.kapat || bitiyor.load();
     yaz(k.a, c, kapat, k.ip, i.satir);
+    if (c.sonra) c.sonra();
     if (buyuk_govde || c.govde.size() >= BUYUK_ISTEK) buyuk_istek_bitti();
     return !kapat;
   }

@@ -35,6 +35,13 @@ inline constexpr const char* CARI_ALACAK_TURU = "f.tur IN ('tahsilat','alacak_de
 inline constexpr const char* HESAP_GIRIS_TURU = "f.tur IN ('tahsilat','gelir','acilis','cek_tahsil')";
 inline constexpr const char* HESAP_CIKIS_TURU = "f.tur IN ('odeme','gider','cek_odeme','virman')";
 
+// An invoice's amount as a sale and as a purchase (a return counts
+// against its side), for the sums of sales and purchases.
+inline constexpr const char* SATIS_TUTARI =
+    "CASE b.yon WHEN 'satis' THEN b.genel_toplam WHEN 'satis_iade' THEN -b.genel_toplam ELSE 0 END";
+inline constexpr const char* ALIS_TUTARI =
+    "CASE b.yon WHEN 'alis' THEN b.genel_toplam WHEN 'alis_iade' THEN -b.genel_toplam ELSE 0 END";
+
 // Manual stock movements that bring stock in and that take it out.
 inline constexpr const char* STOK_GIRIS_TURU = "h.tur IN ('giris','devir','sayim_fazla')";
 inline constexpr const char* STOK_CIKIS_TURU = "h.tur IN ('cikis','fire','sayim_eksik')";

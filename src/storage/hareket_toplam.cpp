@@ -101,6 +101,7 @@ std::string stok_toplam_sql(const ToplamSuzgeci& s) {
 #include <sqlite3.h>
 
 #include "storage/baglanti.h"
+#include "storage/hata.h"
 #include "storage/paralel.h"
 
 #include <algorithm>
@@ -109,11 +110,13 @@ std::string stok_toplam_sql(const ToplamSuzgeci& s) {
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <tuple>
 #include <unordered_set>
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -168,6 +171,7 @@ struct Ifade {
 // from: the arguments and the state of the database at that time.
 struct Sonuc {
   std::string anahtar;        // fid, bas and son as text
+  std::optional<int64_t> fid;  // over every date, for a whole-number company
   int64_t degisiklik = -1;    // sqlite3_total_changes64 of the connection
   unsigned surum = 0;         // the file's data version
   uint64_t geri_alma = 0;     // the connection's rollbacks so far
@@ -229,11 +233,64 @@ struct Kirli {
   }
 };
 
+// Keys of the dashboard's sums touched since they were summed, kept as
+// Kirli keeps cards: `islem` those of the open transaction.
+template <class K>
+struct KirliKume {
+  std::set<K> kume, islem;
+  bool tasti = false, islem_tasti = false;
+
+  void tas() { tasti = islem_tasti = true; }
+  void ekle(const K& k) {
+    kume.insert(k);
+    islem.insert(k);
+    if (islem.size() > Kirli::SINIR) tas();
+  }
+  void islem_bitti() {
+    islem.clear();
+    islem_tasti = false;
+  }
+  void temizle() {
+    kume.clear();
+    tasti = false;
+  }
+  bool tasmis() const { return tasti || islem_tasti || kume.size() + islem.size() > Kirli::SINIR; }
+  std::set<K> hepsi() const {
+    std::set<K> h = kume;
+    h.insert(islem.begin(), islem.end());
+    return h;
+  }
+};
+// A cash or bank group: hesap_tur, hesap_id, tur.
+using GrupAnahtari = std::tuple<std::string, int64_t, std::string>;
+
+// The state of the database kept sums were summed at (see Sonuc).
+struct Durum {
+  std::string anahtar;
+  int64_t degisiklik = -1;
+  unsigned surum = 0;
+  uint64_t geri_alma = 0;
+  uint64_t islem = 0;
+  int64_t kanca_satir = 0;
+  int64_t sema = -1;
+  bool artimli = false;   // may be brought up to date key by key
+  bool yazarken = false;  // summed inside a transaction that had written
+};
+template <class T>
+struct Tutulan {
+  Durum durum;
+  std::shared_ptr<const T> veri;
+  int64_t fid = 0;
+  std::string alt;  // the days' first (gun_toplamlari)
+};
+
 // The place of a column in a watched table, -1 when the table is unknown,
 // with the table's count of columns to check it against.
 struct SutunYeri {
   int sira = -1, adet = -1;
 };
+
+struct Tablo;
 
 // What the hooks of one connection count and collect: its commits and
 // rollbacks, the rows its writes changed, and the cards they touched.
@@ -245,7 +302,18 @@ struct Izler {
   bool kanca = false;  // the pre-update hook is there (the library has it)
   int64_t sema = -1;   // the schema version the places below were read at
   SutunYeri belge_cari, satir_stok, finans_cari, hareket_stok;
+  SutunYeri belge_tarih, finans_hesap_tur, finans_hesap_id, finans_tur;
   Kirli stok, cari;
+  // The dashboard's sums: cash and bank groups, transfers (one key, 0),
+  // invoice days.
+  KirliKume<GrupAnahtari> hesap_grup;
+  KirliKume<int> virman;
+  KirliKume<std::string> gun;
+  Tutulan<HesapGruplari> hesap;
+  Tutulan<GunToplamlari> gunler;
+  // The connection's tables of totals (toplamlari_guncelle brings them up
+  // to date).
+  std::vector<Tablo*> tablolar;
 };
 
 // The table keeps the connection its statements run on and the last
@@ -291,6 +359,7 @@ using Yenileyici = int (*)(sqlite3_vtab*, sqlite3*, sqlite3_value*, const Sonuc&
 // A kind of card: its table's declaration, how its totals are summed, and
 // how they are brought up to date card by card.
 struct Tur {
+  const char* ad;  // the function's name
   const char* sema;
   Toplayici topla;
   Yenileyici yenile;
@@ -306,13 +375,17 @@ int _baglan(sqlite3* db, void* veri, int, const char* const*, sqlite3_vtab** tab
   t->db = db;
   t->tur = mv->tur;
   t->izler = mv->izler.get();
+  t->izler->tablolar.push_back(t);
   *tab = &t->taban;
   sqlite3_vtab_config(db, SQLITE_VTAB_INNOCUOUS);
   return SQLITE_OK;
 }
 
 int _ayril(sqlite3_vtab* tab) {
-  delete reinterpret_cast<Tablo*>(tab);
+  Tablo* t = reinterpret_cast<Tablo*>(tab);
+  auto& v = t->izler->tablolar;
+  v.erase(std::remove(v.begin(), v.end(), t), v.end());
+  delete t;
   return SQLITE_OK;
 }
 
@@ -864,6 +937,11 @@ int _stok_yenile(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, const Sonuc
 }
 
 std::atomic<uint64_t> _artimli_sayaci{0};
+// Set while toplamlari_guncelle runs on the thread: only what can be
+// brought up to date key by key is, nothing is summed in full.
+thread_local bool _yalniz_artimli = false;
+// The name the connection's Izler is kept under (sqlite3_set_clientdata).
+constexpr const char* IZLER_ADI = "polvarine.hareket_toplam";
 std::atomic<uint64_t> _ortak_sayaci{0};
 
 #ifdef PV_SQLITE_ANLIK
@@ -883,14 +961,15 @@ class OrtakToplamlar {
   ~OrtakToplamlar() {
     for (Kayit& k : kayitlar_) sqlite3_snapshot_free(k.anlik);
   }
-  void koy(sqlite3* db, const Tur* tur, const std::shared_ptr<const Sonuc>& s) {
-    if (!s->artimli || !_okuma_isleminde(db)) return;
+  // `tur` tells the kinds of sums apart; `s` is kept as it is.
+  void koy(sqlite3* db, const void* tur, const std::string& anahtar, std::shared_ptr<const void> s) {
+    if (!_okuma_isleminde(db)) return;
     const char* dosya = sqlite3_db_filename(db, "main");
     sqlite3_snapshot* anlik = nullptr;
     if (!dosya || !*dosya || sqlite3_snapshot_get(db, "main", &anlik) != SQLITE_OK) return;
     std::lock_guard<std::mutex> kilit(mu_);
     for (auto it = kayitlar_.begin(); it != kayitlar_.end(); ++it)
-      if (it->tur == tur && it->anahtar == s->anahtar && it->dosya == dosya) {
+      if (it->tur == tur && it->anahtar == anahtar && it->dosya == dosya) {
         sqlite3_snapshot_free(it->anlik);
         kayitlar_.erase(it);
         break;
@@ -899,15 +978,15 @@ class OrtakToplamlar {
       sqlite3_snapshot_free(kayitlar_.front().anlik);
       kayitlar_.erase(kayitlar_.begin());
     }
-    kayitlar_.push_back({dosya, tur, s->anahtar, anlik, s});
+    kayitlar_.push_back({dosya, tur, anahtar, anlik, std::move(s)});
   }
   // The totals summed on the snapshot `db` reads, when there are any.
-  std::shared_ptr<const Sonuc> al(sqlite3* db, const Tur* tur, const std::string& anahtar) {
+  std::shared_ptr<const void> al(sqlite3* db, const void* tur, const std::string& anahtar) {
     if (!_okuma_isleminde(db)) return nullptr;
     const char* dosya = sqlite3_db_filename(db, "main");
     sqlite3_snapshot* anlik = nullptr;
     if (!dosya || !*dosya || sqlite3_snapshot_get(db, "main", &anlik) != SQLITE_OK) return nullptr;
-    std::shared_ptr<const Sonuc> s;
+    std::shared_ptr<const void> s;
     {
       std::lock_guard<std::mutex> kilit(mu_);
       for (const Kayit& k : kayitlar_)
@@ -923,12 +1002,12 @@ class OrtakToplamlar {
  private:
   struct Kayit {
     std::string dosya;
-    const Tur* tur;
+    const void* tur;
     std::string anahtar;
     sqlite3_snapshot* anlik;
-    std::shared_ptr<const Sonuc> sonuc;
+    std::shared_ptr<const void> sonuc;
   };
-  static constexpr size_t SINIR = 8;
+  static constexpr size_t SINIR = 16;
   std::mutex mu_;
   std::vector<Kayit> kayitlar_;
 };
@@ -954,7 +1033,11 @@ void _sutunlari_oku(sqlite3* db, Izler& iz) {
   } SUTUNLAR[] = {{"belge", "cari_id", &Izler::belge_cari},
                   {"belge_satir", "stok_id", &Izler::satir_stok},
                   {"finans", "cari_id", &Izler::finans_cari},
-                  {"stok_hareket", "stok_id", &Izler::hareket_stok}};
+                  {"stok_hareket", "stok_id", &Izler::hareket_stok},
+                  {"belge", "tarih", &Izler::belge_tarih},
+                  {"finans", "hesap_tur", &Izler::finans_hesap_tur},
+                  {"finans", "hesap_id", &Izler::finans_hesap_id},
+                  {"finans", "tur", &Izler::finans_tur}};
   for (const auto& s : SUTUNLAR) {
     SutunYeri y;
     Ifade q(db, std::string("SELECT cid FROM pragma_table_info('") + s.tablo + "') WHERE name='" + s.sutun +
@@ -974,6 +1057,17 @@ void _sutunlari_oku(sqlite3* db, Izler& iz) {
 // connection's commit or a copy into the file raises it too), its hook
 // saw every row its writes changed, the schema is as it was, and the cards
 // touched are not too many.
+template <class D>
+bool _sayaclar_uygun(sqlite3* db, const Izler& iz, const D& eski, const D& yeni) {
+  if (!iz.kanca || !eski.artimli || eski.anahtar != yeni.anahtar) return false;
+  if (eski.geri_alma != yeni.geri_alma) return false;
+  if (unsigned(yeni.surum - eski.surum) != uint64_t(yeni.islem - eski.islem)) return false;
+  if (yeni.kanca_satir - eski.kanca_satir < yeni.degisiklik - eski.degisiklik) return false;
+  if (eski.sema < 0 || eski.sema != iz.sema) return false;
+  Ifade q(db, "PRAGMA schema_version");
+  return q.st && sqlite3_step(q.st) == SQLITE_ROW && sqlite3_column_int64(q.st, 0) == iz.sema;
+}
+
 bool _yenilenebilir(sqlite3* db, const Izler& iz, const Kirli& kirli, const Sonuc& eski, const Sonuc& yeni) {
   if (!iz.kanca || !eski.artimli || kirli.tasti || kirli.islem_tasti || eski.anahtar != yeni.anahtar) return false;
   if (eski.geri_alma != yeni.geri_alma) return false;
@@ -1009,6 +1103,7 @@ int _suz(sqlite3_vtab_cursor* im, int maske, const char*, int argc, sqlite3_valu
       tab->son->degisiklik != degisiklik || tab->son->geri_alma != geri_alma) {
     auto yeni = std::make_shared<Sonuc>();
     yeni->anahtar = anahtar;
+    if (!bas && !son && sqlite3_value_type(fid) == SQLITE_INTEGER) yeni->fid = sqlite3_value_int64(fid);
     yeni->surum = surum;
     yeni->degisiklik = degisiklik;
     yeni->geri_alma = geri_alma;
@@ -1018,6 +1113,7 @@ int _suz(sqlite3_vtab_cursor* im, int maske, const char*, int argc, sqlite3_valu
     const bool yaziyor = sqlite3_txn_state(db, "main") == SQLITE_TXN_WRITE;
     if (!yaziyor) kirli.islem_bitti();
     std::shared_ptr<const Sonuc> eski = std::move(tab->son);
+    bool atlandi = false;
     const int rc = _korumali(im->pVtab, [&] {
       if (eski && _yenilenebilir(db, iz, kirli, *eski, *yeni)) {
         yeni->sema = eski->sema;
@@ -1029,11 +1125,15 @@ int _suz(sqlite3_vtab_cursor* im, int maske, const char*, int argc, sqlite3_valu
         yeni->satirlar.clear();
         yeni->yer = std::make_shared<Sonuc::Yerler>();
       }
+      if (_yalniz_artimli) {
+        atlandi = true;
+        return SQLITE_OK;
+      }
       _sutunlari_oku(db, iz);
       yeni->sema = iz.sema;
 #ifdef PV_SQLITE_ANLIK
       if (!bas && !son)
-        if (const auto o = _ortak().al(db, tab->tur, anahtar)) {
+        if (const auto o = std::static_pointer_cast<const Sonuc>(_ortak().al(db, tab->tur, anahtar))) {
           yeni->satirlar = o->satirlar;
           yeni->yer = o->yer;
           yeni->sinirlar = o->sinirlar;
@@ -1046,13 +1146,18 @@ int _suz(sqlite3_vtab_cursor* im, int maske, const char*, int argc, sqlite3_valu
 #endif
       return tab->tur->topla(im->pVtab, db, fid, bas, son, *yeni);
     });
+    if (atlandi) {
+      // Left for the next read: the totals and what they lack stay as they are.
+      tab->son = std::move(eski);
+      return SQLITE_OK;
+    }
     eski.reset();
     if (rc != SQLITE_OK) return rc;
     kirli.temizle();
     yeni->yazarken = yaziyor;
     tab->son = std::move(yeni);
 #ifdef PV_SQLITE_ANLIK
-    _ortak().koy(db, tab->tur, tab->son);
+    if (tab->son->artimli) _ortak().koy(db, tab->tur, tab->son->anahtar, tab->son);
 #endif
   }
   c->sonuc = tab->son;
@@ -1121,9 +1226,9 @@ sqlite3_module _modul() {
 }
 
 const sqlite3_module MODUL = _modul();
-const Tur STOK = {"CREATE TABLE x(stok_id, giris, cikis, fid HIDDEN, bas HIDDEN, son HIDDEN)", _topla, _stok_yenile,
+const Tur STOK = {"stok_toplamlari", "CREATE TABLE x(stok_id, giris, cikis, fid HIDDEN, bas HIDDEN, son HIDDEN)", _topla, _stok_yenile,
                   &Izler::stok};
-const Tur CARI = {"CREATE TABLE x(cari_id, borc, alacak, fid HIDDEN, bas HIDDEN, son HIDDEN)", _cari_topla,
+const Tur CARI = {"cari_toplamlari", "CREATE TABLE x(cari_id, borc, alacak, fid HIDDEN, bas HIDDEN, son HIDDEN)", _cari_topla,
                   _cari_yenile, &Izler::cari};
 
 }  // namespace
@@ -1185,6 +1290,46 @@ void _kart_al(sqlite3* db, const SutunYeri& yer, bool eski, Kirli& kirli, bool b
   }
 }
 
+// Column `yer` of the row before (eski) or after the change; nullptr when
+// the table's columns are not where they were read.
+sqlite3_value* _sutun_degeri(sqlite3* db, const SutunYeri& yer, bool eski) {
+  sqlite3_value* v = nullptr;
+  if (yer.sira < 0 || sqlite3_preupdate_count(db) != yer.adet ||
+      (eski ? sqlite3_preupdate_old(db, yer.sira, &v) : sqlite3_preupdate_new(db, yer.sira, &v)) != SQLITE_OK)
+    return nullptr;
+  return v;
+}
+
+std::string _metni(sqlite3_value* v) {
+  const unsigned char* t = sqlite3_value_text(v);
+  return t ? std::string(reinterpret_cast<const char*>(t), size_t(sqlite3_value_bytes(v))) : std::string();
+}
+
+// An invoice's date before or after the change, for the daily sums.
+void _gun_al(sqlite3* db, Izler& iz, bool eski) {
+  sqlite3_value* v = _sutun_degeri(db, iz.belge_tarih, eski);
+  if (!v || sqlite3_value_type(v) != SQLITE_TEXT) return iz.gun.tas();
+  iz.gun.ekle(_metni(v));
+}
+
+// A money row's cash or bank group, and whether it is a transfer (whose
+// target's sum it moves), before or after the change.
+void _grup_al(sqlite3* db, Izler& iz, bool eski) {
+  sqlite3_value* ht = _sutun_degeri(db, iz.finans_hesap_tur, eski);
+  sqlite3_value* hid = _sutun_degeri(db, iz.finans_hesap_id, eski);
+  sqlite3_value* tur = _sutun_degeri(db, iz.finans_tur, eski);
+  if (!ht || !hid || !tur || sqlite3_value_type(tur) != SQLITE_TEXT) {
+    iz.hesap_grup.tas();
+    iz.virman.tas();
+    return;
+  }
+  const std::string t = _metni(tur);
+  if (t == "virman") iz.virman.ekle(0);
+  if (sqlite3_value_type(ht) == SQLITE_NULL || sqlite3_value_type(hid) == SQLITE_NULL) return;
+  if (sqlite3_value_type(ht) != SQLITE_TEXT || sqlite3_value_type(hid) != SQLITE_INTEGER) return iz.hesap_grup.tas();
+  iz.hesap_grup.ekle({_metni(ht), sqlite3_value_int64(hid), t});
+}
+
 // Every row a write of the connection changes in the main database: the
 // cards whose totals it may change. A document's change (any column) moves
 // every item of its lines, and its account before and after.
@@ -1202,12 +1347,16 @@ void _once_kanca(void* veri, sqlite3* db, int islem, const char* vt, const char*
     if (eski) iz.stok.belge_ekle(eski_id);
     if (yeni) iz.stok.belge_ekle(yeni_id);
     kartlar(iz.belge_cari, iz.cari, false);
+    if (eski) _gun_al(db, iz, true);
+    if (yeni) _gun_al(db, iz, false);
   } else if (std::strcmp(tablo, "belge_satir") == 0) {
     kartlar(iz.satir_stok, iz.stok, false);
   } else if (std::strcmp(tablo, "stok_hareket") == 0) {
     kartlar(iz.hareket_stok, iz.stok, true);
   } else if (std::strcmp(tablo, "finans") == 0) {
     kartlar(iz.finans_cari, iz.cari, false);
+    if (eski) _grup_al(db, iz, true);
+    if (yeni) _grup_al(db, iz, false);
   }
 }
 
@@ -1222,15 +1371,350 @@ void hareket_toplami_kaydet(sqlite3* db) {
   // lives; the hooks run before the modules go when the connection closes.
   // The hooks are set once the modules hold what they count.
   auto izler = std::make_shared<Izler>();
-  for (const auto& [ad, tur] : {std::pair{"stok_toplamlari", &STOK}, std::pair{"cari_toplamlari", &CARI}}) {
+  for (const Tur* tur : {&STOK, &CARI}) {
     auto* veri = new ModulVerisi{tur, izler};
-    const int rc = sqlite3_create_module_v2(db, ad, &MODUL, veri, [](void* v) { delete static_cast<ModulVerisi*>(v); });
+    const int rc = sqlite3_create_module_v2(db, tur->ad, &MODUL, veri, [](void* v) { delete static_cast<ModulVerisi*>(v); });
     if (rc != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
   }
+#if SQLITE_VERSION_NUMBER >= 3044000
+  sqlite3_set_clientdata(db, IZLER_ADI, izler.get(), nullptr);
+#endif
   sqlite3_rollback_hook(db, [](void* iz) { ++static_cast<Izler*>(iz)->geri_alma; }, izler.get());
   sqlite3_commit_hook(db, [](void* iz) { ++static_cast<Izler*>(iz)->islem; return 0; }, izler.get());
 #ifdef SQLITE_ENABLE_PREUPDATE_HOOK
   sqlite3_preupdate_hook(db, _once_kanca, izler.get());
   izler->kanca = true;
 #endif
+}
+
+// ---------------------------------------------------------------------------
+// The dashboard's sums kept on the connection (see hareket_toplam.h).
+
+namespace {
+
+// The connection's hooks' counts and sets, when the library keeps them.
+Izler* _izler(sqlite3* db) {
+#if SQLITE_VERSION_NUMBER >= 3044000
+  return static_cast<Izler*>(sqlite3_get_clientdata(db, IZLER_ADI));
+#else
+  (void)db;
+  return nullptr;
+#endif
+}
+
+[[noreturn]] void _firlat(sqlite3* db) { throw VeritabaniHatasi(sqlite3_errcode(db), sqlite3_errmsg(db)); }
+
+Ifade& _hazir(Ifade& q, sqlite3* db) {
+  if (!q.st) _firlat(db);
+  return q;
+}
+
+SqlDegeri _deger(sqlite3_stmt* st, int i) {
+  SqlDegeri d;
+  d.tip = sqlite3_column_type(st, i);
+  if (d.tip == SQLITE_INTEGER) d.tam = sqlite3_column_int64(st, i);
+  else if (d.tip == SQLITE_FLOAT) d.sayi = sqlite3_column_double(st, i);
+  else if (d.tip != SQLITE_NULL) d.tip = SQLITE_FLOAT, d.sayi = sqlite3_column_double(st, i);
+  return d;
+}
+
+std::string _sutun_metni(sqlite3_stmt* st, int i) {
+  const unsigned char* t = sqlite3_column_text(st, i);
+  return t ? std::string(reinterpret_cast<const char*>(t), size_t(sqlite3_column_bytes(st, i))) : std::string();
+}
+
+// The groups of the covering index (firma_id, hesap_tur, hesap_id, tur,
+// tutar) walked one by one, each found by a step past the last one's key
+// (g holds the id of one row of each group) and summed by a plain
+// aggregate over its own range of the index: a GROUP BY would compare the
+// three keys of every row.
+const char* const HESAP_GRUPLARI =
+    "WITH RECURSIVE g(rid) AS ("
+    " SELECT (SELECT rowid FROM finans WHERE firma_id=:fid AND hesap_tur=t.column1 AND hesap_id IS NOT NULL"
+    "  ORDER BY hesap_id, tur LIMIT 1) FROM (VALUES('kasa'),('banka')) t"
+    " UNION ALL"
+    " SELECT COALESCE("
+    "  (SELECT n.rowid FROM finans n WHERE n.firma_id=:fid AND n.hesap_tur=f.hesap_tur AND n.hesap_id=f.hesap_id"
+    "   AND n.tur>f.tur ORDER BY n.tur LIMIT 1),"
+    "  (SELECT n.rowid FROM finans n WHERE n.firma_id=:fid AND n.hesap_tur=f.hesap_tur AND n.hesap_id>f.hesap_id"
+    "   ORDER BY n.hesap_id, n.tur LIMIT 1))"
+    " FROM g JOIN finans f ON f.rowid=g.rid) "
+    "SELECT f.hesap_tur, f.hesap_id, f.tur, (SELECT TOTAL(x.tutar) FROM finans x WHERE x.firma_id=:fid"
+    " AND x.hesap_tur=f.hesap_tur AND x.hesap_id=f.hesap_id AND x.tur=f.tur) "
+    "FROM g JOIN finans f ON f.rowid=g.rid";
+// One group, by the same aggregate over the same range.
+const char* const HESAP_GRUBU =
+    "SELECT TOTAL(x.tutar), count(*) FROM finans x WHERE x.firma_id=:fid"
+    " AND x.hesap_tur=:ht AND x.hesap_id=:hid AND x.tur=:tur";
+const char* const VIRMANLAR =
+    "SELECT hedef_tur, TOTAL(tutar) FROM finans WHERE firma_id=:fid AND tur='virman' "
+    "AND hedef_tur IN ('kasa','banka') AND hedef_id IS NOT NULL GROUP BY hedef_tur";
+
+void _fid(sqlite3_stmt* st, int64_t fid) { sqlite3_bind_int64(st, sqlite3_bind_parameter_index(st, ":fid"), fid); }
+
+GrupAnahtari _anahtar(const HesapGrubu& g) { return {g.hesap_tur, g.hesap_id, g.tur}; }
+
+void _virmanlar(sqlite3* db, int64_t fid, HesapGruplari& h) {
+  Ifade q(db, VIRMANLAR);
+  _fid(_hazir(q, db).st, fid);
+  int rc;
+  while ((rc = sqlite3_step(q.st)) == SQLITE_ROW)
+    h.virman.emplace_back(_sutun_metni(q.st, 0), sqlite3_column_double(q.st, 1));
+  if (rc != SQLITE_DONE) _firlat(db);
+}
+
+// Every group, in the walk's order; kept in key order (each kind's groups
+// stay in theirs, the order they are added in) when every key is one the
+// hooks tell apart and each kind's groups came in that order.
+bool _hesap_topla(sqlite3* db, int64_t fid, HesapGruplari& h) {
+  bool artimli = true;
+  {
+    Ifade q(db, HESAP_GRUPLARI);
+    _fid(_hazir(q, db).st, fid);
+    int rc;
+    while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) {
+      if (sqlite3_column_type(q.st, 0) != SQLITE_TEXT || sqlite3_column_type(q.st, 1) != SQLITE_INTEGER ||
+          sqlite3_column_type(q.st, 2) != SQLITE_TEXT)
+        artimli = false;
+      h.gruplar.push_back({_sutun_metni(q.st, 0), sqlite3_column_int64(q.st, 1), _sutun_metni(q.st, 2),
+                           sqlite3_column_double(q.st, 3)});
+    }
+    if (rc != SQLITE_DONE) _firlat(db);
+  }
+  _virmanlar(db, fid, h);
+  if (!artimli) return false;
+  std::unordered_map<std::string, GrupAnahtari> son;
+  for (const HesapGrubu& g : h.gruplar) {
+    auto [it, yeni] = son.try_emplace(g.hesap_tur, _anahtar(g));
+    if (!yeni && !(it->second < _anahtar(g))) return false;
+    it->second = _anahtar(g);
+  }
+  std::stable_sort(h.gruplar.begin(), h.gruplar.end(),
+                   [](const HesapGrubu& a, const HesapGrubu& b) { return _anahtar(a) < _anahtar(b); });
+  return true;
+}
+
+void _hesap_yenile(sqlite3* db, int64_t fid, const HesapGruplari& eski, HesapGruplari& r, const Izler& iz) {
+  const std::set<GrupAnahtari> gruplar = iz.hesap_grup.hepsi();
+  Ifade q(db, HESAP_GRUBU);
+  _hazir(q, db);
+  std::vector<HesapGrubu> yeni;
+  for (const GrupAnahtari& k : gruplar) {
+    const auto& [ht, hid, tur] = k;
+    if (ht != "kasa" && ht != "banka") continue;
+    _fid(q.st, fid);
+    sqlite3_bind_text(q.st, sqlite3_bind_parameter_index(q.st, ":ht"), ht.data(), int(ht.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(q.st, sqlite3_bind_parameter_index(q.st, ":hid"), hid);
+    sqlite3_bind_text(q.st, sqlite3_bind_parameter_index(q.st, ":tur"), tur.data(), int(tur.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(q.st) != SQLITE_ROW) _firlat(db);
+    if (sqlite3_column_int64(q.st, 1) > 0) yeni.push_back({ht, hid, tur, sqlite3_column_double(q.st, 0)});
+    sqlite3_reset(q.st);
+  }
+  r.gruplar.reserve(eski.gruplar.size() + yeni.size());
+  for (const HesapGrubu& g : eski.gruplar)
+    if (!gruplar.count(_anahtar(g))) r.gruplar.push_back(g);
+  for (HesapGrubu& g : yeni) r.gruplar.push_back(std::move(g));
+  std::sort(r.gruplar.begin(), r.gruplar.end(),
+            [](const HesapGrubu& a, const HesapGrubu& b) { return _anahtar(a) < _anahtar(b); });
+  if (iz.virman.tasmis() || !iz.virman.hepsi().empty()) _virmanlar(db, fid, r);
+  else r.virman = eski.virman;
+}
+
+// The invoices' days from :alt on: one grouped pass over the date index,
+// which sorts nothing; a day alone by the same pass over its own range.
+std::string _gunler_sql(bool tek) {
+  return std::string("SELECT b.tarih, substr(b.tarih,1,7), substr(b.tarih,1,4), SUM(") + SATIS_TUTARI + "), SUM(" +
+         ALIS_TUTARI + ") FROM belge b WHERE b.firma_id=:fid AND " + CARI_BELGESI + " AND b.tarih>=:alt" +
+         (tek ? " AND b.tarih>=:g AND b.tarih<=:g" : "") + " GROUP BY b.tarih";
+}
+
+void _gun_satirlari(sqlite3* db, Ifade& q, std::vector<GunToplami>& v) {
+  int rc;
+  while ((rc = sqlite3_step(q.st)) == SQLITE_ROW)
+    v.push_back({_sutun_metni(q.st, 0), _sutun_metni(q.st, 1), _sutun_metni(q.st, 2), _deger(q.st, 3),
+                 _deger(q.st, 4)});
+  if (rc != SQLITE_DONE) _firlat(db);
+  sqlite3_reset(q.st);
+}
+
+void _alt(sqlite3_stmt* st, const std::string& alt) {
+  sqlite3_bind_text(st, sqlite3_bind_parameter_index(st, ":alt"), alt.data(), int(alt.size()), SQLITE_TRANSIENT);
+}
+
+bool _gun_topla(sqlite3* db, int64_t fid, const std::string& alt, GunToplamlari& r) {
+  Ifade q(db, _gunler_sql(false));
+  _fid(_hazir(q, db).st, fid);
+  _alt(q.st, alt);
+  bool artimli = true;
+  {
+    int rc;
+    while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) {
+      if (sqlite3_column_type(q.st, 0) != SQLITE_TEXT) artimli = false;
+      r.gunler.push_back({_sutun_metni(q.st, 0), _sutun_metni(q.st, 1), _sutun_metni(q.st, 2), _deger(q.st, 3),
+                          _deger(q.st, 4)});
+    }
+    if (rc != SQLITE_DONE) _firlat(db);
+  }
+  for (size_t i = 1; artimli && i < r.gunler.size(); ++i) artimli = r.gunler[i - 1].tarih < r.gunler[i].tarih;
+  return artimli;
+}
+
+void _gun_yenile(sqlite3* db, int64_t fid, const std::string& alt, const GunToplamlari& eski, GunToplamlari& r,
+                 const Izler& iz) {
+  std::set<std::string> gunler = iz.gun.hepsi();
+  Ifade q(db, _gunler_sql(true));
+  _hazir(q, db);
+  std::vector<GunToplami> yeni;
+  for (const std::string& g : gunler) {
+    if (g < alt) continue;
+    _fid(q.st, fid);
+    _alt(q.st, alt);
+    sqlite3_bind_text(q.st, sqlite3_bind_parameter_index(q.st, ":g"), g.data(), int(g.size()), SQLITE_TRANSIENT);
+    _gun_satirlari(db, q, yeni);
+  }
+  r.gunler.reserve(eski.gunler.size() + yeni.size());
+  for (const GunToplami& d : eski.gunler)
+    if (!gunler.count(d.tarih)) r.gunler.push_back(d);
+  for (GunToplami& d : yeni) r.gunler.push_back(std::move(d));
+  std::sort(r.gunler.begin(), r.gunler.end(), [](const GunToplami& a, const GunToplami& b) { return a.tarih < b.tarih; });
+}
+
+// The kept sums `tut` of `db` brought up to the state it reads: as they are
+// when nothing changed, key by key through `yenile` where the totals of the
+// cards would be brought so, else in full through `topla`.
+// Sums summed in a reading transaction are shared as the cards' totals are
+// (OrtakToplamlar), told apart by `etiket`.
+template <class T, class Topla, class Yenile, class... K>
+std::shared_ptr<const T> _tut(sqlite3* db, Izler* iz, Tutulan<T> Izler::*tutulan, const void* etiket,
+                              const std::string& anahtar, Topla topla, Yenile yenile,
+                              KirliKume<K> Izler::*... kumeler) {
+  if (!iz) {
+    auto r = std::make_shared<T>();
+    topla(*r);
+    return r;
+  }
+  // The data version tells other connections' commits from the start of
+  // a read on: outside a transaction, one is opened for the sums' reads.
+  struct Okuma {
+    sqlite3* db = nullptr;
+    ~Okuma() {
+      if (db) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+  } okuma;
+  if (sqlite3_get_autocommit(db)) {
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) _firlat(db);
+    okuma.db = db;
+    Ifade q(db, "PRAGMA schema_version");
+    if (!q.st || sqlite3_step(q.st) != SQLITE_ROW) _firlat(db);
+  }
+  // Shared within the caller's reading transaction only, as the cards'
+  // totals are.
+  const bool paylas = !okuma.db;
+  Tutulan<T>& tut = iz->*tutulan;
+  Durum d;
+  d.anahtar = anahtar;
+  sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &d.surum);
+  d.degisiklik = sqlite3_total_changes64(db);
+  d.geri_alma = iz->geri_alma;
+  d.islem = iz->islem;
+  d.kanca_satir = iz->satir;
+  const bool yaziyor = sqlite3_txn_state(db, "main") == SQLITE_TXN_WRITE;
+  if (!yaziyor) ((iz->*kumeler).islem_bitti(), ...);
+  const Durum& e = tut.durum;
+  if (tut.veri && !e.yazarken && e.anahtar == anahtar && e.surum == d.surum && e.degisiklik == d.degisiklik &&
+      e.geri_alma == d.geri_alma)
+    return tut.veri;
+  std::shared_ptr<const T> eski = std::move(tut.veri);
+  tut.veri.reset();
+  std::shared_ptr<const T> sonuc;
+  if (eski && _sayaclar_uygun(db, *iz, e, d) && !((iz->*kumeler).tasmis() || ...)) {
+    d.sema = e.sema;
+    auto r = std::make_shared<T>();
+    yenile(*eski, *r);
+    sonuc = std::move(r);
+    d.artimli = true;
+    ++_artimli_sayaci;
+  } else if (_yalniz_artimli) {
+    tut.veri = std::move(eski);
+    return tut.veri;
+  } else {
+    _sutunlari_oku(db, *iz);
+    d.sema = iz->sema;
+#ifdef PV_SQLITE_ANLIK
+    if (auto o = paylas ? std::static_pointer_cast<const T>(_ortak().al(db, etiket, anahtar)) : nullptr) {
+      sonuc = std::move(o);
+      d.artimli = true;
+      ++_ortak_sayaci;
+    }
+#endif
+    if (!sonuc) {
+      auto r = std::make_shared<T>();
+      d.artimli = topla(*r);
+      sonuc = std::move(r);
+    }
+  }
+  ((iz->*kumeler).temizle(), ...);
+  d.yazarken = yaziyor;
+  tut.durum = d;
+  tut.veri = sonuc;
+#ifdef PV_SQLITE_ANLIK
+  if (d.artimli && paylas) _ortak().koy(db, etiket, anahtar, sonuc);
+#else
+  (void)etiket;
+  (void)paylas;
+#endif
+  return sonuc;
+}
+
+const char HESAP_ETIKETI = 'h', GUN_ETIKETI = 'g';
+
+}  // namespace
+
+std::shared_ptr<const HesapGruplari> hesap_gruplari(sqlite3* db, int64_t fid) {
+  Izler* iz = _izler(db);
+  if (iz) iz->hesap.fid = fid;
+  return _tut(
+      db, iz, &Izler::hesap, &HESAP_ETIKETI, std::to_string(fid), [&](HesapGruplari& r) { return _hesap_topla(db, fid, r); },
+      [&](const HesapGruplari& eski, HesapGruplari& r) { _hesap_yenile(db, fid, eski, r, *iz); },
+      &Izler::hesap_grup, &Izler::virman);
+}
+
+std::shared_ptr<const GunToplamlari> gun_toplamlari(sqlite3* db, int64_t fid, const std::string& alt) {
+  Izler* iz = _izler(db);
+  if (iz) iz->gunler.fid = fid, iz->gunler.alt = alt;
+  return _tut(
+      db, iz, &Izler::gunler, &GUN_ETIKETI, std::to_string(fid) + "|" + alt,
+      [&](GunToplamlari& r) { return _gun_topla(db, fid, alt, r); },
+      [&](const GunToplamlari& eski, GunToplamlari& r) { _gun_yenile(db, fid, alt, eski, r, *iz); }, &Izler::gun);
+}
+
+void toplamlari_guncelle(sqlite3* db) noexcept {
+  Izler* iz = _izler(db);
+  if (!iz || !sqlite3_get_autocommit(db)) return;
+  struct Yalniz {
+    Yalniz() { _yalniz_artimli = true; }
+    ~Yalniz() { _yalniz_artimli = false; }
+  } yalniz;
+  try {
+    // One reading transaction: the sums brought up to date are of the
+    // snapshot it reads, and shared with it.
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+    struct Bitir {
+      sqlite3* db;
+      ~Bitir() { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
+    } bitir{db};
+    std::vector<std::pair<const Tur*, int64_t>> tablolar;
+    for (const Tablo* t : iz->tablolar)
+      if (t->son && t->son->artimli && t->son->fid) tablolar.emplace_back(t->tur, *t->son->fid);
+    for (const auto& [tur, fid] : tablolar) {
+      Ifade q(db, std::string("SELECT count(*) FROM ") + tur->ad + "(?1)");
+      if (!q.st) return;
+      sqlite3_bind_int64(q.st, 1, fid);
+      if (sqlite3_step(q.st) != SQLITE_ROW) return;
+    }
+    if (iz->hesap.veri && iz->hesap.durum.artimli) hesap_gruplari(db, iz->hesap.fid);
+    if (iz->gunler.veri && iz->gunler.durum.artimli) gun_toplamlari(db, iz->gunler.fid, iz->gunler.alt);
+  } catch (...) {
+    // The sums are summed at the next read instead.
+  }
 }

@@ -26,7 +26,9 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 // Narrows the rows summed. Both texts are SQL written by the caller (fixed
 // text and named parameters only, never a request's value):
@@ -82,8 +84,62 @@ struct sqlite3;
 void hareket_toplami_kaydet(sqlite3* db);
 
 // How many times in this process totals were brought up to date card by
-// card instead of summed in full.
+// card (or group by group, day by day) instead of summed in full.
 uint64_t artimli_toplamlar();
+
+// The dashboard's sums, kept on a connection the same way as the totals
+// above (touched by the same pre-update hook, summed again group by group
+// through the same statements and indexes as the full sum, summed in full
+// in every case the totals above are):
+//
+//   hesap_gruplari  the money rows of company `fid` on a cash box or bank
+//                   account, per account and kind of row: TOTAL(tutar) of
+//                   each (hesap_tur, hesap_id, tur) of the covering index
+//                   ix_finans_hesap_toplam, a kind's groups in the index's
+//                   (hesap_id, tur) order; and the transfers per target
+//                   kind: TOTAL(tutar) of the rows with a target
+//                   account. Only 'kasa' and 'banka' are summed.
+//   gun_toplamlari  the real, uncancelled invoices per date from `alt` on,
+//                   in date order: SUM of the sales and of the purchases
+//                   (SATIS_TUTARI, ALIS_TUTARI of storage/defter_kurallari.h).
+//
+// The answers are shared and never change; a later call answers anew.
+// Errors of the statements throw VeritabaniHatasi.
+struct HesapGrubu {
+  std::string hesap_tur;
+  int64_t hesap_id = 0;
+  std::string tur;
+  double toplam = 0;
+};
+struct HesapGruplari {
+  std::vector<HesapGrubu> gruplar;
+  std::vector<std::pair<std::string, double>> virman;  // hedef_tur, TOTAL(tutar)
+};
+// A SUM's value: sqlite3_value_type's kind (5 is NULL), the number.
+struct SqlDegeri {
+  int tip = 5;
+  int64_t tam = 0;
+  double sayi = 0;
+};
+struct GunToplami {
+  std::string tarih, ay, yil;  // the date, its first seven and first four characters
+  SqlDegeri satis, alis;
+};
+struct GunToplamlari {
+  std::vector<GunToplami> gunler;
+};
+struct sqlite3;
+std::shared_ptr<const HesapGruplari> hesap_gruplari(sqlite3* db, int64_t fid);
+std::shared_ptr<const GunToplamlari> gun_toplamlari(sqlite3* db, int64_t fid, const std::string& alt);
+
+// Brings the totals and sums kept on `db` (over every date, summed before)
+// up to the state of the file right after the connection's commit, in a
+// reading transaction of its own, and shares them with that snapshot
+// (ortak_toplamlar): a request on another connection right after reads
+// them instead of summing. Nothing when a transaction is open; a failure
+// leaves them to be summed at the next read.
+void toplamlari_guncelle(sqlite3* db) noexcept;
+
 
 // Totals over every date summed inside a reading transaction (a request's)
 // are shared by the connections of the process to the same file, with the

@@ -7,16 +7,57 @@
 // totals again; they must be those a fresh connection sums in full, to the
 // last bit and in the same order, and so must the screens built on them.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "rapor_ortak.h"
 #include "storage/hareket_toplam.h"
 #include "storage/veritabani.h"
+#include "storage/yardimci.h"
 
 namespace {
+
+// The day `gun` days before today, as the books write dates.
+std::string gun_once(int gun) {
+  using namespace std::chrono;
+  const std::string g = bugun();
+  const year_month_day t{year(std::stoi(g.substr(0, 4))), month(unsigned(std::stoi(g.substr(5, 2)))),
+                         day(unsigned(std::stoi(g.substr(8, 2))))};
+  const year_month_day s{sys_days(t) - days(gun)};
+  char tampon[16];
+  std::snprintf(tampon, sizeof tampon, "%04d-%02u-%02u", int(s.year()), unsigned(s.month()), unsigned(s.day()));
+  return tampon;
+}
+
+// The first day of the dashboard's days: of the oldest of the twelve months
+// up to this one, or of the year.
+std::string ozet_alti() {
+  const std::string g = bugun();
+  int y = std::stoi(g.substr(0, 4)), m = std::stoi(g.substr(5, 2)) - 11;
+  if (m <= 0) m += 12, --y;
+  char tampon[32];
+  std::snprintf(tampon, sizeof tampon, "%04d-%02d-01", y % 10000, m % 100);
+  return std::min(std::string(tampon), g.substr(0, 4));
+}
+
+// A double as its bits, so that equal Json means equal to the last bit.
+Json bitler(double d) {
+  char t[32];
+  std::snprintf(t, sizeof t, "%a", d);
+  return t;
+}
+Json bitler(const SqlDegeri& d) {
+  if (d.tip == SQLITE_INTEGER) return d.tam;
+  if (d.tip == SQLITE_FLOAT) return bitler(d.sayi);
+  return nullptr;
+}
 
 const char* const TOPLAMLAR[] = {"SELECT * FROM stok_toplamlari(:fid)", "SELECT * FROM cari_toplamlari(:fid)"};
 
@@ -34,6 +75,26 @@ class ArtimliToplam : public RaporTest {
       j.push_back(q.hepsi());
     }
     return j;
+  }
+  // The dashboard's kept sums on `con`: the cash and bank groups, the
+  // transfers and the invoice days, every amount to the last bit.
+  Json ozet_toplamlari(Baglanti& con) {
+    Json j = {{"gruplar", Json::array()}, {"virman", Json::array()}, {"gunler", Json::array()}};
+    const auto h = hesap_gruplari(con.ham(), fid);
+    for (const HesapGrubu& g : h->gruplar) j["gruplar"].push_back({g.hesap_tur, g.hesap_id, g.tur, bitler(g.toplam)});
+    for (const auto& [t, v] : h->virman) j["virman"].push_back({t, bitler(v)});
+    const auto d = gun_toplamlari(con.ham(), fid, ozet_alti());
+    for (const GunToplami& g : d->gunler)
+      j["gunler"].push_back({g.tarih, g.ay, g.yil, bitler(g.satis), bitler(g.alis)});
+    return j;
+  }
+  Json tam_ozet_toplamlari() {
+    Baglanti con = s.baglan();
+    return ozet_toplamlari(con);
+  }
+  Json tutulan_ozet_toplamlari() {
+    OduncBaglanti con = s.db().havuz.al();
+    return ozet_toplamlari(*con);
   }
   // The totals as a connection that has summed nothing yet sums them.
   Json tam_toplamlar() {
@@ -55,6 +116,14 @@ class ArtimliToplam : public RaporTest {
     }
     return j;
   }
+  // A write's connection goes back to the pool once it has brought its
+  // totals up to date, after the answer: waited for, within a bound.
+  void yazan_bitsin() {
+    const auto son = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (s.db().havuz.odunc() > 0 && std::chrono::steady_clock::now() < son)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(s.db().havuz.odunc(), 0u);
+  }
   int64_t sayi(const std::string& sql, const Json& p = nullptr) {
     const Json v = tek_deger(sql, p);
     return v.is_number_integer() ? v.get<int64_t>() : 0;
@@ -66,13 +135,18 @@ TEST_F(ArtimliToplam, RastgeleYazmalardanSonraTamToplamlaAyni) {
   auto aralik = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(r); };
   auto olasilik = [&](double p) { return std::bernoulli_distribution(p)(r); };
   auto sec = [&](const auto& v) { return v[size_t(aralik(0, int(v.size()) - 1))]; };
-  auto tarih = [&] { return "2025-0" + std::to_string(aralik(1, 9)) + "-1" + std::to_string(aralik(0, 9)); };
+  // Half the dates fall in the dashboard's days, a few of them today.
+  auto tarih = [&] {
+    if (olasilik(0.5)) return gun_once(olasilik(0.2) ? 0 : aralik(0, 400));
+    return "2025-0" + std::to_string(aralik(1, 9)) + "-1" + std::to_string(aralik(0, 9));
+  };
 
   std::vector<int64_t> cariler, stoklar;
   for (int i = 0; i < 4; ++i) cariler.push_back(cari("Cari " + std::to_string(i), i % 2 ? "tedarikci" : "musteri"));
   for (int i = 0; i < 6; ++i) stoklar.push_back(stok("Ürün " + std::to_string(i), 10, 15, i % 3 ? 0 : 50));
-  const int64_t kasa = hesap("kasa", "Kasa");
-  const int64_t banka = hesap("banka", "Banka");
+  const std::vector<int64_t> kasalar = {hesap("kasa", "Kasa"), hesap("kasa", "İkinci kasa")};
+  const std::vector<int64_t> bankalar = {hesap("banka", "Banka"), hesap("banka", "İkinci banka")};
+  const int64_t banka = bankalar[0];
   const std::vector<std::string> TUR = {"fatura", "fatura", "irsaliye", "siparis", "teklif"};
   const std::vector<std::string> YON = {"satis", "alis", "satis_iade", "alis_iade"};
   auto satirlar = [&] {
@@ -145,14 +219,19 @@ TEST_F(ArtimliToplam, RastgeleYazmalardanSonraTamToplamlaAyni) {
       }
       case 6:
       case 7: {
-        const std::vector<std::string> FIN = {"tahsilat", "odeme", "borc_dekont", "alacak_dekont", "gelir", "gider"};
+        const std::vector<std::string> FIN = {"tahsilat", "odeme", "borc_dekont", "alacak_dekont", "gelir",
+                                              "gider",    "virman", "acilis"};
         const std::string tur = sec(FIN);
         Json g = {{"tur", tur}, {"tutar", aralik(1, 999999) / 100.0}, {"tarih", tarih()}};
-        if (tur != "gelir" && tur != "gider") g["cari_id"] = sec(cariler);
-        if (tur != "borc_dekont" && tur != "alacak_dekont") {
-          g["hesap_tur"] = olasilik(0.5) ? "kasa" : "banka";
-          g["hesap_id"] = g["hesap_tur"] == "kasa" ? kasa : banka;
-        }
+        if (tur != "gelir" && tur != "gider" && tur != "virman" && tur != "acilis") g["cari_id"] = sec(cariler);
+        auto hesap_sec = [&](const char* tur_alani, const char* id_alani) {
+          g[tur_alani] = olasilik(0.5) ? "kasa" : "banka";
+          g[id_alani] = g[tur_alani] == "kasa" ? sec(kasalar) : sec(bankalar);
+        };
+        if (tur != "borc_dekont" && tur != "alacak_dekont") hesap_sec("hesap_tur", "hesap_id");
+        if (tur == "virman")
+          do hesap_sec("hedef_tur", "hedef_id");
+          while (g["hedef_tur"] == g["hesap_tur"] && g["hedef_id"] == g["hesap_id"]);
         c = s.post("/api/finans", g, o.token);
         break;
       }
@@ -243,8 +322,22 @@ TEST_F(ArtimliToplam, RastgeleYazmalardanSonraTamToplamlaAyni) {
     ++yazma;
     ++turler[size_t(ne)];
     SCOPED_TRACE(iz);
+    // Right after the commit, a reading transaction on a second pooled
+    // connection, as a request reads.
+    {
+      OduncBaglanti yazan = s.db().havuz.al();
+      OduncBaglanti ikinci = s.db().havuz.al();
+      ikinci->calistir("BEGIN");
+      const Json t = toplamlar(*ikinci);
+      const Json oz = ozet_toplamlari(*ikinci);
+      ikinci->commit();
+      ASSERT_EQ(t, tam_toplamlar());
+      ASSERT_EQ(oz, tam_ozet_toplamlari());
+    }
     const Json tutulan = tutulan_toplamlar();
     ASSERT_EQ(tutulan, tam_toplamlar());
+    // The dashboard's cash, bank and daily sums kept on that connection.
+    ASSERT_EQ(tutulan_ozet_toplamlari(), tam_ozet_toplamlari());
     const Json ekran = ekranlar();
     // The same screens from connections that sum everything anew: a write
     // of a table no screen reads, from outside the pool, leaves the books
@@ -322,6 +415,128 @@ TEST_F(ArtimliToplam, GeriAlinanKayitNoktasiToplamlariBirakir) {
 #else
   EXPECT_EQ(artimli_toplamlar() - artimli_once, 0u);
 #endif
+}
+
+// The dashboard's cash, bank and daily sums follow a transaction's writes;
+// a savepoint rolled back, the whole transaction rolled back or a write
+// from another connection leave them as a full sum gives them.
+TEST_F(ArtimliToplam, OzetToplamlariGeriAlmadaVeDisYazmadaTamToplamlaAyni) {
+  const int64_t a = cari("Alıcı");
+  const int64_t u = stok("Ürün");
+  const int64_t k = hesap("kasa", "Kasa");
+  const int64_t b = hesap("banka", "Banka");
+  const std::string g = bugun();
+  belge("fatura", "satis", g, a, {satir(u, 3, 10.1)});
+  ASSERT_EQ(s.post("/api/finans", {{"tur", "tahsilat"}, {"tutar", 12.3}, {"tarih", g}, {"cari_id", a},
+                                   {"hesap_tur", "kasa"}, {"hesap_id", k}}, o.token).durum, 200);
+  OduncBaglanti con = s.db().havuz.al();
+  const Json once = ozet_toplamlari(*con);
+  ASSERT_EQ(once, tam_ozet_toplamlari());
+  ASSERT_EQ(once["gunler"].size(), 1u);
+  con->calistir("BEGIN");
+  con->calistir("SAVEPOINT bir");
+  con->calistir("INSERT INTO finans(firma_id, tarih, tur, hesap_tur, hesap_id, hedef_tur, hedef_id, tutar) "
+                "VALUES(?, ?, 'virman', 'kasa', ?, 'banka', ?, 0.7)",
+                Json::array({fid, g, k, b}));
+  con->calistir("UPDATE belge SET genel_toplam=genel_toplam+0.2 WHERE firma_id=?", Json::array({fid}));
+  const Json icinde = ozet_toplamlari(*con);
+  EXPECT_NE(icinde["virman"], once["virman"]);
+  EXPECT_NE(icinde["gunler"], once["gunler"]);
+  con->calistir("ROLLBACK TO bir");
+  EXPECT_EQ(ozet_toplamlari(*con), once);
+  con->calistir("UPDATE finans SET tutar=tutar+0.1 WHERE firma_id=?", Json::array({fid}));
+  EXPECT_NE(ozet_toplamlari(*con), once);
+  con->calistir("RELEASE bir");
+  con->rollback();
+  EXPECT_EQ(ozet_toplamlari(*con), once);
+  // Committed on the connection: brought up to date group by group.
+  const uint64_t artimli_once = artimli_toplamlar();
+  con->calistir("INSERT INTO finans(firma_id, tarih, tur, hesap_tur, hesap_id, tutar) VALUES(?, ?, 'gider', 'banka', ?, 4.4)",
+                Json::array({fid, g, b}));
+  con->commit();
+  const Json sonra = ozet_toplamlari(*con);
+  EXPECT_NE(sonra, once);
+  EXPECT_EQ(sonra, tam_ozet_toplamlari());
+#ifdef SQLITE_ENABLE_PREUPDATE_HOOK
+  EXPECT_EQ(artimli_toplamlar() - artimli_once, 2u);
+#endif
+  // Written through another connection: summed in full, as it is now.
+  {
+    Baglanti baska = s.baglan();
+    baska.calistir("UPDATE belge SET genel_toplam=genel_toplam*3 WHERE firma_id=?", Json::array({fid}));
+    baska.calistir("UPDATE finans SET tutar=tutar/3 WHERE firma_id=?", Json::array({fid}));
+    baska.commit();
+  }
+  const uint64_t tam_once = artimli_toplamlar();
+  const Json disaridan = ozet_toplamlari(*con);
+  EXPECT_EQ(artimli_toplamlar(), tam_once);
+  EXPECT_NE(disaridan, sonra);
+  EXPECT_EQ(disaridan, tam_ozet_toplamlari());
+}
+
+// The connection that served a write brings its kept totals up to date
+// right after the commit and shares them: a request on another connection
+// right after takes them instead of summing; a reader on an older snapshot
+// keeps its own.
+TEST_F(ArtimliToplam, YazanBaglantiToplamlariSonrakiOkuyucuyaBirakir) {
+  const int64_t a = cari("Alıcı");
+  const int64_t u = stok("Ürün", 10, 15, 5);
+  const int64_t k = hesap("kasa", "Kasa");
+  const std::string g = bugun();
+  belge("fatura", "satis", g, a, {satir(u, 3, 10.1)});
+  auto ozet = [&] {
+    Cevap c = s.get("/api/rapor/ozet", o.token);
+    EXPECT_EQ(c.durum, 200) << c.govde;
+    return c.json();
+  };
+  ozet();  // the connection at the top of the pool keeps every total
+  yazan_bitsin();
+  Baglanti eski = s.baglan();
+  eski.calistir("BEGIN");
+  const Json eski_toplam = toplamlar(eski);
+  const Json eski_ozet = ozet_toplamlari(eski);
+  Cevap c = s.post("/api/finans", {{"tur", "tahsilat"}, {"tutar", 12.3}, {"tarih", g}, {"cari_id", a},
+                                   {"hesap_tur", "kasa"}, {"hesap_id", k}}, o.token);
+  ASSERT_EQ(c.durum, 200) << c.govde;
+  yazan_bitsin();
+  belge("fatura", "satis", g, a, {satir(u, 2, 7.7)});
+  yazan_bitsin();
+  const uint64_t ortak_once = ortak_toplamlar(), artimli_once = artimli_toplamlar();
+  Json yeni_ozet;
+  {
+    // The writer held out of the pool: the request is served by another.
+    OduncBaglanti yazan = s.db().havuz.al();
+    yeni_ozet = ozet();
+  }
+#if defined(PV_SQLITE_ANLIK) && defined(SQLITE_ENABLE_PREUPDATE_HOOK)
+  // Stock, accounts, cash and bank groups, days: taken, none summed.
+  EXPECT_EQ(ortak_toplamlar() - ortak_once, 4u);
+  EXPECT_EQ(artimli_toplamlar(), artimli_once);
+#endif
+  // What connections summing in full answer.
+  s.db().havuz.bosalt();
+  EXPECT_EQ(yeni_ozet, ozet());
+  EXPECT_NE(yeni_ozet, Json());
+  EXPECT_EQ(toplamlar(eski), eski_toplam);
+  EXPECT_EQ(ozet_toplamlari(eski), eski_ozet);
+  EXPECT_NE(eski_ozet, tam_ozet_toplamlari());
+  eski.commit();
+  // A write from another connection: the next writer's totals are summed
+  // in full, not shared as brought up to date.
+  {
+    Baglanti baska = s.baglan();
+    baska.calistir("UPDATE finans SET tutar=tutar*2 WHERE firma_id=?", Json::array({fid}));
+    baska.commit();
+  }
+  ozet();
+  belge("fatura", "satis", g, a, {satir(u, 1, 1.5)});
+  yazan_bitsin();
+  {
+    OduncBaglanti yazan = s.db().havuz.al();
+    yeni_ozet = ozet();
+  }
+  s.db().havuz.bosalt();
+  EXPECT_EQ(yeni_ozet, ozet());
 }
 
 // A connection reading the very snapshot another one summed its totals on
