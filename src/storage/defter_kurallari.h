@@ -8,6 +8,7 @@
 //   h  a manual stock movement (stok_hareket)
 // Each IN list also answers the same question in the program, through the
 // predicates below, so that the SQL and the C++ cannot drift apart.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -63,8 +64,17 @@ inline std::string kural_tutari(const char* kural, std::string_view deger) {
   return "CASE WHEN " + std::string(kural) + " THEN " + std::string(deger) + " ELSE 0 END";
 }
 
+// Which of a card's two sums a row adds to: the one that raises its
+// quantity or balance (stock in, an account's debit), the one that lowers
+// it (stock out, credit), or neither. YON_HICBIRI marks a chosen document
+// whose lines add to neither, apart from YON_YOK, a document not chosen.
+enum KuralYonu : uint8_t { YON_YOK = 0, YON_ARTIRAN = 1, YON_AZALTAN = 2, YON_HICBIRI = 3 };
+
 // "CASE WHEN <bir> THEN 1 WHEN <iki> THEN 2 ELSE 0 END": which of two
-// rules a row follows, for the sums merged in the program.
+// rules a row follows (YON_ARTIRAN, YON_AZALTAN, YON_YOK), for the sums
+// merged in the program.
 inline std::string kural_yonu(const char* bir, const char* iki) {
-  return "CASE WHEN " + std::string(bir) + " THEN 1 WHEN " + std::string(iki) + " THEN 2 ELSE 0 END";
+  return "CASE WHEN " + std::string(bir) + " THEN " + std::to_string(int(YON_ARTIRAN)) + " WHEN " +
+         std::string(iki) + " THEN " + std::to_string(int(YON_AZALTAN)) + " ELSE " + std::to_string(int(YON_YOK)) +
+         " END";
 }

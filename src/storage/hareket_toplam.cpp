@@ -141,18 +141,18 @@ void _sonuc(const SqlToplami& t, sqlite3_context* ctx) {
 
 // The two sums of one card: in and out (stock), debit and credit (account).
 struct KartSatiri {
-  SqlToplami a, b;
+  SqlToplami artiran, azaltan;  // in and out (stock), debit and credit (account)
   // Which of a kind's two sources first gave the card a row: 0 the
   // documents (their lines, for the stock), 1 only the second source (the
   // manual movements, the money rows). The rows of a sum come in an order
   // that follows from it (see _sira_anahtari).
   uint8_t sinif = 0;
-  // Column `i` of the current row of `st` to the first sum (yon 1), to the
-  // second (yon 2), or to neither; the other sums get a 0, as the grouped
+  // Column `i` of the current row of `st` to the sum of its direction
+  // (KuralYonu), or to neither; the other sums get a 0, as the grouped
   // statements' CASE ... ELSE 0 gives them.
   void ekle(int yon, sqlite3_stmt* st, int i) {
-    if (yon == 1) _sutun_ekle(a, st, i); else a.sifir_ekle();
-    if (yon == 2) _sutun_ekle(b, st, i); else b.sifir_ekle();
+    if (yon == YON_ARTIRAN) _sutun_ekle(artiran, st, i); else artiran.sifir_ekle();
+    if (yon == YON_AZALTAN) _sutun_ekle(azaltan, st, i); else azaltan.sifir_ekle();
   }
 };
 
@@ -569,12 +569,11 @@ int _korumali(sqlite3_vtab* tab, F&& f) {
 }
 
 // Document line directions for the stock totals: what a chosen document's
-// lines add to (1 in, 2 out, HICBIRI neither: KartSatiri::ekle), by
-// document id; 0 for a document not chosen.
-enum : uint8_t { HICBIRI = 3 };
+// lines add to (KuralYonu: in, out, or YON_HICBIRI neither; see
+// KartSatiri::ekle), by document id; YON_YOK for a document not chosen.
 class BelgeYonleri {
  public:
-  void ekle(int64_t id, uint8_t yon) { liste_.emplace_back(id, yon ? yon : uint8_t(HICBIRI)); }
+  void ekle(int64_t id, uint8_t yon) { liste_.emplace_back(id, yon ? yon : uint8_t(YON_HICBIRI)); }
   bool bos() const { return liste_.empty() && duz_.empty(); }
   // After the last ekle: ids close together (as one file's are) get a
   // plain table.
@@ -922,7 +921,7 @@ int _stok_yenile(sqlite3_vtab* tab, sqlite3* db, sqlite3_value* fid, const Sonuc
     int rc;
     while ((rc = sqlite3_step(satirlar.st)) == SQLITE_ROW) {
       const int yon = sqlite3_column_int(satirlar.st, 0);
-      kart(0).ekle(yon ? yon : HICBIRI, satirlar.st, 1);
+      kart(0).ekle(yon ? yon : YON_HICBIRI, satirlar.st, 1);
     }
     if (rc != SQLITE_DONE) return _hata(tab, db);
     sqlite3_reset(satirlar.st);
@@ -1196,8 +1195,8 @@ int _sutun(sqlite3_vtab_cursor* im, sqlite3_context* ctx, int n) {
     case S_STOK:
       if (bos) sqlite3_result_null(ctx); else sqlite3_result_int64(ctx, c->sonuc->satirlar[c->i].first);
       break;
-    case S_GIRIS: _sonuc(t.a, ctx); break;
-    case S_CIKIS: _sonuc(t.b, ctx); break;
+    case S_GIRIS: _sonuc(t.artiran, ctx); break;
+    case S_CIKIS: _sonuc(t.azaltan, ctx); break;
     default: sqlite3_result_null(ctx); break;
   }
   return SQLITE_OK;
