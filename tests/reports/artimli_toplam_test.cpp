@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -128,202 +129,199 @@ class ArtimliToplam : public RaporTest {
     const Json v = tek_deger(sql, p);
     return v.is_number_integer() ? v.get<int64_t>() : 0;
   }
-};
 
-TEST_F(ArtimliToplam, RastgeleYazmalardanSonraTamToplamlaAyni) {
-  std::mt19937_64 r(20270105);
-  auto aralik = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(r); };
-  auto olasilik = [&](double p) { return std::bernoulli_distribution(p)(r); };
-  auto sec = [&](const auto& v) { return v[size_t(aralik(0, int(v.size()) - 1))]; };
+  // ---- The random writes of RastgeleYazmalardanSonraTamToplamlaAyni: the
+  // ---- cards they write to and one drawing sequence, in a fixed order.
+  std::mt19937_64 r{20270105};
+  std::vector<int64_t> cariler, stoklar, kasalar, bankalar;
+  std::string yedek;      // the last backup taken, to restore
+  int geri_yukleme = 0;   // restores made
+  int aralik(int a, int b) { return std::uniform_int_distribution<int>(a, b)(r); }
+  bool olasilik(double p) { return std::bernoulli_distribution(p)(r); }
+  template <class T>
+  T sec(const std::vector<T>& v) { return v[size_t(aralik(0, int(v.size()) - 1))]; }
   // Half the dates fall in the dashboard's days, a few of them today.
-  auto tarih = [&] {
+  std::string tarih() {
     if (olasilik(0.5)) return gun_once(olasilik(0.2) ? 0 : aralik(0, 400));
     return "2025-0" + std::to_string(aralik(1, 9)) + "-1" + std::to_string(aralik(0, 9));
-  };
-
-  std::vector<int64_t> cariler, stoklar;
-  for (int i = 0; i < 4; ++i) cariler.push_back(cari("Cari " + std::to_string(i), i % 2 ? "tedarikci" : "musteri"));
-  for (int i = 0; i < 6; ++i) stoklar.push_back(stok("Ürün " + std::to_string(i), 10, 15, i % 3 ? 0 : 50));
-  const std::vector<int64_t> kasalar = {hesap("kasa", "Kasa"), hesap("kasa", "İkinci kasa")};
-  const std::vector<int64_t> bankalar = {hesap("banka", "Banka"), hesap("banka", "İkinci banka")};
-  const int64_t banka = bankalar[0];
-  const std::vector<std::string> TUR = {"fatura", "fatura", "irsaliye", "siparis", "teklif"};
-  const std::vector<std::string> YON = {"satis", "alis", "satis_iade", "alis_iade"};
-  auto satirlar = [&] {
+  }
+  void kartlari_yaz() {
+    for (int i = 0; i < 4; ++i) cariler.push_back(cari("Cari " + std::to_string(i), i % 2 ? "tedarikci" : "musteri"));
+    for (int i = 0; i < 6; ++i) stoklar.push_back(stok("Ürün " + std::to_string(i), 10, 15, i % 3 ? 0 : 50));
+    kasalar = {hesap("kasa", "Kasa"), hesap("kasa", "İkinci kasa")};
+    bankalar = {hesap("banka", "Banka"), hesap("banka", "İkinci banka")};
+  }
+  std::vector<Json> rastgele_satirlar() {
     std::vector<Json> v;
     for (int n = aralik(1, 3); n > 0; --n)
       v.push_back(satir(olasilik(0.1) ? Json(nullptr) : Json(sec(stoklar)),
                         olasilik(0.3) ? aralik(1, 20) : aralik(1, 99999) / 1000.0, aralik(1, 99999) / 100.0));
     return v;
-  };
+  }
   // One row of `tablo` under `kosul`, chosen by `r`; 0 when none.
-  auto kayit_sec = [&](const std::string& tablo, const std::string& kosul) {
+  int64_t kayit_sec(const std::string& tablo, const std::string& kosul) {
     const int64_t n = sayi("SELECT count(*) FROM " + tablo + " WHERE firma_id=? " + kosul, Json::array({fid}));
     if (n == 0) return int64_t(0);
     return sayi("SELECT id FROM " + tablo + " WHERE firma_id=? " + kosul + " ORDER BY id LIMIT 1 OFFSET ?",
                 Json::array({fid, int64_t(r() % uint64_t(n))}));
-  };
-  auto belge_sec = [&](const std::string& kosul) { return kayit_sec("belge", kosul); };
+  }
+  int64_t belge_sec(const std::string& kosul) { return kayit_sec("belge", kosul); }
 
-  // A reader that keeps its snapshot over several writes.
-  Baglanti eski = s.baglan();
-  Json eski_toplam;
-  std::string yedek;
-
-  const uint64_t artimli_once = artimli_toplamlar();
-  int yazma = 0, geri_yukleme = 0;
-  std::vector<int> turler(15, 0);  // successful writes of each kind
-  for (int adim = 0; adim < 160; ++adim) {
-    int ne = aralik(0, 15);
-    if (ne == 15) ne = 5;  // conversions twice as often
-    std::string iz = "adım " + std::to_string(adim) + " işlem " + std::to_string(ne);
-    Cevap c;
+  // Write `ne` (0-14) of step `adim`; none (nullopt) when there was nothing
+  // to write to. `iz` gains what the trace should say.
+  std::optional<Cevap> rastgele_yaz(int ne, int adim, std::string& iz) {
+    if (ne <= 5) return belge_yaz_rastgele(ne);
+    if (ne <= 9) return para_yaz_rastgele(ne, adim);
+    if (ne <= 11) return stok_yaz_rastgele(ne);
+    return baska_yaz_rastgele(ne, iz);
+  }
+  // Documents: created (0, 1), edited (2), cancelled (3), deleted (4),
+  // converted (5).
+  std::optional<Cevap> belge_yaz_rastgele(int ne) {
+    static const std::vector<std::string> TUR = {"fatura", "fatura", "irsaliye", "siparis", "teklif"};
+    static const std::vector<std::string> YON = {"satis", "alis", "satis_iade", "alis_iade"};
     switch (ne) {
       case 0:
       case 1:
-        c = s.post("/api/belge",
-                   {{"tur", sec(TUR)}, {"yon", sec(YON)}, {"tarih", tarih()}, {"cari_id", sec(cariler)},
-                    {"satirlar", satirlar()}, {"proforma", olasilik(0.1) ? 1 : 0}},
-                   o.token);
-        break;
+        return s.post("/api/belge",
+                      {{"tur", sec(TUR)}, {"yon", sec(YON)}, {"tarih", tarih()}, {"cari_id", sec(cariler)},
+                       {"satirlar", rastgele_satirlar()}, {"proforma", olasilik(0.1) ? 1 : 0}},
+                      o.token);
       case 2: {  // edited: lines, direction, date, account
         const int64_t id = belge_sec("AND durum!='iptal'");
-        if (!id) continue;
-        c = s.put("/api/belge/" + std::to_string(id),
-                  {{"tur", sec(TUR)}, {"yon", sec(YON)}, {"tarih", tarih()}, {"cari_id", sec(cariler)},
-                   {"satirlar", satirlar()}},
-                  o.token);
-        break;
+        if (!id) return std::nullopt;
+        return s.put("/api/belge/" + std::to_string(id),
+                     {{"tur", sec(TUR)}, {"yon", sec(YON)}, {"tarih", tarih()}, {"cari_id", sec(cariler)},
+                      {"satirlar", rastgele_satirlar()}},
+                     o.token);
       }
       case 3: {  // cancelled, with its lines as they are
         const int64_t id = belge_sec("AND durum!='iptal'");
-        if (!id) continue;
+        if (!id) return std::nullopt;
         Cevap b = s.get("/api/belge/" + std::to_string(id), o.token);
-        if (b.durum != 200) continue;
+        if (b.durum != 200) return std::nullopt;
         Json g = b.json();
         g["durum"] = "iptal";
-        c = s.put("/api/belge/" + std::to_string(id), g, o.token);
-        break;
+        return s.put("/api/belge/" + std::to_string(id), g, o.token);
       }
       case 4: {
         const int64_t id = belge_sec("");
-        if (!id) continue;
-        c = s.del("/api/belge/" + std::to_string(id), o.token);
-        break;
+        if (!id) return std::nullopt;
+        return s.del("/api/belge/" + std::to_string(id), o.token);
       }
-      case 5: {  // a waybill, an order or a quote made an invoice
+      default: {  // a waybill, an order or a quote made an invoice
         const int64_t id = belge_sec("AND tur IN ('irsaliye','siparis','teklif') AND durum!='iptal'");
-        if (!id) continue;
-        c = s.post("/api/belge/" + std::to_string(id) + "/donustur", {{"hedef", "fatura"}}, o.token);
-        break;
-      }
-      case 6:
-      case 7: {
-        const std::vector<std::string> FIN = {"tahsilat", "odeme", "borc_dekont", "alacak_dekont", "gelir",
-                                              "gider",    "virman", "acilis"};
-        const std::string tur = sec(FIN);
-        Json g = {{"tur", tur}, {"tutar", aralik(1, 999999) / 100.0}, {"tarih", tarih()}};
-        if (tur != "gelir" && tur != "gider" && tur != "virman" && tur != "acilis") g["cari_id"] = sec(cariler);
-        auto hesap_sec = [&](const char* tur_alani, const char* id_alani) {
-          g[tur_alani] = olasilik(0.5) ? "kasa" : "banka";
-          g[id_alani] = g[tur_alani] == "kasa" ? sec(kasalar) : sec(bankalar);
-        };
-        if (tur != "borc_dekont" && tur != "alacak_dekont") hesap_sec("hesap_tur", "hesap_id");
-        if (tur == "virman")
-          do hesap_sec("hedef_tur", "hedef_id");
-          while (g["hedef_tur"] == g["hesap_tur"] && g["hedef_id"] == g["hesap_id"]);
-        c = s.post("/api/finans", g, o.token);
-        break;
-      }
-      case 8: {
-        const int64_t id = kayit_sec("finans", "AND cek_id IS NULL");
-        if (!id) continue;
-        c = s.del("/api/finans/" + std::to_string(id), o.token);
-        break;
-      }
-      case 9: {  // a cheque received or given, or one in the portfolio moved
-        const int64_t cek = kayit_sec("cek", "AND durum='portfoy'");
-        if (cek && olasilik(0.6)) {
-          const bool alinan = tek_deger("SELECT yon FROM cek WHERE id=?", Json::array({cek})) == "alinan";
-          Json g = {{"islem", alinan ? sec(std::vector<std::string>{"tahsil", "iade"}) : std::string("ode")},
-                    {"hesap_tur", "banka"},
-                    {"hesap_id", banka},
-                    {"tarih", tarih()}};
-          c = s.post("/api/cek/" + std::to_string(cek) + "/islem", g, o.token);
-        } else {
-          const bool alinan = olasilik(0.6);
-          c = s.post("/api/finans",
-                     {{"tur", alinan ? "tahsilat" : "odeme"},
-                      {"tutar", aralik(100, 99999) / 100.0},
-                      {"cari_id", sec(cariler)},
-                      {"hesap_tur", "cek"},
-                      {"tarih", tarih()},
-                      {"cek", {{"no", "C" + std::to_string(adim)}, {"vade", "2025-12-31"}}}},
-                     o.token);
-        }
-        break;
-      }
-      case 10: {
-        const std::vector<std::string> STOK = {"giris", "cikis", "fire", "devir", "sayim"};
-        c = s.post("/api/stokhareket",
-                   {{"stok_id", sec(stoklar)}, {"tur", sec(STOK)}, {"miktar", aralik(1, 99999) / 1000.0},
-                    {"tarih", tarih()}},
-                   o.token);
-        break;
-      }
-      case 11: {
-        const int64_t id = kayit_sec("stok_hareket", "");
-        if (!id) continue;
-        c = s.del("/api/stokhareket/" + std::to_string(id), o.token);
-        break;
-      }
-      case 12: {  // a backup now, a restore of the one taken before
-        if (yedek.empty() || olasilik(0.5)) {
-          c = s.post("/api/yedek-simdi", Json::object(), o.token);
-          if (c.durum == 200) yedek = c.json()["sonuc"]["dosya"].get<std::string>();
-        } else {
-          // A restore leaves no session: this one is put back.
-          const Json oturumlar = satirlar_al("SELECT token, kullanici_id, firma_id, bitis FROM oturum");
-          c = s.post("/api/yedek-geri-yukle", {{"ad", yedek}}, o.token);
-          for (const Json& ot : oturumlar)
-            sql("INSERT OR IGNORE INTO oturum(token, kullanici_id, firma_id, bitis) VALUES(?,?,?,?)",
-                Json::array({ot["token"], ot["kullanici_id"], ot["firma_id"], ot["bitis"]}));
-          iz += " geri yükleme";
-          if (c.durum == 200) ++geri_yukleme;
-        }
-        break;
-      }
-      case 14: {  // a document's state or flags changed alone, on the pooled connection
-        const int64_t id = belge_sec("");
-        if (!id) continue;
-        OduncBaglanti con = s.db().havuz.al();
-        const char* const DEGISIKLIK[] = {"durum=CASE WHEN durum='iptal' THEN 'acik' ELSE 'iptal' END",
-                                           "proforma=1-COALESCE(proforma,0)", "irsaliyeli=1-COALESCE(irsaliyeli,0)",
-                                           "tur=CASE WHEN tur='fatura' THEN 'irsaliye' ELSE 'fatura' END",
-                                           "cari_id=?2"};
-        const int k = aralik(0, 4);
-        con->calistir(std::string("UPDATE belge SET ") + DEGISIKLIK[k] + " WHERE id=?1",
-                      k == 4 ? Json::array({id, sec(cariler)}) : Json::array({id}));
-        con->commit();
-        c.durum = 200;
-        break;
-      }
-      case 13: {  // a write from another connection, outside the pool
-        Baglanti baska = s.baglan();
-        baska.calistir("INSERT INTO stok_hareket(firma_id, tarih, stok_id, tur, miktar) VALUES(?,?,?,?,?)",
-                       Json::array({fid, tarih(), sec(stoklar), "giris", aralik(1, 9999) / 100.0}));
-        baska.commit();
-        c.durum = 200;
-        break;
+        if (!id) return std::nullopt;
+        return s.post("/api/belge/" + std::to_string(id) + "/donustur", {{"hedef", "fatura"}}, o.token);
       }
     }
-    ASSERT_TRUE(c.durum == 200 || c.durum == 400) << iz << ": " << c.govde;
-    if (c.durum != 200) continue;
-    ++yazma;
-    ++turler[size_t(ne)];
-    SCOPED_TRACE(iz);
-    // Right after the commit, a reading transaction on a second pooled
-    // connection, as a request reads.
+  }
+  // Money: a row of any kind (6, 7), one deleted (8), a cheque received,
+  // given or moved (9).
+  std::optional<Cevap> para_yaz_rastgele(int ne, int adim) {
+    if (ne == 6 || ne == 7) {
+      static const std::vector<std::string> FIN = {"tahsilat", "odeme", "borc_dekont", "alacak_dekont", "gelir",
+                                                   "gider",    "virman", "acilis"};
+      const std::string tur = sec(FIN);
+      Json g = {{"tur", tur}, {"tutar", aralik(1, 999999) / 100.0}, {"tarih", tarih()}};
+      if (tur != "gelir" && tur != "gider" && tur != "virman" && tur != "acilis") g["cari_id"] = sec(cariler);
+      auto hesap_sec = [&](const char* tur_alani, const char* id_alani) {
+        g[tur_alani] = olasilik(0.5) ? "kasa" : "banka";
+        g[id_alani] = g[tur_alani] == "kasa" ? sec(kasalar) : sec(bankalar);
+      };
+      if (tur != "borc_dekont" && tur != "alacak_dekont") hesap_sec("hesap_tur", "hesap_id");
+      if (tur == "virman")
+        do hesap_sec("hedef_tur", "hedef_id");
+        while (g["hedef_tur"] == g["hesap_tur"] && g["hedef_id"] == g["hesap_id"]);
+      return s.post("/api/finans", g, o.token);
+    }
+    if (ne == 8) {
+      const int64_t id = kayit_sec("finans", "AND cek_id IS NULL");
+      if (!id) return std::nullopt;
+      return s.del("/api/finans/" + std::to_string(id), o.token);
+    }
+    // A cheque received or given, or one in the portfolio moved.
+    const int64_t cek = kayit_sec("cek", "AND durum='portfoy'");
+    if (cek && olasilik(0.6)) {
+      const bool alinan = tek_deger("SELECT yon FROM cek WHERE id=?", Json::array({cek})) == "alinan";
+      Json g = {{"islem", alinan ? sec(std::vector<std::string>{"tahsil", "iade"}) : std::string("ode")},
+                {"hesap_tur", "banka"},
+                {"hesap_id", bankalar[0]},
+                {"tarih", tarih()}};
+      return s.post("/api/cek/" + std::to_string(cek) + "/islem", g, o.token);
+    }
+    const bool alinan = olasilik(0.6);
+    return s.post("/api/finans",
+                  {{"tur", alinan ? "tahsilat" : "odeme"},
+                   {"tutar", aralik(100, 99999) / 100.0},
+                   {"cari_id", sec(cariler)},
+                   {"hesap_tur", "cek"},
+                   {"tarih", tarih()},
+                   {"cek", {{"no", "C" + std::to_string(adim)}, {"vade", "2025-12-31"}}}},
+                  o.token);
+  }
+  // Stock movements: one of any kind or a count (10), one deleted (11).
+  std::optional<Cevap> stok_yaz_rastgele(int ne) {
+    if (ne == 10) {
+      static const std::vector<std::string> STOK = {"giris", "cikis", "fire", "devir", "sayim"};
+      return s.post("/api/stokhareket",
+                    {{"stok_id", sec(stoklar)}, {"tur", sec(STOK)}, {"miktar", aralik(1, 99999) / 1000.0},
+                     {"tarih", tarih()}},
+                    o.token);
+    }
+    const int64_t id = kayit_sec("stok_hareket", "");
+    if (!id) return std::nullopt;
+    return s.del("/api/stokhareket/" + std::to_string(id), o.token);
+  }
+  // A backup now or a restore of the one taken before (12), a write from
+  // another connection outside the pool (13), a document's state or flags
+  // changed alone on the pooled connection (14).
+  std::optional<Cevap> baska_yaz_rastgele(int ne, std::string& iz) {
+    Cevap c;
+    if (ne == 12) {
+      if (yedek.empty() || olasilik(0.5)) {
+        c = s.post("/api/yedek-simdi", Json::object(), o.token);
+        if (c.durum == 200) yedek = c.json()["sonuc"]["dosya"].get<std::string>();
+        return c;
+      }
+      // A restore leaves no session: this one is put back.
+      const Json oturumlar = satirlar_al("SELECT token, kullanici_id, firma_id, bitis FROM oturum");
+      c = s.post("/api/yedek-geri-yukle", {{"ad", yedek}}, o.token);
+      for (const Json& ot : oturumlar)
+        sql("INSERT OR IGNORE INTO oturum(token, kullanici_id, firma_id, bitis) VALUES(?,?,?,?)",
+            Json::array({ot["token"], ot["kullanici_id"], ot["firma_id"], ot["bitis"]}));
+      iz += " geri yükleme";
+      if (c.durum == 200) ++geri_yukleme;
+      return c;
+    }
+    if (ne == 14) {
+      const int64_t id = belge_sec("");
+      if (!id) return std::nullopt;
+      OduncBaglanti con = s.db().havuz.al();
+      const char* const DEGISIKLIK[] = {"durum=CASE WHEN durum='iptal' THEN 'acik' ELSE 'iptal' END",
+                                         "proforma=1-COALESCE(proforma,0)", "irsaliyeli=1-COALESCE(irsaliyeli,0)",
+                                         "tur=CASE WHEN tur='fatura' THEN 'irsaliye' ELSE 'fatura' END",
+                                         "cari_id=?2"};
+      const int k = aralik(0, 4);
+      con->calistir(std::string("UPDATE belge SET ") + DEGISIKLIK[k] + " WHERE id=?1",
+                    k == 4 ? Json::array({id, sec(cariler)}) : Json::array({id}));
+      con->commit();
+      c.durum = 200;
+      return c;
+    }
+    Baglanti baska = s.baglan();
+    baska.calistir("INSERT INTO stok_hareket(firma_id, tarih, stok_id, tur, miktar) VALUES(?,?,?,?,?)",
+                   Json::array({fid, tarih(), sec(stoklar), "giris", aralik(1, 9999) / 100.0}));
+    baska.commit();
+    c.durum = 200;
+    return c;
+  }
+
+  // After a committed write of step `adim`: the kept totals equal a full
+  // sum on a second pooled connection reading right after the commit, on
+  // the connection that served the write (`tutulan`, answered), and on the
+  // screens summed anew.
+  void yazmadan_sonra_denetle(int adim, Json& tutulan) {
     {
       OduncBaglanti yazan = s.db().havuz.al();
       OduncBaglanti ikinci = s.db().havuz.al();
@@ -334,7 +332,7 @@ TEST_F(ArtimliToplam, RastgeleYazmalardanSonraTamToplamlaAyni) {
       ASSERT_EQ(t, tam_toplamlar());
       ASSERT_EQ(oz, tam_ozet_toplamlari());
     }
-    const Json tutulan = tutulan_toplamlar();
+    tutulan = tutulan_toplamlar();
     ASSERT_EQ(tutulan, tam_toplamlar());
     // The dashboard's cash, bank and daily sums kept on that connection.
     ASSERT_EQ(tutulan_ozet_toplamlari(), tam_ozet_toplamlari());
@@ -349,6 +347,31 @@ TEST_F(ArtimliToplam, RastgeleYazmalardanSonraTamToplamlaAyni) {
       baska.commit();
     }
     ASSERT_EQ(ekran, ekranlar());
+  }
+};
+
+TEST_F(ArtimliToplam, RastgeleYazmalardanSonraTamToplamlaAyni) {
+  kartlari_yaz();
+  // A reader that keeps its snapshot over several writes.
+  Baglanti eski = s.baglan();
+  Json eski_toplam;
+
+  const uint64_t artimli_once = artimli_toplamlar();
+  int yazma = 0;
+  std::vector<int> turler(15, 0);  // successful writes of each kind
+  for (int adim = 0; adim < 160; ++adim) {
+    int ne = aralik(0, 15);
+    if (ne == 15) ne = 5;  // conversions twice as often
+    std::string iz = "adım " + std::to_string(adim) + " işlem " + std::to_string(ne);
+    const std::optional<Cevap> c = rastgele_yaz(ne, adim, iz);
+    if (!c) continue;
+    ASSERT_TRUE(c->durum == 200 || c->durum == 400) << iz << ": " << c->govde;
+    if (c->durum != 200) continue;
+    ++yazma;
+    ++turler[size_t(ne)];
+    SCOPED_TRACE(iz);
+    Json tutulan;
+    ASSERT_NO_FATAL_FAILURE(yazmadan_sonra_denetle(adim, tutulan));
     // The old reader's snapshot: its totals stay those it began with.
     if (eski_toplam.is_null() || yazma % 20 == 0) {
       if (!eski_toplam.is_null()) eski.commit();
