@@ -360,21 +360,27 @@ std::map<std::string, std::string> cerezleri_oku(const std::string& h) {
   return sonuc;
 }
 
+namespace {
+
+// One parse of `metin` into `j`, nesting and size limited: true when it
+// stopped only on a number too large for a double (which the caller may
+// read again with _tasanlari_sinirla); Hata for anything else it refuses.
+bool _ayristir(const std::string& metin, Json& j) {
+  j = Json();
+  _Kurucu sax(j);
+  const bool tamam = Json::sax_parse(metin, &sax, nlohmann::detail::input_format_t::json, true);
+  if (sax.cok_buyuk()) throw Hata("İstek çok büyük", 413);
+  if (tamam && !sax.hatali()) return false;
+  if (sax.tasma()) return true;
+  throw Hata("Geçersiz veri");
+}
+
+}  // namespace
+
 Json govde_coz(const std::string& govde) {
   if (!utf8_gecerli(govde) || govde.rfind("\xEF\xBB\xBF", 0) == 0) throw Hata("Geçersiz veri");
   Json j;
-  _Kurucu sax(j);
-  bool tamam = Json::sax_parse(govde, &sax, nlohmann::detail::input_format_t::json, true);
-  if (!tamam && sax.tasma() && !sax.cok_buyuk()) {
-    j = Json();
-    _Kurucu yeniden(j);
-    tamam = Json::sax_parse(_tasanlari_sinirla(govde), &yeniden, nlohmann::detail::input_format_t::json, true);
-    if (yeniden.cok_buyuk()) throw Hata("İstek çok büyük", 413);
-    if (!tamam || yeniden.hatali()) throw Hata("Geçersiz veri");
-    return j;
-  }
-  if (sax.cok_buyuk()) throw Hata("İstek çok büyük", 413);
-  if (!tamam || sax.hatali()) throw Hata("Geçersiz veri");
+  if (_ayristir(govde, j) && _ayristir(_tasanlari_sinirla(govde), j)) throw Hata("Geçersiz veri");
   return j;
 }
 
@@ -515,6 +521,21 @@ std::optional<Hata> _yetki_yok(const Rota& rota, const Json& kul) {
   return std::nullopt;
 }
 
+// What a failed request wrote is rolled back; a connection whose rollback
+// fails is closed (which discards the transaction) instead of going back.
+// False when the rollback failed.
+bool _geri_al(Baglanti& con, const std::string& metod, const std::string& yol) {
+  try {
+    con.rollback();
+  } catch (const std::exception& e) {
+    std::cerr << "Geri alma başarısız, bağlantı kapatılıyor (" << metod << " " << yol << "): " << e.what()
+              << std::endl;
+    con.kapat();
+    return false;
+  }
+  return true;
+}
+
 const char* const ULASILAMIYOR = "Veritabanına şu an ulaşılamıyor, lütfen biraz sonra yeniden deneyin.";
 
 // A connection of the pool, or the answer (503, logged) when none can be
@@ -555,11 +576,7 @@ std::optional<Gonderi> Isleyici::yetki_denetimi(IstekBasi& bas) const {
       kul = oturum_yukle(**odunc, *tok);
     } catch (const std::exception& e) {
       std::cerr << "Oturum okunamadı (" << bas.metod << " " << yol << "): " << e.what() << std::endl;
-      try {
-        (*odunc)->rollback();
-      } catch (const std::exception&) {
-        (*odunc)->kapat();
-      }
+      _geri_al(**odunc, bas.metod, yol);
       if (rota->yetki == Yetki::acik) return std::nullopt;
       return _hata(503, ULASILAMIYOR);
     }
@@ -575,11 +592,7 @@ std::optional<Gonderi> Isleyici::yetki_denetimi(IstekBasi& bas) const {
       return _hata(h.kod, h.mesaj);
     } catch (const std::exception& e) {
       std::cerr << "Ön denetim yapılamadı (" << bas.metod << " " << yol << "): " << e.what() << std::endl;
-      try {
-        (*odunc)->rollback();
-      } catch (const std::exception&) {
-        (*odunc)->kapat();
-      }
+      _geri_al(**odunc, bas.metod, yol);
     }
   }
   return std::nullopt;
@@ -690,21 +703,6 @@ Gonderi _hata_yaniti(const std::exception& e, const std::string& metod, const st
   }
   std::cerr << "Beklenmeyen hata (" << metod << " " << yol << "): " << e.what() << std::endl;
   return _hata(500, std::string("Beklenmeyen hata: ") + e.what());
-}
-
-// What a failed request wrote is rolled back; a connection whose rollback
-// fails is closed (which discards the transaction) instead of going back.
-// False when the rollback failed.
-bool _geri_al(Baglanti& con, const std::string& metod, const std::string& yol) {
-  try {
-    con.rollback();
-  } catch (const std::exception& e) {
-    std::cerr << "Geri alma başarısız, bağlantı kapatılıyor (" << metod << " " << yol << "): " << e.what()
-              << std::endl;
-    con.kapat();
-    return false;
-  }
-  return true;
 }
 
 // The answer of a handler that succeeded: a download, JSON text already
