@@ -225,7 +225,7 @@ Json rapor_karzarar(Baglam& c) {
     r["ad"] = h.kart && !(*h.kart)["ad"].is_null() ? (*h.kart)["ad"] : Json("Hizmet / Diğer satırlar");
     r["alis_fiyat"] = h.kart ? (*h.kart)["alis_fiyat"] : Json(nullptr);
     // The net quantity as the sum gives it, unrounded.
-    r["miktar"] = x.miktar.adet > 0 ? Json(miktar) : Json(nullptr);
+    r["miktar"] = x.miktar.json();
     r["satis"] = satis;
     r["birim_maliyet"] = para(u);
     r["maliyet"] = maliyet;

@@ -197,9 +197,7 @@ Json _en_cok_satan(Baglanti& con, const Json& p) {
   Json rows = Json::array();
   for (size_t i = 0; i < sira.size() && i < 5; ++i) {
     const int64_t id = sira[i].second;
-    // Both sums unrounded, NULL when no line had a value.
-    auto deger = [](const SqlToplami& t) { return t.adet > 0 ? Json(t.deger()) : Json(nullptr); };
-    rows.push_back({{"id", id}, {"ad", adlar[id]}, {"miktar", deger(m[id].first)}, {"tutar", deger(m[id].second)}});
+    rows.push_back({{"id", id}, {"ad", adlar[id]}, {"miktar", m[id].first.json()}, {"tutar", m[id].second.json()}});
   }
   return rows;
 }
@@ -217,7 +215,7 @@ struct Toplam {
     else if (v.is_number()) t.ekle(v.get<double>());
   }
   bool var() const { return t.adet > 0; }
-  Json deger() const { return !var() ? Json(nullptr) : t.yaklasik ? Json(t.deger()) : Json(t.tam); }
+  Json deger() const { return t.json(); }
 };
 
 // The sales and purchases of the invoices per day (the columns of SATIS_TOP

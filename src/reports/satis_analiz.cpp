@@ -122,12 +122,12 @@ Json rapor_satis_analiz(Baglam& c) {
   Json cr = _ilk(c.con, cariler, "SELECT id, kod, unvan FROM cari WHERE id IN (SELECT value FROM json_each(?))", 100,
                  [](Json& r, const Toplam& t) {
                    r["adet"] = t.adet;
-                   r["toplam"] = t.tutar.adet > 0 ? Json(t.tutar.deger()) : Json(nullptr);
+                   r["toplam"] = t.tutar.json();
                  });
   Json ur = _ilk(c.con, urunler, "SELECT id, kod, ad FROM stok WHERE id IN (SELECT value FROM json_each(?))", 100,
                  [](Json& r, const Toplam& t) {
-                   r["miktar"] = t.miktar.adet > 0 ? Json(t.miktar.deger()) : Json(nullptr);
-                   r["tutar"] = t.tutar.adet > 0 ? Json(t.tutar.deger()) : Json(nullptr);
+                   r["miktar"] = t.miktar.json();
+                   r["tutar"] = t.tutar.json();
                  });
 
   Json s = Json::object();

@@ -30,6 +30,8 @@
 #include <string_view>
 #include <vector>
 
+#include "storage/json.h"
+
 // Narrows the rows summed. Both texts are SQL written by the caller (fixed
 // text and named parameters only, never a request's value):
 //   kimlik  appended to each branch's card column, e.g. "IN (:k0,:k1)" or
@@ -166,6 +168,9 @@ struct SqlToplami {
     ++adet;
   }
   double deger() const;  // the sum as a floating number (0 when empty)
+  // The sum as SQL answers it: NULL when no value was added, a whole
+  // number while every value was whole, else the floating sum.
+  Json json() const { return adet == 0 ? Json(nullptr) : yaklasik ? Json(deger()) : Json(tam); }
 
  private:
   void _adim(double r);
