@@ -261,6 +261,11 @@ void uye_yaz(std::string& o, std::string_view ad, bool ilk) {
   o.append(": ");
 }
 
+void ondalik_uye_yaz(std::string& o, std::string_view ad, double d) {
+  uye_yaz(o, ad);
+  ondalik_yaz(o, d);
+}
+
 double sutun_sayisi(sqlite3_stmt* st, int sutun) {
   if (sutun < 0) return 0;
   switch (sqlite3_column_type(st, sutun)) {

@@ -46,6 +46,8 @@ double sutun_sayisi(sqlite3_stmt* st, int sutun);
 std::string satirlar_json(Sorgu& cur, const std::vector<std::string>& gizli = {});
 // Appends the text of one floating number in the form above.
 void ondalik_yaz(std::string& cikti, double d);
+// Appends a member holding a floating number: uye_yaz, then ondalik_yaz.
+void ondalik_uye_yaz(std::string& cikti, std::string_view ad, double d);
 // The text with every invalid UTF-8 sequence replaced by U+FFFD (one per
 // maximal invalid subpart, as decoders with replacement do).
 std::string utf8_onar(std::string_view s);

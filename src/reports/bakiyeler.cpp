@@ -55,12 +55,9 @@ Yanit rapor_cari_bakiye(Baglam& c) {
     o.push_back('}');
   }
   o.push_back(']');
-  uye_yaz(o, "borc");
-  ondalik_yaz(o, para(borc));
-  uye_yaz(o, "alacak");
-  ondalik_yaz(o, para(alacak));
-  uye_yaz(o, "bakiye");
-  ondalik_yaz(o, para(bakiye));
+  ondalik_uye_yaz(o, "borc", para(borc));
+  ondalik_uye_yaz(o, "alacak", para(alacak));
+  ondalik_uye_yaz(o, "bakiye", para(bakiye));
   o.push_back('}');
   return Yanit::yazilmis(std::move(o));
 }
@@ -92,17 +89,13 @@ Yanit rapor_stok_durum(Baglam& c) {
     if (!ilk) o.append(", ");
     ilk = false;
     y.ac(o, st);
-    uye_yaz(o, "deger_alis");
-    ondalik_yaz(o, da);
-    uye_yaz(o, "deger_satis");
-    ondalik_yaz(o, ds);
+    ondalik_uye_yaz(o, "deger_alis", da);
+    ondalik_uye_yaz(o, "deger_satis", ds);
     o.push_back('}');
   }
   o.push_back(']');
-  uye_yaz(o, "deger_alis");
-  ondalik_yaz(o, para(alis));
-  uye_yaz(o, "deger_satis");
-  ondalik_yaz(o, para(satis));
+  ondalik_uye_yaz(o, "deger_alis", para(alis));
+  ondalik_uye_yaz(o, "deger_satis", para(satis));
   o.push_back('}');
   return Yanit::yazilmis(std::move(o));
 }

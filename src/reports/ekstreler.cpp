@@ -177,8 +177,7 @@ Yanit rapor_hesap_ekstre(Baglam& c) {
   json_ekle(o, a.bas);
   uye_yaz(o, "bit");
   json_ekle(o, a.bit);
-  uye_yaz(o, "devir");
-  ondalik_yaz(o, devir);
+  ondalik_uye_yaz(o, "devir", devir);
   uye_yaz(o, "satirlar");
   o.push_back('[');
   Sorgu cur = c.con.calistir(HESAP_SATIRLARI, p);
@@ -194,18 +193,14 @@ Yanit rapor_hesap_ekstre(Baglam& c) {
     if (!ilk) o.append(", ");
     ilk = false;
     y.ac(o, st);
-    uye_yaz(o, "bakiye");
-    ondalik_yaz(o, bakiye);
+    ondalik_uye_yaz(o, "bakiye", bakiye);
     o.push_back('}');
   }
   o.push_back(']');
-  uye_yaz(o, "toplam_giris");
-  ondalik_yaz(o, para(giris));
-  uye_yaz(o, "toplam_cikis");
-  ondalik_yaz(o, para(cikis));
+  ondalik_uye_yaz(o, "toplam_giris", para(giris));
+  ondalik_uye_yaz(o, "toplam_cikis", para(cikis));
   // The last row's balance, or the carry-over.
-  uye_yaz(o, "bakiye");
-  ondalik_yaz(o, bakiye);
+  ondalik_uye_yaz(o, "bakiye", bakiye);
   o.push_back('}');
   return Yanit::yazilmis(std::move(o));
 }
