@@ -19,6 +19,18 @@
 #endif
 #endif
 
+#ifndef _WIN32
+// A "<ad>:" line of a process's status in /proc ("VmRSS", "VmHWM"; `surec`
+// "self" or a process id), in kB; -1 when it cannot be read.
+inline long surec_durumu_kb(const std::string& surec, const std::string& ad) {
+  std::ifstream f("/proc/" + surec + "/status");
+  std::string satir;
+  while (std::getline(f, satir))
+    if (satir.rfind(ad + ":", 0) == 0) return std::stol(satir.substr(ad.size() + 1));
+  return -1;
+}
+#endif
+
 // The resident memory of the process (the working set on Windows), in kB;
 // -1 when it cannot be read.
 inline long rss_kb() {
@@ -28,10 +40,6 @@ inline long rss_kb() {
   if (!::K32GetProcessMemoryInfo(::GetCurrentProcess(), &m, sizeof m)) return -1;
   return static_cast<long>(m.WorkingSetSize / 1024);
 #else
-  std::ifstream f("/proc/self/status");
-  std::string satir;
-  while (std::getline(f, satir))
-    if (satir.rfind("VmRSS:", 0) == 0) return std::stol(satir.substr(6));
-  return -1;
+  return surec_durumu_kb("self", "VmRSS");
 #endif
 }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,14 +22,8 @@ using namespace program_testi;
 
 namespace {
 
-// A line of /proc/<pid>/status in kB ("VmRSS", "VmHWM"), or -1.
-long durum_kb(pid_t pid, const std::string& ad) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/status");
-  std::string satir;
-  while (std::getline(f, satir))
-    if (satir.rfind(ad + ":", 0) == 0) return std::stol(satir.substr(ad.size() + 1));
-  return -1;
-}
+// A line of the program's status in /proc, in kB.
+long durum_kb(pid_t pid, const std::string& ad) { return surec_durumu_kb(std::to_string(pid), ad); }
 
 std::string basi(const std::string& satir, uint64_t uzunluk, const std::string& ek = "") {
   return satir + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + YAZMA_BASLIGI + ": 1\r\n" + ek +
