@@ -18,8 +18,9 @@ struct Baglam {
   std::map<std::string, std::string> q;  // decoded query, last value wins
   Json govde;                             // body when it is a JSON object, else {}
   std::vector<std::string> m;             // groups of the route pattern
-  // On a raw-body route the path of the file holding the body (none for an
-  // empty body); the file is removed after the request.
+  // On a raw-body route the path of the file holding the body (an empty
+  // file for an empty body); the file is removed before the answer is
+  // written.
   std::optional<std::string> ham_dosya;
   std::optional<std::string> cerez;       // token: set cookie; "": clear; none: leave
   std::string ip;                         // client address
